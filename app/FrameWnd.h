@@ -1,0 +1,22 @@
+// The base of the program's main window: what the application object needs
+// of it, whatever the window holds.
+#pragma once
+
+#include <gtkmm.h>
+
+class CFrameWnd : public Gtk::Window {
+ public:
+  ~CFrameWnd() override = default;
+  // A later start handed over an address (the store's hand-off value).
+  virtual void OnHandOff() = 0;
+  // A later start asks the window to draw the user's attention.
+  virtual void FlashOnce();
+  // Emitted when the window has been closed for good and the program may end.
+  sigc::signal<void()>& signal_closed() { return closed_; }
+
+ protected:
+  CFrameWnd();
+
+ private:
+  sigc::signal<void()> closed_;
+};

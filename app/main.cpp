@@ -1,0 +1,8 @@
+// Vextramo: a tabbed web browser with tab groups.
+#include "app/MorlentApp.h"
+#include "frame/MainFrame.h"
+
+int main(int argc, char** argv) {
+  CMorlentApp app([] { return std::make_unique<CMainFrame>(); });
+  return app.Run(argc, argv);
+}

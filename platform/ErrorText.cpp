@@ -1,0 +1,55 @@
+#include "platform/ErrorText.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace platform {
+namespace {
+
+struct Entry {
+  long code;
+  const char* english;
+  const char* chinese;
+};
+
+constexpr Entry kTexts[] = {
+    {0, "The operation completed successfully.", "操作成功完成。"},
+    {2, "The system cannot find the file specified.", "系统找不到指定的文件。"},
+    {5, "Access is denied.", "拒绝访问。"},
+    {6, "The handle is invalid.", "句柄无效。"},
+    {14, "Not enough memory resources are available to complete this operation.",
+     "内存资源不足，无法完成此操作。"},
+    {87, "The parameter is incorrect.", "参数错误。"},
+    {112, "There is not enough space on the disk.", "磁盘空间不足。"},
+    {170, "The requested resource is in use.", "请求的资源在使用中。"},
+    {234, "More data is available.", "有更多数据可用。"},
+    {259, "No more data is available.", "没有可用的数据了。"},
+    {1009, "The configuration registry database is corrupt.", "配置注册表数据库损坏。"},
+    {1016, "An I/O operation initiated by the registry failed unrecoverably.",
+     "由注册表启动的 I/O 操作失败，无法恢复。"},
+    {1018, "Illegal operation attempted on a registry key that has been marked for deletion.",
+     "试图在标记为删除的注册表项上进行不合法的操作。"},
+};
+
+}  // namespace
+
+Language UserLanguage() {
+  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (v && *v) return std::string_view(v).substr(0, 2) == "zh" ? Language::Chinese
+                                                                 : Language::English;
+  }
+  return Language::English;
+}
+
+std::string ErrorText(long code, Language language) {
+  for (const Entry& e : kTexts) {
+    if (e.code == code) return language == Language::Chinese ? e.chinese : e.english;
+  }
+  return language == Language::Chinese ? "未知错误 " + std::to_string(code) + "。"
+                                       : "Unknown error " + std::to_string(code) + ".";
+}
+
+std::string ErrorText(long code) { return ErrorText(code, UserLanguage()); }
+
+}  // namespace platform

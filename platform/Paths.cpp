@@ -1,0 +1,55 @@
+#include "platform/Paths.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#ifndef VEXTRAMO_DATADIR
+#define VEXTRAMO_DATADIR "/usr/local/share/vextramo"
+#endif
+
+namespace platform {
+namespace {
+
+std::string Home() {
+  if (const char* h = std::getenv("HOME"); h && *h) return h;
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return "/";
+}
+
+// An XDG variable counts only when it holds an absolute path.
+std::string XdgDir(const char* var, const char* fallback_below_home) {
+  if (const char* v = std::getenv(var); v && v[0] == '/') return v;
+  return Home() + "/" + fallback_below_home;
+}
+
+std::string Joined(std::string dir, const std::string& name) {
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir + name;
+}
+
+}  // namespace
+
+std::string ConfigDir() { return XdgDir("XDG_CONFIG_HOME", ".config") + "/vextramo"; }
+std::string StoreFile() { return ConfigDir() + "/registry.db"; }
+std::string DataDir() { return XdgDir("XDG_DATA_HOME", ".local/share") + "/vextramo"; }
+
+std::string RuntimeDir() {
+  if (const char* v = std::getenv("XDG_RUNTIME_DIR"); v && v[0] == '/') {
+    return std::string(v) + "/vextramo";
+  }
+  return "/tmp/vextramo-" + std::to_string(getuid());
+}
+
+std::string FindDataFile(const std::string& start_dir, const std::string& name) {
+  std::string local = Joined(start_dir, name);
+  std::error_code ec;
+  if (std::filesystem::exists(local, ec)) return local;
+  std::string installed = Joined(VEXTRAMO_DATADIR, name);
+  if (std::filesystem::exists(installed, ec)) return installed;
+  return local;
+}
+
+}  // namespace platform

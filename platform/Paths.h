@@ -1,0 +1,22 @@
+// Where the program keeps its files, by the desktop's base-directory rules.
+// The environment is read at each call, so tests can point it elsewhere.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// $XDG_CONFIG_HOME/vextramo, or ~/.config/vextramo.
+std::string ConfigDir();
+// The store file inside ConfigDir().
+std::string StoreFile();
+// $XDG_DATA_HOME/vextramo, or ~/.local/share/vextramo.
+std::string DataDir();
+// $XDG_RUNTIME_DIR/vextramo, or /tmp/vextramo-UID when there is no runtime dir.
+std::string RuntimeDir();
+// A file shipped with the program: looked up in `start_dir` (the directory
+// the program was started in) first, then in the installed data directory.
+// Returns the path found, or the path in `start_dir` when neither has it.
+std::string FindDataFile(const std::string& start_dir, const std::string& name);
+
+}  // namespace platform

@@ -1,0 +1,175 @@
+#include "frame/MainFrame.h"
+
+#include "app/SingleInstance.h"
+#include "res/resource.h"
+#include "tests/widget/WidgetTest.h"
+
+namespace {
+
+namespace key = settings::key;
+
+void Set(const char* option_key, const char* token) {
+  settings::WriteOption(option_key, settings::OldNames(option_key), token, token);
+}
+
+class MainFrameTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<CMainFrame> Open() {
+    auto frame = std::make_unique<CMainFrame>();
+    frame->show();
+    test::Pump(50);
+    return frame;
+  }
+  test::ScopedStore store_;
+};
+
+TEST_F(MainFrameTest, OpensWithTheCaptionTheSplitPanesAndTheStatusBar) {
+  auto frame = Open();
+  EXPECT_EQ(frame->get_title(), "Vextramo - ");
+  EXPECT_TRUE(frame->group_pane_shown());
+  ASSERT_NE(frame->GetTabView(), nullptr);
+  EXPECT_EQ(frame->splitter().GetPane(0, 1), frame->GetTabView());
+  EXPECT_EQ(frame->splitter().GetPane(0, 0), &frame->group_tree());
+  EXPECT_EQ(frame->splitter().ColumnWidth(0), 150);
+  EXPECT_EQ(frame->GetTabView()->tab_count(), 1);
+  EXPECT_EQ(frame->GetTabView()->tab_address(0), "about:blank");
+  // The group tree starts with its root only.
+  auto model = frame->group_tree().model();
+  ASSERT_EQ(model->children().size(), 1u);
+  Glib::ustring root;
+  model->children().begin()->get_value(0, root);
+  EXPECT_EQ(root, "Tab Groups");
+  frame->SetStatusText("完成");
+  EXPECT_EQ(frame->status_text(), "完成");
+}
+
+TEST_F(MainFrameTest, CannotBeMadeSmallerThanItsMinimum) {
+  auto frame = Open();
+  frame->unmaximize();
+  frame->resize(300, 200);
+  test::Pump(200);
+  int w = 0, h = 0;
+  frame->get_size(w, h);
+  EXPECT_GE(w, 710);
+  EXPECT_GE(h, 500);
+}
+
+TEST_F(MainFrameTest, GroupPaneCommandHidesAndShowsTheTreeKeepingItsWidth) {
+  auto frame = Open();
+  CTwoView* view = frame->GetTabView();
+  frame->splitter().set_position(210);
+  test::Pump(50);
+  frame->group_tree().tree().grab_focus();
+  ASSERT_TRUE(frame->OnCommand(res::ID_VIEW_GROUP_PANE));
+  test::Pump(50);
+  EXPECT_FALSE(frame->group_pane_shown());
+  EXPECT_FALSE(frame->group_tree().get_visible());
+  // The tab view is now the only pane, fills the area and has the focus.
+  EXPECT_EQ(frame->splitter().GetPane(0, 0), view);
+  EXPECT_EQ(frame->splitter().GetPane(0, 1), nullptr);
+  EXPECT_EQ(frame->GetTabView(), view);
+  EXPECT_EQ(view->get_allocated_width(), frame->splitter().get_allocated_width());
+  Gtk::Widget* focus = frame->get_focus();
+  EXPECT_TRUE(focus && (focus == view || focus->is_ancestor(*view)));
+
+  ASSERT_TRUE(frame->OnCommand(res::ID_VIEW_GROUP_PANE));
+  test::Pump(50);
+  EXPECT_TRUE(frame->group_pane_shown());
+  EXPECT_TRUE(frame->group_tree().get_visible());
+  EXPECT_EQ(frame->splitter().ColumnWidth(0), 210);
+  EXPECT_EQ(frame->GetTabView(), view);
+  EXPECT_EQ(frame->splitter().GetPane(0, 1), view);
+}
+
+TEST_F(MainFrameTest, GroupPaneStartsHiddenOnlyWhenTheSettingSaysSo) {
+  for (const char* token : {"0", "1", "", "7"}) {
+    Set(key::kVisible, token);
+    auto frame = Open();
+    bool hidden = std::string(token) == "0";
+    EXPECT_EQ(frame->group_pane_shown(), !hidden) << token;
+    EXPECT_EQ(frame->group_tree().get_visible(), !hidden) << token;
+    EXPECT_NE(frame->GetTabView(), nullptr) << token;
+    if (hidden) {
+      // Shown later, it comes back at its first width.
+      frame->OnCommand(res::ID_VIEW_GROUP_PANE);
+      test::Pump(50);
+      EXPECT_EQ(frame->splitter().ColumnWidth(0), 150);
+    }
+  }
+}
+
+TEST_F(MainFrameTest, TheGroupPaneMenuItemRunsItsCommand) {
+  auto frame = Open();
+  Gtk::MenuItem* item = platform::FindWidget<Gtk::MenuItem>(frame->menu_bar(), [](Gtk::MenuItem& m) {
+    return m.get_label() == "分组栏(_G)";
+  });
+  if (!item) {
+    // Items of a closed menu are not below the bar; look in its submenu.
+    for (Gtk::Widget* top : frame->menu_bar().get_children()) {
+      auto* mi = dynamic_cast<Gtk::MenuItem*>(top);
+      if (mi && mi->get_submenu()) {
+        item = platform::FindWidget<Gtk::MenuItem>(*mi->get_submenu(), [](Gtk::MenuItem& m) {
+          return m.get_label() == "分组栏(_G)";
+        });
+      }
+      if (item) {
+        EXPECT_EQ(mi->get_label(), "查看(_V)");
+        break;
+      }
+    }
+  }
+  ASSERT_NE(item, nullptr);
+  item->activate();
+  EXPECT_FALSE(frame->group_pane_shown());
+  // F4 is its key.
+  EXPECT_TRUE(gtk_accel_groups_activate(G_OBJECT(frame->gobj()), GDK_KEY_F4, GdkModifierType(0)));
+  EXPECT_TRUE(frame->group_pane_shown());
+}
+
+TEST_F(MainFrameTest, ClosingFollowsTheShutdownSetting) {
+  struct Case {
+    const char* token;
+    const char* press;
+    bool asked;
+    bool closed;
+  };
+  const Case cases[] = {
+      {"0", "确定", false, true},
+      {"1", "取消", true, false},
+      {"1", "确定", true, true},
+      {"", "确定", false, false},
+      {"3", "确定", false, false},
+  };
+  for (const Case& c : cases) {
+    Set(key::kConfirmShutdown, c.token);
+    auto frame = Open();
+    frame->GetTabView()->OpenTab("", "http://a.test/");
+    bool closed = false;
+    frame->signal_closed().connect([&] { closed = true; });
+    test::BoxRecorder boxes(c.press);
+    frame->OnCommand(res::ID_APP_EXIT);
+    EXPECT_EQ(closed, c.closed) << c.token << " " << c.press;
+    EXPECT_EQ(frame->get_visible(), !c.closed);
+    EXPECT_EQ(frame->GetTabView()->tab_count(), c.closed ? 0 : 2);
+    ASSERT_EQ(boxes.shown().size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+      EXPECT_EQ(boxes.shown()[0].caption, "Vextramo 关闭选项    ");
+      EXPECT_EQ(boxes.shown()[0].text, "您真的想退出 Vextramo 吗?    ");
+    }
+  }
+}
+
+TEST_F(MainFrameTest, AHandOffOpensOneTabAndEmptiesTheValue) {
+  auto frame = Open();
+  std::string long_address = "http://example.test/?q=" + std::string(3000, 'z');
+  for (const std::string& address : {std::string("http://handed.test/"), long_address}) {
+    int before = frame->GetTabView()->tab_count();
+    CSingleInstance::WriteHandOffAddress(address);
+    frame->OnHandOff();
+    EXPECT_EQ(frame->GetTabView()->tab_count(), before + 1);
+    EXPECT_EQ(frame->GetTabView()->tab_address(frame->GetTabView()->current_tab()), address);
+    EXPECT_EQ(CSingleInstance::ReadHandOffAddress(), "");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// Shared pieces of the widget tests: a store of their own, pumping the main
+// loop, and a responder that records the message boxes shown.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Modal.h"
+#include "platform/Registry.h"
+#include "settings/SettingsStore.h"
+#include "tests/unit/TempDir.h"
+
+namespace test {
+
+inline void Pump(int ms = 0) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  do {
+    while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
+    if (ms) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  } while (std::chrono::steady_clock::now() < until);
+}
+
+inline bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 10000) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// What a message box showed, and the button the responder pressed.
+struct ShownBox {
+  std::string caption;
+  std::string text;
+  std::vector<std::string> buttons;
+};
+
+// Answers every dialog by pressing the button labelled `press` (or closing
+// it when that button is missing) and records message boxes.
+class BoxRecorder {
+ public:
+  explicit BoxRecorder(std::string press = "确定") : press_(std::move(press)) {
+    previous_ = platform::SetModalResponder([this](Gtk::Dialog& d) { Answer(d); });
+  }
+  ~BoxRecorder() { platform::SetModalResponder(previous_); }
+  void Press(std::string label) { press_ = std::move(label); }
+  const std::vector<ShownBox>& shown() const { return shown_; }
+
+ private:
+  void Answer(Gtk::Dialog& dialog) {
+    ShownBox box;
+    box.caption = dialog.get_title();
+    if (auto* m = dynamic_cast<Gtk::MessageDialog*>(&dialog)) box.text = m->property_text().get_value();
+    Gtk::Button* pressed = nullptr;
+    platform::FindWidget<Gtk::Button>(dialog, [&](Gtk::Button& b) {
+      box.buttons.push_back(b.get_label());
+      if (!pressed && platform::FindButton(b, press_) == &b) pressed = &b;
+      return false;
+    });
+    shown_.push_back(box);
+    if (pressed) {
+      pressed->clicked();
+    } else {
+      dialog.response(Gtk::RESPONSE_DELETE_EVENT);
+    }
+  }
+  std::string press_;
+  std::vector<ShownBox> shown_;
+  platform::ModalResponder previous_;
+};
+
+// A store of the test's own, installed for its life.
+class ScopedStore {
+ public:
+  explicit ScopedStore(bool seeded = true) {
+    auto store = platform::Registry::Open(dir_.path() + "/registry.db", nullptr,
+                                          seeded ? platform::Registry::Seeder(settings::SeedDefaults)
+                                                 : platform::Registry::Seeder());
+    previous_ = platform::InstallStore(std::move(store));
+  }
+  ~ScopedStore() { platform::InstallStore(std::move(previous_)); }
+
+ private:
+  TempDir dir_;
+  std::unique_ptr<platform::Registry> previous_;
+};
+
+}  // namespace test
