@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "settings/SettingsStore.h"
+#include "tabs/BrowserTabCtrl.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ int CMorlentApp::InitInstance(const std::vector<std::string>& args) {
     }
     command_line_address_ = args[0];
   }
+  CBrowserTabCtrl::SetCommandLineAddress(command_line_address_);
 
   OpenStore();
 

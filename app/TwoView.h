@@ -1,29 +1,73 @@
-// The right pane of the main window: the tab view. It owns the tab strip
-// along its bottom edge and offers the frame and the group tree the
-// operations they apply to tabs.
-//
-// Until the browser page exists, a tab shows the address it was opened with.
+// The right pane of the main window: the tab view. It owns the browser tab
+// strip and offers the frame and the group tree the operations they apply to
+// the current tab, the context tab or every tab.
 #pragma once
 
 #include <gtkmm.h>
 
 #include <string>
 
+#include "tabs/BrowserTabCtrl.h"
+
 class CTwoView : public Gtk::Box {
  public:
   CTwoView();
 
-  // Opens a new tab right of the current one and makes it current.
-  void OpenTab(const std::string& caption, const std::string& address);
-  void CloseAllTabs();
-  std::string GetCurrentAddress();
+  // The first tab; called once the view is in its window.
+  void OnInitialUpdate();
 
-  int tab_count() const { return strip_.get_n_pages(); }
-  int current_tab() const { return strip_.get_current_page(); }
+  void OpenTab(const std::string& caption, const std::string& address);
+  void OpenHomeTab();
+  int OpenInBlankTab(const std::string& address);
+  void NavigateCurrentTab(const std::string& address);
+  // The group tree opens each page of a group this way.
+  void OnOpenGroupPage(const std::string& address);
+
+  void CloseCurrentTab();
+  void CloseContextTab();
+  void CloseAllTabs();
+  void CloseAllButContextTab();
+  void CloseAllButCurrentTab();
+  void CloseFirstTab();
+  void SelectNextTab();
+  void SelectPreviousTab();
+
+  std::string GetCurrentAddress();
+  std::string GetContextAddress();
+  const std::string& last_address() const { return last_address_; }
+
+  void GoBack();
+  void GoForward();
+  void GoHome();
+  void GoSearch();
+  void StopCurrent();
+  void StopContext();
+  void StopAll();
+  void RefreshCurrent();
+  void RefreshContext();
+  void RefreshAll();
+  void ViewSourceCurrent();
+  void ViewSourceContext();
+  void FindCurrent();
+  void InternetOptionsCurrent();
+  void CopyCurrent();
+  void PasteCurrent() {}  // pasting into a page is left to the page itself
+  void SelectAllCurrent();
+  void PrintCurrent();
+  void PrintPreviewCurrent();
+  void PropertiesCurrent();
+  void ZoomCurrent();
+  void SaveAsCurrent();
+
+  CBrowserTabCtrl& strip() { return strip_; }
+  int tab_count() const { return strip_.tab_count(); }
+  int current_tab() const { return strip_.current_tab(); }
   std::string tab_address(int index) const;
-  Gtk::Notebook& strip() { return strip_; }
 
  private:
-  Gtk::Notebook strip_;
+  CBrowserPageDlg* Current() { return strip_.current_page(); }
+  CBrowserPageDlg* Context() { return strip_.context_page(); }
+
+  CBrowserTabCtrl strip_;
   std::string last_address_;
 };

@@ -1,8 +1,11 @@
 #include "frame/MainFrame.h"
 
+#include "app/AboutDlg.h"
 #include "app/MorlentApp.h"
 #include "app/SingleInstance.h"
 #include "platform/MessageBox.h"
+#include "platform/Modal.h"
+#include "platform/Paths.h"
 #include "res/Strings.h"
 #include "res/resource.h"
 #include "settings/SettingsStore.h"
@@ -45,6 +48,8 @@ MenuText ParseMenuText(const std::string& text) {
 const CMainFrame::CommandEntry CMainFrame::kCommands[] = {
     {res::ID_VIEW_GROUP_PANE, &CMainFrame::OnViewGroupPane},
     {res::ID_APP_EXIT, &CMainFrame::OnAppExit},
+    {res::ID_APP_ABOUT, &CMainFrame::OnAppAbout},
+    {res::ID_FILE_NEW_BLANK, &CMainFrame::OnFileNewBlank},
 };
 
 CMainFrame::CMainFrame() : accel_group_(Gtk::AccelGroup::create()) {
@@ -62,16 +67,24 @@ CMainFrame::CMainFrame() : accel_group_(Gtk::AccelGroup::create()) {
   splitter_.CreateStatic(one_view_, 150, two_view_);
   layout_.pack_start(splitter_, true, true);
 
-  BuildStatusBar();
+  status_bar_.SetIndicators({"", res::kIndicatorPane1});
   layout_.pack_start(status_bar_, false, false);
   add(layout_);
 
+  CBrowserTabCtrl& strip = two_view_.strip();
+  strip.signal_busy_report().connect(sigc::mem_fun(*this, &CMainFrame::OnBusyReport));
+  strip.signal_address_report().connect(sigc::mem_fun(*this, &CMainFrame::OnAddressReport));
+  strip.signal_progress_report().connect(sigc::mem_fun(*this, &CMainFrame::OnProgressReport));
+  strip.signal_status_text().connect(sigc::mem_fun(*this, &CMainFrame::SetStatusText));
+  // Commands from pages (Ctrl+N) arrive once the page's event has returned,
+  // as a posted command would.
+  strip.signal_command().connect([this](int id) {
+    Glib::signal_idle().connect_once([this, id] { OnCommand(id); });
+  });
+
   settings::CreateOptionKeys();
   show_all_children();
-  // The first tab shows the command-line address.
-  std::string start;
-  if (CMorlentApp* app = CMorlentApp::Get()) start = app->command_line_address();
-  two_view_.OpenTab("", start.empty() ? "about:blank" : start);
+  two_view_.OnInitialUpdate();
   ApplyStartupLayout();
   maximize();
 }
@@ -89,6 +102,7 @@ void CMainFrame::BuildMenus() {
   };
   const std::vector<Popup> popups = {
       {"查看(&V)", {{"分组栏(&G)\tF4", res::ID_VIEW_GROUP_PANE}}},
+      {"帮助(&H)", {{"关于 Vextramo (&A)", res::ID_APP_ABOUT}}},
   };
   for (const Popup& popup : popups) {
     auto* top = Gtk::make_managed<Gtk::MenuItem>(ParseMenuText(popup.text).label, true);
@@ -113,21 +127,6 @@ void CMainFrame::BuildMenus() {
   }
 }
 
-void CMainFrame::BuildStatusBar() {
-  status_pane0_.set_xalign(0);
-  status_pane0_.set_ellipsize(Pango::ELLIPSIZE_END);
-  status_frame0_.set_shadow_type(Gtk::SHADOW_IN);
-  status_frame0_.add(status_pane0_);
-  // Pane 1 is as wide as its text of blanks; the progress bar goes over it.
-  status_pane1_.set_text(res::kIndicatorPane1);
-  status_frame1_.set_shadow_type(Gtk::SHADOW_IN);
-  status_frame1_.add(status_pane1_);
-  status_bar_.set_spacing(2);
-  status_bar_.set_border_width(1);
-  status_bar_.pack_start(status_frame0_, true, true);
-  status_bar_.pack_start(status_frame1_, false, false);
-}
-
 void CMainFrame::ApplyStartupLayout() {
   // The group pane is hidden at start only when the setting says "0".
   if (settings::ReadOption(settings::key::kVisible) == "0") {
@@ -142,7 +141,20 @@ CTwoView* CMainFrame::GetTabView() {
   return dynamic_cast<CTwoView*>(splitter_.GetPane(0, group_pane_shown_ ? 1 : 0));
 }
 
-void CMainFrame::SetStatusText(const std::string& text) { status_pane0_.set_text(text); }
+void CMainFrame::SetStatusText(const std::string& text) { status_bar_.SetPaneText(0, text); }
+
+void CMainFrame::OnBusyReport(bool busy) { busy_animation_ = busy; }
+
+void CMainFrame::OnAddressReport(const std::string& address) { address_text_ = address; }
+
+void CMainFrame::OnProgressReport(long position, long maximum) {
+  if (!progress_bar_.exists()) {
+    progress_bar_.Create("", 100, 5000, true, 1);
+    progress_bar_.SetStep(50);
+  }
+  progress_bar_.SetRange(0, static_cast<int>(maximum), 50);
+  progress_bar_.SetPos(static_cast<int>(position));
+}
 
 bool CMainFrame::OnCommand(int id) {
   for (const CommandEntry& entry : kCommands) {
@@ -165,6 +177,17 @@ void CMainFrame::OnViewGroupPane() {
 }
 
 void CMainFrame::OnAppExit() { OnClose(); }
+
+void CMainFrame::OnAppAbout() {
+  std::string dir = CMorlentApp::Get() ? CMorlentApp::Get()->app_dir() : std::string("./");
+  CAboutDlg about(platform::FindDataFile(dir, "vextramoabout.gif"), this);
+  platform::RunModal(about);
+}
+
+void CMainFrame::OnFileNewBlank() {
+  OnAddressReport("about:blank");
+  if (CTwoView* view = GetTabView()) view->OpenTab("", "about:blank");
+}
 
 void CMainFrame::OnHandOff() {
   std::string address = CSingleInstance::ReadHandOffAddress();

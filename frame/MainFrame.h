@@ -1,6 +1,7 @@
 // The program's one top-level window: the menu bar, the split client area
-// (the group tree on the left, the tab view on the right) and the status bar.
-// Every command that acts on pages reaches them through the tab view.
+// (the group tree on the left, the tab view on the right) and the status bar
+// with its progress bar. Every command that acts on pages reaches them
+// through the tab view; the pages' reports arrive through the tab strip.
 #pragma once
 
 #include <gtkmm.h>
@@ -11,6 +12,8 @@
 #include "app/MorlentDoc.h"
 #include "app/PaneSplitter.h"
 #include "app/TwoView.h"
+#include "chrome/ProgressBar.h"
+#include "chrome/StatusBar.h"
 #include "groups/OneView.h"
 
 class CMainFrame : public CFrameWnd {
@@ -23,18 +26,26 @@ class CMainFrame : public CFrameWnd {
   CTwoView* GetTabView();
   // Shows the text in status pane 0 at once.
   void SetStatusText(const std::string& text);
-  std::string status_text() const { return status_pane0_.get_text(); }
+  std::string status_text() const { return status_bar_.GetPaneText(0); }
 
   // Runs a command id as a menu, tool bar button or accelerator would.
   // Returns false when no handler serves the id.
   bool OnCommand(int id);
 
   void OnHandOff() override;
+  // Reports of the current page, through the tab strip.
+  void OnBusyReport(bool busy);
+  void OnAddressReport(const std::string& address);
+  void OnProgressReport(long position, long maximum);
 
   bool group_pane_shown() const { return group_pane_shown_; }
+  bool busy_animation() const { return busy_animation_; }
+  const std::string& address_text() const { return address_text_; }
   CPaneSplitter& splitter() { return splitter_; }
   COneView& group_tree() { return one_view_; }
   Gtk::MenuBar& menu_bar() { return menu_bar_; }
+  CStatusBar& status_bar() { return status_bar_; }
+  CProgressBar& progress_bar() { return progress_bar_; }
 
  protected:
   bool on_delete_event(GdkEventAny* event) override;
@@ -47,13 +58,14 @@ class CMainFrame : public CFrameWnd {
   static const CommandEntry kCommands[];
 
   void BuildMenus();
-  void BuildStatusBar();
   void ApplyStartupLayout();
   // Closes the window when the shutdown setting allows it.
   void OnClose();
 
   void OnViewGroupPane();
   void OnAppExit();
+  void OnAppAbout();
+  void OnFileNewBlank();
 
   CMorlentDoc doc_;
   Gtk::Box layout_{Gtk::ORIENTATION_VERTICAL};
@@ -62,8 +74,9 @@ class CMainFrame : public CFrameWnd {
   CPaneSplitter splitter_;
   COneView one_view_;
   CTwoView two_view_;
-  Gtk::Box status_bar_{Gtk::ORIENTATION_HORIZONTAL};
-  Gtk::Frame status_frame0_, status_frame1_;
-  Gtk::Label status_pane0_, status_pane1_;
+  CStatusBar status_bar_;
+  CProgressBar progress_bar_{&status_bar_};
   bool group_pane_shown_ = true;
+  bool busy_animation_ = false;
+  std::string address_text_;
 };

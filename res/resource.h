@@ -9,6 +9,7 @@ constexpr int IDR_MAINFRAME = 128;      // the main window's menu, title and too
 constexpr int IDS_INDICATOR_PANE1 = 105;  // width of status pane 1
 
 // Commands.
+constexpr int ID_FILE_NEW_BLANK = 2807;   // a new tab on a blank page
 constexpr int ID_VIEW_GROUP_PANE = 2788;  // show or hide the group tree pane
 constexpr int ID_APP_ABOUT = 57664;
 constexpr int ID_APP_EXIT = 57665;

@@ -95,13 +95,17 @@ TEST_F(SingleInstanceProgramTest, TheFirstStartOpensItsAddressInTheFirstTab) {
 
 TEST_F(SingleInstanceProgramTest, ALaterStartHandsItsAddressOverAndEnds) {
   CMainFrame& frame = RunFirst();
+  int flashes = 0;
+  frame.property_urgency_hint().signal_changed().connect([&] {
+    if (frame.get_urgency_hint()) ++flashes;
+  });
   auto later = Start({"http://second.test/page?x=1"});
   ASSERT_TRUE(WaitEnded(*later));
   EXPECT_EQ(later->exit_code, 1);
   EXPECT_EQ(Addresses(frame),
             (std::vector<std::string>{"about:blank", "http://second.test/page?x=1"}));
   EXPECT_EQ(CSingleInstance::ReadHandOffAddress(), "");
-  EXPECT_TRUE(frame.get_urgency_hint()) << "the running window asks for attention";
+  EXPECT_EQ(flashes, 1) << "the running window asks for attention";
 
   // Without an address: nothing opens, the window is flashed again.
   frame.set_urgency_hint(false);
@@ -109,7 +113,7 @@ TEST_F(SingleInstanceProgramTest, ALaterStartHandsItsAddressOverAndEnds) {
   ASSERT_TRUE(WaitEnded(*bare));
   EXPECT_EQ(bare->exit_code, 1);
   EXPECT_EQ(frame.GetTabView()->tab_count(), 2);
-  EXPECT_TRUE(frame.get_urgency_hint());
+  EXPECT_EQ(flashes, 2);
 }
 
 TEST_F(SingleInstanceProgramTest, AnAddressLongerThanAThousandBytesArrivesWhole) {

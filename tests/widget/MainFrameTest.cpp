@@ -150,7 +150,8 @@ TEST_F(MainFrameTest, ClosingFollowsTheShutdownSetting) {
     frame->OnCommand(res::ID_APP_EXIT);
     EXPECT_EQ(closed, c.closed) << c.token << " " << c.press;
     EXPECT_EQ(frame->get_visible(), !c.closed);
-    EXPECT_EQ(frame->GetTabView()->tab_count(), c.closed ? 0 : 2);
+    // Closing closes every tab, which leaves the strip's fresh start tab.
+    EXPECT_EQ(frame->GetTabView()->tab_count(), c.closed ? 1 : 2);
     ASSERT_EQ(boxes.shown().size(), c.asked ? 1u : 0u);
     if (c.asked) {
       EXPECT_EQ(boxes.shown()[0].caption, "Vextramo 关闭选项    ");

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include "tests/fakes/FakeWebControl.h"
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (!gtk_init_check(&argc, &argv)) {
@@ -9,5 +11,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Gtk::Main::init_gtkmm_internals();
+  // Pages get scripted controls; the web tests use the real engine.
+  platform::SetWebControlFactory(test::FakeWebControl::Make);
   return RUN_ALL_TESTS();
 }

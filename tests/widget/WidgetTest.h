@@ -36,6 +36,29 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 10000)
   return true;
 }
 
+// Delivers a key press and release to a window as the display would, so it
+// takes the toolkit's whole way: accelerators, capture, the focus widget.
+inline void SendKey(Gtk::Window& window, guint keyval, GdkModifierType state = GdkModifierType(0)) {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkKeymapKey* keys = nullptr;
+  gint n = 0;
+  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &n);
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    event->key.state = type == GDK_KEY_PRESS ? state : GdkModifierType(state);
+    if (n > 0) event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+  g_free(keys);
+  Pump();
+}
+
 // What a message box showed, and the button the responder pressed.
 struct ShownBox {
   std::string caption;

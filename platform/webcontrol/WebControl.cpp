@@ -1,0 +1,58 @@
+#include "platform/webcontrol/WebControl.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace platform {
+namespace {
+
+WebControlFactory& Factory() {
+  static WebControlFactory factory;
+  return factory;
+}
+
+bool HasScheme(const std::string& text) {
+  // scheme ":" with a scheme of a letter followed by letters, digits, "+", "-", ".".
+  size_t colon = text.find(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  if (!std::isalpha(static_cast<unsigned char>(text[0]))) return false;
+  for (size_t i = 1; i < colon; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  // "localhost:8080/x" and "example.test:80" are a host and a port, not a scheme.
+  size_t after = colon + 1;
+  bool digits = after < text.size() && std::isdigit(static_cast<unsigned char>(text[after]));
+  if (digits && text.find('.') != std::string::npos && text.find('.') < colon) return false;
+  if (digits && text.compare(0, colon, "localhost") == 0) return false;
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<WebControl> CreateWebControl() {
+  return Factory() ? Factory()() : nullptr;
+}
+
+WebControlFactory SetWebControlFactory(WebControlFactory factory) {
+  std::swap(Factory(), factory);
+  return factory;
+}
+
+std::string NormalizeTypedAddress(const std::string& typed) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  size_t begin = 0, end = typed.size();
+  while (begin < end && blank(typed[begin])) ++begin;
+  while (end > begin && blank(typed[end - 1])) --end;
+  std::string text;
+  // Line breaks inside (a pasted address split over lines) are dropped too.
+  for (size_t i = begin; i < end; ++i) {
+    if (typed[i] != '\r' && typed[i] != '\n') text += typed[i];
+  }
+  if (text.empty()) return text;
+  if (text[0] == '/') return "file://" + text;
+  if (HasScheme(text)) return text;
+  return "http://" + text;
+}
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+// The web browser control: what a browser page needs of the engine that
+// renders, navigates and keeps history for one tab. WebKitControl is the
+// real one; tests of the tab rules use a scripted fake of this interface.
+#pragma once
+
+#include <gtkmm.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// Commands of ExecWB.
+namespace olecmd {
+constexpr int kSaveAs = 4;
+constexpr int kPrint = 6;
+constexpr int kPrintPreview = 7;
+constexpr int kProperties = 10;
+constexpr int kCopy = 12;
+constexpr int kSelectAll = 17;
+constexpr int kZoom = 19;
+}  // namespace olecmd
+
+// Commands of the loaded document's command target.
+namespace doccmd {
+constexpr int kFind = 1;
+constexpr int kViewSource = 2;
+constexpr int kInternetOptions = 3;
+}  // namespace doccmd
+
+class WebControl {
+ public:
+  virtual ~WebControl() = default;
+
+  // The widget to place in the page.
+  virtual Gtk::Widget& widget() = 0;
+
+  virtual void GoBack() = 0;
+  virtual void GoForward() = 0;
+  virtual void GoHome() = 0;
+  virtual void GoSearch() = 0;
+  // Navigates to what the user typed: surrounding blanks, CR and LF are
+  // dropped; a text without a scheme gets "http://" in front; an absolute
+  // local path becomes a file: address.
+  virtual void Navigate(const std::string& address) = 0;
+  virtual void Refresh() = 0;
+  virtual void Stop() = 0;
+
+  // Whether a document has loaded (the command target exists only then).
+  virtual bool HasDocument() const = 0;
+  // The address of the loaded page; "" before the first navigation; the
+  // last known address when the engine has forgotten it (after a crash or
+  // a stop).
+  virtual std::string LocationURL() const = 0;
+  // True while the control is loading.
+  virtual bool Busy() const = 0;
+  // One of the olecmd commands.
+  virtual void ExecWB(int command) = 0;
+  // One of the doccmd commands; does nothing without a document.
+  virtual void ExecDocumentCommand(int command) = 0;
+
+  // A new control that can receive a window this one's page opens: it
+  // shares this control's engine process and becomes the opener's child.
+  // Must be called only while signal_new_window2 is being handled.
+  virtual std::unique_ptr<WebControl> CreateRelated() = 0;
+
+  // Events, raised on the main loop.
+  // The status text: the link under the pointer, or a load state.
+  sigc::signal<void(const std::string&)>& signal_status_text_change() { return status_text_; }
+  sigc::signal<void(const std::string&)>& signal_title_change() { return title_; }
+  // A page asks for a new window. The handler makes the receiving page put
+  // CreateRelated()'s control in place of its own, and returns that control;
+  // null refuses the window.
+  sigc::signal<WebControl*()>& signal_new_window2() { return new_window_; }
+  // A navigation is about to start, in the top document or in any frame.
+  sigc::signal<void(const std::string&)>& signal_before_navigate2() { return before_navigate_; }
+  // A document (the top one or a frame's) has completed.
+  sigc::signal<void(const std::string&)>& signal_document_complete() { return document_complete_; }
+  // Load progress: position and maximum.
+  sigc::signal<void(long, long)>& signal_progress_change() { return progress_; }
+  // A script asked to close the window (window.close()).
+  sigc::signal<void()>& signal_close_request() { return close_request_; }
+
+ private:
+  sigc::signal<void(const std::string&)> status_text_;
+  sigc::signal<void(const std::string&)> title_;
+  sigc::signal<WebControl*()> new_window_;
+  sigc::signal<void(const std::string&)> before_navigate_;
+  sigc::signal<void(const std::string&)> document_complete_;
+  sigc::signal<void(long, long)> progress_;
+  sigc::signal<void()> close_request_;
+};
+
+// Makes the controls of new pages. The program uses WebKitControl; tests
+// install a factory of fakes.
+using WebControlFactory = std::function<std::unique_ptr<WebControl>()>;
+std::unique_ptr<WebControl> CreateWebControl();
+WebControlFactory SetWebControlFactory(WebControlFactory factory);
+
+// The text a user typed, as the control navigates to it.
+std::string NormalizeTypedAddress(const std::string& typed);
+
+}  // namespace platform

@@ -1,0 +1,101 @@
+// The browser tab strip: the tabs along the bottom of the tab view, each with
+// the page it shows. It adds tabs, reuses blank ones, opens the windows pages
+// ask for, closes tabs by fixed rules for which tab becomes current next,
+// keeps captions in step with page titles under the width setting, and
+// reports the current page's state upward.
+#pragma once
+
+#include <gtkmm.h>
+
+#include <memory>
+#include <string>
+
+#include "tabs/BrowserPageDlg.h"
+#include "tabs/TabStripModel.h"
+
+class CBrowserTabCtrl : public Gtk::Notebook {
+ public:
+  CBrowserTabCtrl();
+  ~CBrowserTabCtrl() override;
+
+  // The command-line address, opened by every start tab of the process.
+  static void SetCommandLineAddress(const std::string& address);
+  // The product's own site, opened when the start-up setting says "0".
+  static const char* ProductSite();
+
+  void ResetTabs();
+  // Inserts a tab right of the current one; returns its index, or 0 when the
+  // strip is full (the user is told).
+  int AddTab(const std::string& caption, const std::string& address, bool select);
+  // Navigates the first tab that shows "about:blank" to the address and
+  // makes it current; -1 when there is none.
+  int OpenInBlankTab(const std::string& address);
+  // The page that receives a window a page asked for: a blank tab when there
+  // is one, else a new tab in the background.
+  CBrowserPageDlg* OpenNewWindowTab();
+  void NavigateCurrentTab(const std::string& address);
+  void CloseCurrentTab();
+  void CloseContextTab();
+  void CloseAllTabs();
+  void CloseAllButCurrentTab();
+  void CloseAllButContextTab();
+  void CloseFirstTab();
+  void KeepOnlyTab(int index);
+  void SelectNextTab();
+  void SelectPreviousTab();
+  void SetTabCaption(const CBrowserPageDlg* page, const std::string& text);
+  bool IsCurrentPage(const CBrowserPageDlg* page) const;
+
+  // Closes the tab of a page after the current event has returned (a
+  // script's window.close()).
+  void PostClosePage(unsigned serial);
+  // Keeps a control alive until the main loop is idle again.
+  void KeepUntilIdle(std::unique_ptr<platform::WebControl> control);
+
+  const CTabStripModel& model() const { return model_; }
+  int tab_count() const { return model_.count(); }
+  int current_tab() const { return model_.current(); }
+  int context_index() const { return model_.context(); }
+  CBrowserPageDlg* page(int index) const { return model_.page(index); }
+  CBrowserPageDlg* current_page() const { return model_.page(model_.current()); }
+  CBrowserPageDlg* context_page() const {
+    return model_.context_is_tab() ? model_.page(model_.context()) : nullptr;
+  }
+  std::string caption(int index) const;
+  // Sets the context tab from a point in the strip, as the right button does:
+  // the tab under the point, or the tab count when there is none.
+  void SetContextFromPoint(int x, int y);
+
+  // Reports for the main frame.
+  sigc::signal<void(const std::string&)>& signal_address_report() { return address_report_; }
+  sigc::signal<void(long, long)>& signal_progress_report() { return progress_report_; }
+  sigc::signal<void(bool)>& signal_busy_report() { return busy_report_; }
+  sigc::signal<void(const std::string&)>& signal_status_text() { return status_text_; }
+  sigc::signal<void(int)>& signal_command() { return command_; }
+
+ protected:
+  bool on_button_press_event(GdkEventButton* event) override;
+
+ private:
+  // Puts a page into the notebook at `index`, with its caption label.
+  void InsertPage(CBrowserPageDlg* page, int index);
+  void RemoveTab(int k);
+  // Makes tab `index` current and brings its page to front; `focus` also
+  // gives the page the keyboard focus.
+  void Show(int index, bool focus);
+  void OnSwitchPage(Gtk::Widget* page, guint index);
+  bool OnBusyTimer();
+  Gtk::Label* CaptionLabel(int index) const;
+
+  CTabStripModel model_;
+  // True while the strip itself changes the current tab; a switch outside
+  // such a change comes from the user.
+  bool switching_ = false;
+  sigc::connection busy_timer_;
+  std::vector<std::unique_ptr<platform::WebControl>> kept_;
+  sigc::signal<void(const std::string&)> address_report_;
+  sigc::signal<void(long, long)> progress_report_;
+  sigc::signal<void(bool)> busy_report_;
+  sigc::signal<void(const std::string&)> status_text_;
+  sigc::signal<void(int)> command_;
+};

@@ -1,0 +1,72 @@
+#include "tabs/WebBrowser2.h"
+
+#include "res/resource.h"
+
+CWebBrowser2::CWebBrowser2() {
+  signal_hierarchy_changed().connect([this](Gtk::Widget*) { WatchToplevel(); });
+}
+
+CWebBrowser2::~CWebBrowser2() {
+  window_keys_.disconnect();
+  if (control_) remove();
+}
+
+void CWebBrowser2::WatchToplevel() {
+  window_keys_.disconnect();
+  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
+    window_keys_ = window->signal_key_press_event().connect(
+        sigc::mem_fun(*this, &CWebBrowser2::OnWindowKey), false);
+  }
+}
+
+bool CWebBrowser2::OnWindowKey(GdkEventKey* event) {
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+  if (!focus || !focus->is_ancestor(*this)) return false;  // not for this control
+  bool ctrl = event->state & GDK_CONTROL_MASK;
+  bool other = event->state & (GDK_SHIFT_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK);
+  if (ctrl && !other && (event->keyval == GDK_KEY_n || event->keyval == GDK_KEY_N)) {
+    command_.emit(res::ID_FILE_NEW_BLANK);
+    return true;  // consumed: the control never sees it
+  }
+  return false;
+}
+
+bool CWebBrowser2::CreateControl() {
+  auto control = platform::CreateWebControl();
+  if (!control) return false;
+  ReplaceControl(std::move(control));
+  return true;
+}
+
+void CWebBrowser2::ReplaceControl(std::unique_ptr<platform::WebControl> control) {
+  if (control_) remove();
+  control_ = std::move(control);
+  if (control_) {
+    add(control_->widget());
+    control_->widget().show();
+  }
+  control_changed_.emit();
+}
+
+std::unique_ptr<platform::WebControl> CWebBrowser2::TakeControl() {
+  if (control_) remove();
+  return std::move(control_);
+}
+
+void CWebBrowser2::GoBack() { if (control_) control_->GoBack(); }
+void CWebBrowser2::GoForward() { if (control_) control_->GoForward(); }
+void CWebBrowser2::GoHome() { if (control_) control_->GoHome(); }
+void CWebBrowser2::GoSearch() { if (control_) control_->GoSearch(); }
+void CWebBrowser2::Navigate(const std::string& address) { if (control_) control_->Navigate(address); }
+void CWebBrowser2::Refresh() { if (control_) control_->Refresh(); }
+void CWebBrowser2::Stop() { if (control_) control_->Stop(); }
+bool CWebBrowser2::HasDocument() const { return control_ && control_->HasDocument(); }
+std::string CWebBrowser2::GetLocationURL() const {
+  return control_ ? control_->LocationURL() : std::string();
+}
+bool CWebBrowser2::GetBusy() const { return control_ && control_->Busy(); }
+void CWebBrowser2::ExecWB(int command) { if (control_) control_->ExecWB(command); }
+void CWebBrowser2::ExecDocumentCommand(int command) {
+  if (control_) control_->ExecDocumentCommand(command);
+}

@@ -1,0 +1,79 @@
+// A scripted web control for tests of the tab rules: it records what it is
+// asked to do, takes the address it is sent to at once, and raises the
+// engine's events when the test says so.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/webcontrol/WebControl.h"
+
+namespace test {
+
+class FakeWebControl : public platform::WebControl {
+ public:
+  FakeWebControl() { Live().push_back(this); }
+  ~FakeWebControl() override {
+    auto& live = Live();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  }
+
+  // Every fake that exists, oldest first.
+  static std::vector<FakeWebControl*>& Live() {
+    static std::vector<FakeWebControl*> live;
+    return live;
+  }
+  static std::unique_ptr<platform::WebControl> Make() { return std::make_unique<FakeWebControl>(); }
+
+  Gtk::Widget& widget() override { return widget_; }
+  void GoBack() override { calls.push_back("GoBack"); }
+  void GoForward() override { calls.push_back("GoForward"); }
+  void GoHome() override {
+    calls.push_back("GoHome");
+    location = home;
+  }
+  void GoSearch() override { calls.push_back("GoSearch"); }
+  void Navigate(const std::string& address) override {
+    calls.push_back("Navigate " + address);
+    location = platform::NormalizeTypedAddress(address);
+  }
+  void Refresh() override { calls.push_back("Refresh"); }
+  void Stop() override {
+    calls.push_back("Stop");
+    busy = false;
+  }
+  bool HasDocument() const override { return !location.empty(); }
+  std::string LocationURL() const override { return location; }
+  bool Busy() const override { return busy; }
+  void ExecWB(int command) override { calls.push_back("ExecWB " + std::to_string(command)); }
+  void ExecDocumentCommand(int command) override {
+    calls.push_back("Document " + std::to_string(command));
+  }
+  std::unique_ptr<platform::WebControl> CreateRelated() override {
+    auto related = std::make_unique<FakeWebControl>();
+    related->opener = this;
+    return related;
+  }
+
+  // The engine's events.
+  void FireTitle(const std::string& t) { signal_title_change().emit(t); }
+  void FireBeforeNavigate(const std::string& a) { signal_before_navigate2().emit(a); }
+  void FireDocumentComplete(const std::string& a) { signal_document_complete().emit(a); }
+  void FireProgress(long p, long m) { signal_progress_change().emit(p, m); }
+  void FireStatus(const std::string& t) { signal_status_text_change().emit(t); }
+  platform::WebControl* FireNewWindow() { return signal_new_window2().emit(); }
+  void FireClose() { signal_close_request().emit(); }
+
+  std::vector<std::string> calls;
+  std::string location;
+  std::string home = "about:blank";
+  bool busy = false;
+  FakeWebControl* opener = nullptr;
+
+ private:
+  // Focusable and typed into, so a test can see which keys reach the page.
+  Gtk::Entry widget_;
+};
+
+}  // namespace test
