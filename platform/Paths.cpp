@@ -49,6 +49,11 @@ std::string FindDataFile(const std::string& start_dir, const std::string& name) 
   if (std::filesystem::exists(local, ec)) return local;
   std::string installed = Joined(VEXTRAMO_DATADIR, name);
   if (std::filesystem::exists(installed, ec)) return installed;
+#ifdef VEXTRAMO_BUILD_DATADIR
+  // A build that runs where it was built, not installed.
+  std::string built = Joined(VEXTRAMO_BUILD_DATADIR, name);
+  if (std::filesystem::exists(built, ec)) return built;
+#endif
   return local;
 }
 

@@ -15,7 +15,8 @@ std::string DataDir();
 // $XDG_RUNTIME_DIR/vextramo, or /tmp/vextramo-UID when there is no runtime dir.
 std::string RuntimeDir();
 // A file shipped with the program: looked up in `start_dir` (the directory
-// the program was started in) first, then in the installed data directory.
+// the program was started in) first, then in the installed data directory,
+// then beside the build when the program runs uninstalled.
 // Returns the path found, or the path in `start_dir` when neither has it.
 std::string FindDataFile(const std::string& start_dir, const std::string& name);
 
