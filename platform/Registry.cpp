@@ -39,11 +39,17 @@ INSERT INTO keys(id, parent, name, fold) VALUES
   (2, 0, 'HKEY_CURRENT_USER', 'hkey_current_user');
 )sql";
 
-// Statement holder that finalizes on every path.
+// A use of one of the connection's cached statements: it is reset and its
+// bindings cleared on every path, ready for the next use.
 class Stmt {
  public:
   Stmt() = default;
-  ~Stmt() { sqlite3_finalize(s_); }
+  ~Stmt() {
+    if (s_) {
+      sqlite3_reset(s_);
+      sqlite3_clear_bindings(s_);
+    }
+  }
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
   sqlite3_stmt** out() { return &s_; }
@@ -156,7 +162,10 @@ std::string Registry::Fold(std::string_view name) {
 
 Registry::Registry(std::string file) : file_(std::move(file)) {}
 
-Registry::~Registry() { sqlite3_close_v2(db_); }
+Registry::~Registry() {
+  for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+  sqlite3_close_v2(db_);
+}
 
 std::unique_ptr<Registry> Registry::Open(const std::string& file, OpenReport* report,
                                          const Seeder& seed) {
@@ -236,7 +245,21 @@ long Registry::Translate(int rc) const {
 }
 
 long Registry::Prepare(const char* sql, sqlite3_stmt** stmt) {
-  return Translate(sqlite3_prepare_v2(db_, sql, -1, stmt, nullptr));
+  // Statements are prepared once per connection; preparing costs more than
+  // running most of them.
+  auto it = statements_.find(sql);
+  if (it != statements_.end()) {
+    *stmt = it->second;
+    return reg::kSuccess;
+  }
+  int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(*stmt);
+    *stmt = nullptr;
+    return Translate(rc);
+  }
+  statements_.emplace(sql, *stmt);
+  return reg::kSuccess;
 }
 
 long Registry::Exec(const char* sql) { return Translate(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)); }
@@ -244,8 +267,7 @@ long Registry::Exec(const char* sql) { return Translate(sqlite3_exec(db_, sql, n
 int64_t Registry::Version() {
   Stmt s;
   int64_t data_version = 0;
-  if (sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, s.out(), nullptr) == SQLITE_OK &&
-      s.Step() == SQLITE_ROW) {
+  if (Prepare("PRAGMA data_version", s.out()) == reg::kSuccess && s.Step() == SQLITE_ROW) {
     data_version = s.ColInt(0);
   }
   return (data_version << 32) ^ local_changes_;
@@ -360,8 +382,8 @@ long Registry::DeleteKey(Hive hive, const KeyPath& path) {
 }
 
 long Registry::SetValue(Key key, std::string_view name, std::string_view data) {
-  Transaction tx(*this);
-  if (!tx.ok()) return reg::kBusy;
+  // One statement changes the store, the update or the insert, so this needs
+  // no transaction of its own.
   if (long e = KeyAlive(key)) return e;
   // An existing value keeps its row, and so its place in the enumeration,
   // and the spelling of its name.
@@ -385,7 +407,7 @@ long Registry::SetValue(Key key, std::string_view name, std::string_view data) {
     if (rc != SQLITE_DONE) return Translate(rc);
   }
   ++local_changes_;
-  return tx.Commit();
+  return reg::kSuccess;
 }
 
 long Registry::QueryValue(Key key, std::string_view name, std::string* data) {

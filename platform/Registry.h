@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/KeyPath.h"
 
@@ -128,6 +129,7 @@ class Registry {
   void ForgetCursors() { key_cursor_ = {}; value_cursor_ = {}; }
 
   sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> statements_;
   std::string file_;
   int tx_depth_ = 0;
   // Enumerations walk by index; remembering the last row makes the walk of
