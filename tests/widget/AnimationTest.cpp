@@ -41,7 +41,8 @@ std::string ShippedClip() { return platform::FindDataFile(".", "bb.avi"); }
 class Snapshot {
  public:
   explicit Snapshot(Gtk::Widget& w)
-      : surface_((test::Pump(),
+      // A new clip asks for a new size; let the layout that follows finish.
+      : surface_((test::Pump(100),
                   Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w.get_allocated_width(),
                                               w.get_allocated_height()))) {
     gtk_widget_draw(w.gobj(), Cairo::Context::create(surface_)->cobj());
