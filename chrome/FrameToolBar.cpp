@@ -1,0 +1,45 @@
+#include "chrome/FrameToolBar.h"
+
+#include "res/Menus.h"
+#include "res/StringTable.h"
+
+CFrameToolBar::CFrameToolBar() {
+  set_toolbar_style(Gtk::TOOLBAR_ICONS);
+  set_icon_size(Gtk::ICON_SIZE_SMALL_TOOLBAR);
+  set_show_arrow(true);
+  get_style_context()->add_class("vextramo-flat");
+}
+
+void CFrameToolBar::LoadToolBar(const std::vector<int>& ids) {
+  for (int id : ids) {
+    if (id == 0) {
+      append(*Gtk::make_managed<Gtk::SeparatorToolItem>());
+      continue;
+    }
+    auto* button = Gtk::make_managed<Gtk::ToolButton>();
+    if (const char* icon = res::ToolBarIcon(id)) button->set_icon_name(icon);
+    std::string tip = res::ToolTip(id);
+    if (tip.empty()) tip = res::Prompt(id);
+    button->set_tooltip_text(tip);
+    button->set_label(tip);
+    button->signal_clicked().connect([this, id] { command_.emit(id); });
+    append(*button);
+    // The status prompt shows while the pointer is over the button.
+    if (Gtk::Widget* inner = button->get_child()) {
+      std::string prompt = res::Prompt(id);
+      inner->signal_enter_notify_event().connect(
+          [this, prompt](GdkEventCrossing*) {
+            prompt_.emit(prompt);
+            return false;
+          },
+          false);
+    }
+    buttons_[id] = button;
+  }
+  show_all();
+}
+
+Gtk::ToolButton* CFrameToolBar::Button(int id) const {
+  auto it = buttons_.find(id);
+  return it == buttons_.end() ? nullptr : it->second;
+}

@@ -1,0 +1,45 @@
+// Builds toolkit menus from the menu tables of the resources: "&" marks the
+// mnemonic, the text after a tab is the shortcut label, each item runs its
+// command id and shows its status prompt while highlighted.
+#pragma once
+
+#include <gtkmm.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "res/Menus.h"
+
+class CMenuBuilder {
+ public:
+  using CommandSink = std::function<void(int)>;
+  using PromptSink = std::function<void(const std::string&)>;
+
+  CMenuBuilder(CommandSink run, PromptSink prompt);
+
+  // Appends the entries to `shell` (a menu bar or a menu).
+  void Fill(Gtk::MenuShell& shell, const std::vector<res::MenuItem>& items);
+  // The item built for a command id, or null.
+  Gtk::MenuItem* Item(int id) const;
+  // The popup at a position of the menu bar.
+  Gtk::Menu* Popup(Gtk::MenuBar& bar, int position) const;
+
+  // The label the toolkit shows for a resource text: "&" becomes the
+  // mnemonic mark, "_" is doubled, the part after the tab goes.
+  static std::string Label(const std::string& text);
+  // The part after the tab, "" when there is none.
+  static std::string KeyText(const std::string& text);
+
+  // True while the builder itself changes a check item.
+  bool setting_check() const { return setting_check_; }
+  void SetChecked(int id, bool checked);
+
+ private:
+  Gtk::MenuItem* Make(const res::MenuItem& item);
+
+  CommandSink run_;
+  PromptSink prompt_;
+  std::map<int, Gtk::MenuItem*> items_;
+  bool setting_check_ = false;
+};

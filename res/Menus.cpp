@@ -1,0 +1,209 @@
+#include "res/Menus.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <gdk/gdk.h>
+
+#include "res/resource.h"
+
+namespace res {
+namespace {
+
+MenuItem Sep() { return {nullptr, 0, {}}; }
+
+}  // namespace
+
+const std::vector<MenuItem>& MainMenu() {
+  static const std::vector<MenuItem> menu = {
+      {"文件(&F)", 0, {
+           {"新建(&N)", 0, {
+                {"空白页(&B)", ID_FILE_NEW_BLANK, {}},
+                {"主页(&H)\tCtrl+H", ID_FILE_NEW_HOME, {}},
+                {"当前页(&C)", ID_FILE_NEW_CURRENT, {}},
+            }},
+           {"打开(&O)", ID_FILE_OPEN_ADDRESS, {}},
+           {"关闭(&C)", ID_FILE_CLOSE_TAB, {}},
+           {"全部关闭(&C)", 0, {
+                {"全部关闭(&C)\t Shift+Ctrl+W", ID_FILE_CLOSE_ALL, {}},
+                {"关闭当前页", ID_FILE_CLOSE_OTHERS, {}},
+            }},
+           {"另存为(&A)...", ID_FILE_SAVE_AS, {}},
+           Sep(),
+           {"打印(&P)...\tCtrl+P", ID_FILE_PRINT, {}},
+           {"打印预览(&V)", ID_FILE_PRINT_PREVIEW, {}},
+           {"打印设置(&R)...", ID_FILE_PRINT_SETUP, {}},
+           Sep(),
+           {"发送到(&S)", 0, {
+                {"邮寄当前网页(&P)...", ID_FILE_MAIL_PAGE, {}},
+                {"邮寄网页链接(&L)...", ID_FILE_MAIL_LINK, {}},
+            }},
+           Sep(),
+           {"属性(&P)", ID_FILE_PROPERTIES, {}},
+           {"退出(&X)", ID_APP_EXIT, {}},
+       }},
+      {"编辑(&E)", 0, {
+           {"剪切(&T)      \tCtrl+X", ID_EDIT_CUT, {}},
+           {"复制(&C)\tCtrl+C", ID_EDIT_COPY, {}},
+           {"粘贴(&P)\tCtrl+V", ID_EDIT_PASTE, {}},
+           Sep(),
+           {"全选&S)...\tCtrl+A", ID_EDIT_SELECT_ALL, {}},
+           Sep(),
+           {"查找当前页面(&F)...\tCtrl+F", ID_EDIT_FIND, {}},
+       }},
+      {"查看(&V)", 0, {
+           {"分组栏(&G)\tF4", ID_VIEW_GROUP_PANE, {}},
+           {"工具栏(&T)", ID_VIEW_TOOLBAR, {}, true},
+           {"状态栏(&S)", ID_VIEW_STATUS_BAR, {}, true},
+           // Not in the original menu; offered so the address bar can be
+           // hidden and shown again.
+           {"地址栏(&A)", ID_VIEW_ADDRESS_BAR, {}, true},
+           Sep(),
+           {"停止(&S)\tEsc", ID_VIEW_STOP, {}},
+           {"刷新(&R)\tF5", ID_VIEW_REFRESH, {}},
+           Sep(),
+           {"全部停止(&S)\tShift+Esc", ID_VIEW_STOP_ALL, {}},
+           {"全部刷新(&R)\tShift+F5", ID_VIEW_REFRESH_ALL, {}},
+           Sep(),
+           {"查看源文件(&V)", ID_VIEW_SOURCE, {}},
+       }},
+      {"转到(&G)", 0, {
+           {"后退(&B)", ID_GO_BACK, {}},
+           {"前进(&F)", ID_GO_FORWARD, {}},
+           Sep(),
+           {"主页(&H)", ID_GO_HOME, {}},
+           {"搜索(&S)", ID_GO_SEARCH, {}},
+           Sep(),
+           {"浏览下一窗口(&N)", ID_GO_NEXT_TAB, {}},
+           {"浏览上一窗口(&R)", ID_GO_PREVIOUS_TAB, {}},
+       }},
+      {"收藏(&F)", 0, {
+           {"添加到收藏夹(&A)", ID_FAVORITES_ADD, {}},
+           {"整理收藏夹(&O)", ID_FAVORITES_ORGANIZE, {}},
+       }},
+      {"分组(&T)", 0, {
+           {"添加到分组栏(&A)", ID_GROUP_ADD_CURRENT, {}},
+           {"另存为分组栏(&S)", ID_GROUP_SAVE_TABS, {}},
+           {"整理分组栏 (&O)", ID_GROUP_ORGANIZE, {}},
+       }},
+      {"工具(&T)", 0, {
+           {"翻译当前网页", 0, {
+                {"英文翻译法文", 2857, {}},
+                {"英文翻译德文", 2858, {}},
+                {"英文翻译意大利文", 2859, {}},
+                {"英文翻译阿拉伯文", 2860, {}},
+                {"英文翻译西班牙文", 2861, {}},
+                {"法文翻译英文", 2862, {}},
+                {"德文翻译英文", 2863, {}},
+                {"意大利文翻译英文", 2864, {}},
+                {"西班牙文翻译英文", 2865, {}},
+                {"阿拉伯文翻译英文", 2866, {}},
+                {"德文翻译法文", 2867, {}},
+                {"法文翻译德文", 2868, {}},
+                {"俄文翻译英文", 2869, {}},
+                {"英文翻译日文", 2870, {}},
+                {"英文翻译朝鲜文", 2871, {}},
+                {"英文翻译中文", 2872, {}},
+                {"日文翻译英文", 2873, {}},
+                {"朝鲜文翻译英文", 2874, {}},
+                {"中文翻译英文", 2875, {}},
+            }},
+           Sep(),
+           {"载入分组数据", ID_GROUP_IMPORT, {}},
+           {"Internet 选项(&I)", ID_TOOLS_INTERNET_OPTIONS, {}},
+           {"&Vextramo 选项", ID_TOOLS_OPTIONS, {}},
+       }},
+      {"帮助(&H)", 0, {
+           {"Vextramo 联机帮助", ID_HELP_ONLINE, {}},
+           {"Vextramo 官方网站", ID_HELP_SITE, {}},
+           {"常见问题FAQ(&F)", ID_HELP_FAQ, {}},
+           {"产品更新(&P)", ID_HELP_UPDATES, {}},
+           Sep(),
+           {"建议和注释(&C)", ID_HELP_SUGGESTIONS, {}},
+           {"问题回报(&R)", ID_HELP_REPORT, {}},
+           Sep(),
+           {"&Quorvin 其他产品(&G)", ID_HELP_PRODUCTS, {}},
+           {"扩展业务(&D)", 0, {
+                {"ASP/CF/PHP", ID_HELP_ASP, {}},
+                Sep(),
+                {"&DELPHI", ID_HELP_DELPHI, {}},
+                {"&VB/VC++", ID_HELP_VB, {}},
+            }},
+           {"与我们联系广告业务(&A)", ID_HELP_ADVERTISING, {}},
+           Sep(),
+           {"关于 Vextramo (&A)", ID_APP_ABOUT, {}},
+       }},
+  };
+  return menu;
+}
+
+const std::vector<Accelerator>& MainAccelerators() {
+  static const std::vector<Accelerator> table = {
+      {GDK_KEY_h, GDK_CONTROL_MASK, ID_GO_HOME},
+      {GDK_KEY_n, GDK_CONTROL_MASK, ID_GO_NEW_WINDOW_KEY},
+      {GDK_KEY_o, GDK_CONTROL_MASK, ID_FILE_OPEN},
+      {GDK_KEY_p, GDK_CONTROL_MASK, ID_FILE_PRINT},
+      {GDK_KEY_s, GDK_CONTROL_MASK, ID_FILE_SAVE},
+      {GDK_KEY_BackSpace, GDK_MOD1_MASK, ID_EDIT_UNDO},
+      {GDK_KEY_Delete, GDK_SHIFT_MASK, ID_EDIT_CUT},
+      {GDK_KEY_F2, 0, ID_GO_PREVIOUS_TAB},
+      {GDK_KEY_F3, 0, ID_GO_NEXT_TAB},
+      {GDK_KEY_F6, 0, ID_NEXT_PANE},
+      {GDK_KEY_F6, GDK_SHIFT_MASK, ID_PREV_PANE},
+      {GDK_KEY_Insert, GDK_CONTROL_MASK, ID_EDIT_COPY},
+      {GDK_KEY_Insert, GDK_SHIFT_MASK, ID_EDIT_PASTE},
+      {GDK_KEY_x, GDK_CONTROL_MASK, ID_EDIT_CUT},
+      {GDK_KEY_z, GDK_CONTROL_MASK, ID_EDIT_UNDO},
+  };
+  return table;
+}
+
+const std::vector<int>& MainToolBar() {
+  static const std::vector<int> bar = {
+      ID_FILE_NEW_BUTTON, 0,
+      ID_GO_BACK, ID_GO_FORWARD, 0,
+      ID_VIEW_REFRESH, ID_VIEW_STOP, 0,
+      ID_VIEW_REFRESH_ALL, ID_VIEW_STOP_ALL, 0,
+      ID_GO_PREVIOUS_TAB, ID_GO_NEXT_TAB, 0,
+      ID_FILE_OPEN_ADDRESS, ID_FILE_SAVE_AS, 0,
+      ID_FAVORITES_ADD, 0,
+      ID_FILE_MAIL_PAGE, ID_FILE_MAIL_LINK, ID_VIEW_SOURCE, ID_FILE_PRINT, 0,
+      ID_GO_HOME, ID_GO_SEARCH, 0,
+      ID_TOOLS_INTERNET_OPTIONS, 0,
+      ID_GROUP_SAVE_TABS, ID_GROUP_ORGANIZE, ID_TOOLS_OPTIONS, ID_GROUP_IMPORT,
+      ID_VIEW_GROUP_PANE_TREE, 0,
+      ID_VIEW_GROUP_PANE,
+  };
+  return bar;
+}
+
+const char* ToolBarIcon(int id) {
+  switch (id) {
+    case ID_FILE_NEW_BUTTON: return "tab-new";
+    case ID_GO_BACK: return "go-previous";
+    case ID_GO_FORWARD: return "go-next";
+    case ID_VIEW_REFRESH: return "view-refresh";
+    case ID_VIEW_STOP: return "process-stop";
+    case ID_VIEW_REFRESH_ALL: return "view-refresh-symbolic";
+    case ID_VIEW_STOP_ALL: return "process-stop-symbolic";
+    case ID_GO_PREVIOUS_TAB: return "go-first";
+    case ID_GO_NEXT_TAB: return "go-last";
+    case ID_FILE_OPEN_ADDRESS: return "document-open";
+    case ID_FILE_SAVE_AS: return "document-save-as";
+    case ID_FAVORITES_ADD: return "bookmark-new";
+    case ID_FILE_MAIL_PAGE: return "mail-send";
+    case ID_FILE_MAIL_LINK: return "mail-forward";
+    case ID_VIEW_SOURCE: return "text-x-generic";
+    case ID_FILE_PRINT: return "document-print";
+    case ID_GO_HOME: return "go-home";
+    case ID_GO_SEARCH: return "edit-find";
+    case ID_TOOLS_INTERNET_OPTIONS: return "preferences-system-network";
+    case ID_GROUP_SAVE_TABS: return "folder-new";
+    case ID_GROUP_ORGANIZE: return "folder";
+    case ID_TOOLS_OPTIONS: return "preferences-system";
+    case ID_GROUP_IMPORT: return "document-import";
+    case ID_VIEW_GROUP_PANE_TREE: return "view-list";
+    case ID_VIEW_GROUP_PANE: return "view-dual";
+    default: return nullptr;
+  }
+}
+
+}  // namespace res

@@ -1,0 +1,36 @@
+// The menu bar, the accelerator table and the tool bar as data: the frame
+// builds its widgets from these tables, and a test walks them against the
+// command table.
+#pragma once
+
+#include <vector>
+
+namespace res {
+
+// A menu entry: a command item (id > 0), a separator (text null), or a
+// submenu (id 0 with items). Texts are the resource texts: "&" marks the
+// mnemonic and the part after a tab names the shortcut.
+struct MenuItem {
+  const char* text;
+  int id;
+  std::vector<MenuItem> items;
+  bool check = false;  // shown with a check mark
+};
+
+// Menu resource 128, the menu bar. Popup 2 is "查看(&V)", 4 "收藏(&F)", 5 "分组(&T)".
+const std::vector<MenuItem>& MainMenu();
+
+// Accelerator table 128.
+struct Accelerator {
+  unsigned key;        // a toolkit key value
+  unsigned modifiers;  // toolkit modifier bits
+  int id;
+};
+const std::vector<Accelerator>& MainAccelerators();
+
+// Tool bar 128: command ids in order, 0 for a separator.
+const std::vector<int>& MainToolBar();
+// The desktop icon for a tool bar command, or null.
+const char* ToolBarIcon(int id);
+
+}  // namespace res
