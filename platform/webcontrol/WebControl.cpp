@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include <glib.h>
+
 namespace platform {
 namespace {
 
@@ -20,11 +22,17 @@ bool HasScheme(const std::string& text) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
   }
-  // "localhost:8080/x" and "example.test:80" are a host and a port, not a scheme.
-  size_t after = colon + 1;
-  bool digits = after < text.size() && std::isdigit(static_cast<unsigned char>(text[after]));
-  if (digits && text.find('.') != std::string::npos && text.find('.') < colon) return false;
-  if (digits && text.compare(0, colon, "localhost") == 0) return false;
+  // "localhost:8080/x", "intranet:80" and "example.test:80" are a host and a
+  // port, not a scheme: a port of up to five digits ends the text or is
+  // followed by a path, query or fragment.
+  size_t after = colon + 1, end = after;
+  while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+  if (end > after && end - after <= 5 && std::stoi(text.substr(after, end - after)) <= 65535 &&
+      (end == text.size() || text[end] == '/' || text[end] == '?' || text[end] == '#')) {
+    return false;
+  }
+  // A dotted name before a digit is a host name with a mistyped port.
+  if (end > after && text.find('.') < colon) return false;
   return true;
 }
 
@@ -50,7 +58,13 @@ std::string NormalizeTypedAddress(const std::string& typed) {
     if (typed[i] != '\r' && typed[i] != '\n') text += typed[i];
   }
   if (text.empty()) return text;
-  if (text[0] == '/') return "file://" + text;
+  if (text[0] == '/') {
+    // Escaped, so that "#", "?" and "%" in a file name stay part of it.
+    gchar* uri = g_filename_to_uri(text.c_str(), nullptr, nullptr);
+    std::string out = uri ? uri : "file://" + text;
+    g_free(uri);
+    return out;
+  }
   if (HasScheme(text)) return text;
   return "http://" + text;
 }

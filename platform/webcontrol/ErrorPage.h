@@ -1,0 +1,43 @@
+// The pages the control shows in place of a document it could not show: a
+// certificate warning, a page whose web process ended, and a failed load.
+// Each is a complete HTML document; links the user follows to act on it use
+// the control's action address (see WebKitControl), carrying a one-time
+// token so that no other page can trigger the action.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class ErrorPage {
+ public:
+  // Why a web process ended.
+  enum class ProcessEnd { kCrashed, kMemoryLimit, kStopped };
+
+  // One sentence for each problem set in a GTlsCertificateFlags value; a
+  // general sentence when none is set.
+  static std::vector<std::string> CertificateProblems(unsigned flags);
+
+  // The warning for `uri`, whose certificate failed with `flags`, with a
+  // link to `continue_link` that accepts the certificate for this host.
+  static std::string CertificateWarning(const std::string& uri, unsigned flags,
+                                        const std::string& continue_link);
+  // The page shown when the web process of `uri` ended, with a link to
+  // `reload_link` that loads it again.
+  static std::string ProcessEnded(const std::string& uri, ProcessEnd why,
+                                  const std::string& reload_link);
+  // The page shown when `uri` failed to load with the engine's `message`.
+  static std::string LoadFailed(const std::string& uri, const std::string& message,
+                                const std::string& reload_link);
+
+  // The title each page carries.
+  static std::string CertificateWarningTitle();
+  static std::string ProcessEndedTitle(ProcessEnd why);
+  static std::string LoadFailedTitle();
+
+  // Text made safe for HTML content and attribute values.
+  static std::string Escape(const std::string& text);
+};
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+#include "platform/webcontrol/PageProperties.h"
+
+#include "platform/webcontrol/ErrorPage.h"
+
+namespace platform {
+namespace {
+
+std::string Owned(gchar* text) {
+  std::string out = text ? text : "";
+  g_free(text);
+  return out;
+}
+
+}  // namespace
+
+PageProperties::PageProperties(Gtk::Window* parent, const Facts& facts)
+    : Gtk::Dialog("属性", true) {
+  if (parent) set_transient_for(*parent);
+  set_default_size(460, -1);
+  grid_.set_row_spacing(6);
+  grid_.set_column_spacing(12);
+  grid_.set_border_width(12);
+  AddRow(0, "标题：", facts.title.empty() ? "(无标题)" : facts.title, "property-title");
+  AddRow(1, "地址：", facts.address, "property-address");
+  AddRow(2, "类型：", facts.mime.empty() ? "未知" : facts.mime, "property-type");
+  AddRow(3, "大小：", SizeText(facts.size), "property-size");
+  AddRow(4, "连接：", facts.security, "property-security");
+  get_content_area()->pack_start(grid_, Gtk::PACK_EXPAND_WIDGET);
+  add_button("确定", Gtk::RESPONSE_OK);
+  set_default_response(Gtk::RESPONSE_OK);
+  show_all_children();
+}
+
+void PageProperties::AddRow(int row, const char* caption, const std::string& value,
+                            const char* name) {
+  auto* left = Gtk::manage(new Gtk::Label(caption));
+  left->set_xalign(0);
+  left->set_valign(Gtk::ALIGN_START);
+  auto* right = Gtk::manage(new Gtk::Label(value));
+  right->set_name(name);
+  right->set_xalign(0);
+  right->set_line_wrap(true);
+  right->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  right->set_selectable(true);
+  right->set_max_width_chars(60);
+  grid_.attach(*left, 0, row);
+  grid_.attach(*right, 1, row);
+}
+
+std::string PageProperties::SizeText(long long size) {
+  if (size < 0) return "未知";
+  std::string digits = std::to_string(size);
+  std::string grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped + " 字节";
+}
+
+std::string PageProperties::SecurityText(const std::string& uri, GTlsCertificate* certificate,
+                                         GTlsCertificateFlags errors) {
+  if (!certificate) {
+    if (uri.rfind("file:", 0) == 0) return "本地文件";
+    return "未加密的连接";
+  }
+  std::string text = "已加密 (TLS)";
+  std::string subject = Owned(g_tls_certificate_get_subject_name(certificate));
+  std::string issuer = Owned(g_tls_certificate_get_issuer_name(certificate));
+  if (!subject.empty()) text += "\n颁发给：" + subject;
+  if (!issuer.empty()) text += "\n颁发者：" + issuer;
+  if (GDateTime* until = g_tls_certificate_get_not_valid_after(certificate)) {
+    text += "\n有效期至：" + Owned(g_date_time_format(until, "%Y-%m-%d"));
+    g_date_time_unref(until);
+  }
+  if (errors == 0) {
+    text += "\n证书有效。";
+  } else {
+    for (const std::string& problem : ErrorPage::CertificateProblems(errors)) {
+      text += "\n" + problem;
+    }
+  }
+  return text;
+}
+
+}  // namespace platform

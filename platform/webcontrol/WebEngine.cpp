@@ -1,0 +1,159 @@
+#include "platform/webcontrol/WebEngine.h"
+
+#include <glib/gstdio.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/Paths.h"
+#include "platform/webcontrol/DownloadsWindow.h"
+#include "platform/webcontrol/WebControlSettings.h"
+
+namespace platform {
+namespace {
+
+std::string Home() {
+  if (const char* h = std::getenv("HOME"); h && *h) return h;
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return "/";
+}
+
+std::string CacheDir() {
+  if (const char* v = std::getenv("XDG_CACHE_HOME"); v && v[0] == '/') {
+    return std::string(v) + "/vextramo";
+  }
+  return Home() + "/.cache/vextramo";
+}
+
+void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  DownloadsWindow::Get().Start(download);
+}
+
+struct ClearRequest {
+  std::function<void(bool)> done;
+};
+
+void OnCleared(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<ClearRequest> request(static_cast<ClearRequest*>(data));
+  GError* error = nullptr;
+  gboolean ok = webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source),
+                                                         result, &error);
+  if (error) g_error_free(error);
+  if (request->done) request->done(ok);
+}
+
+}  // namespace
+
+WebEngine& WebEngine::Get() {
+  static WebEngine* engine = new WebEngine();
+  return *engine;
+}
+
+WebEngine::WebEngine() : data_dir_(DataDir()), cache_dir_(CacheDir()) {
+  g_mkdir_with_parents(data_dir_.c_str(), 0700);
+  g_mkdir_with_parents(cache_dir_.c_str(), 0700);
+  data_manager_ = webkit_website_data_manager_new("base-data-directory", data_dir_.c_str(),
+                                                  "base-cache-directory", cache_dir_.c_str(),
+                                                  nullptr);
+  // Without an explicit cookie store WebKit keeps cookies in memory only,
+  // and a login would not survive a restart.
+  std::string cookies = data_dir_ + "/cookies.sqlite";
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_website_data_manager_get_cookie_manager(data_manager_), cookies.c_str(),
+      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  webkit_website_data_manager_set_tls_errors_policy(data_manager_, WEBKIT_TLS_ERRORS_POLICY_FAIL);
+  context_ = webkit_web_context_new_with_website_data_manager(data_manager_);
+
+  // The sandbox can only be switched on before the first web process starts,
+  // which is now: no view exists yet.
+  std::string why;
+  if (CanSandbox(&why)) {
+    webkit_web_context_set_sandbox_enabled(context_, TRUE);
+    sandboxed_ = std::getenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS") == nullptr;
+  } else {
+    std::fprintf(stderr, "vextramo: web pages run without a sandbox: %s\n", why.c_str());
+  }
+
+  settings_ = webkit_settings_new();
+  ApplyStoredSettings();
+  g_signal_connect(context_, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
+}
+
+bool WebEngine::CanSandbox(std::string* why) const {
+  for (const char* program : {"bwrap", "xdg-dbus-proxy"}) {
+    gchar* path = g_find_program_in_path(program);
+    if (!path) {
+      *why = std::string(program) + " is not installed";
+      return false;
+    }
+    g_free(path);
+  }
+  // User namespaces may be blocked (containers, chroots); then bwrap fails
+  // and every web process would fail to start.
+  const gchar* argv[] = {"bwrap", "--ro-bind", "/", "/", "true", nullptr};
+  gchar* err_text = nullptr;
+  gint status = 0;
+  GError* error = nullptr;
+  bool ok = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
+                         static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL),
+                         nullptr, nullptr, nullptr, &err_text, &status, &error) &&
+            g_spawn_check_wait_status(status, nullptr);
+  if (!ok) {
+    std::string detail = error ? error->message : (err_text ? err_text : "");
+    while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
+    *why = "bwrap cannot create a sandbox here" + (detail.empty() ? std::string() : ": " + detail);
+  }
+  if (error) g_error_free(error);
+  g_free(err_text);
+  return ok;
+}
+
+WebKitWebView* WebEngine::NewTopLevelView(WebKitUserContentManager* content) {
+  WebKitWebView* view = nullptr;
+  if (!pools_.empty() && pools_.back().size() < static_cast<size_t>(kViewsPerProcess)) {
+    // Related to the pool's oldest live view, so it joins that view's process.
+    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", pools_.back().front(),
+                                        "settings", settings_, "user-content-manager", content,
+                                        nullptr));
+    pools_.back().push_back(view);
+  } else {
+    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings",
+                                        settings_, "user-content-manager", content, nullptr));
+    pools_.push_back({view});
+  }
+  g_object_ref_sink(view);
+  return view;
+}
+
+void WebEngine::LeavePool(WebKitWebView* view) {
+  for (auto pool = pools_.begin(); pool != pools_.end(); ++pool) {
+    auto found = std::find(pool->begin(), pool->end(), view);
+    if (found == pool->end()) continue;
+    pool->erase(found);
+    if (pool->empty()) pools_.erase(pool);
+    return;
+  }
+}
+
+void WebEngine::ApplyStoredSettings() {
+  webkit_settings_set_javascript_can_open_windows_automatically(settings_,
+                                                                WebControlSettings::ScriptWindows());
+}
+
+void WebEngine::ClearData(WebKitWebsiteDataTypes types, std::function<void(bool)> done) {
+  webkit_website_data_manager_clear(data_manager_, types, 0, nullptr, OnCleared,
+                                    new ClearRequest{std::move(done)});
+}
+
+std::string WebEngine::DownloadDir() {
+  const gchar* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  std::string home = Home();
+  // Without a configured folder GLib answers null or the home folder.
+  if (dir && *dir && home != dir) return dir;
+  return home + "/Downloads";
+}
+
+}  // namespace platform

@@ -1,0 +1,638 @@
+#include "platform/webcontrol/WebKitControl.h"
+
+#include <glib/gstdio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "platform/MessageBox.h"
+#include "platform/Modal.h"
+#include "platform/webcontrol/ErrorPage.h"
+#include "platform/webcontrol/FindBar.h"
+#include "platform/webcontrol/InternetOptionsDialog.h"
+#include "platform/webcontrol/MainResource.h"
+#include "platform/webcontrol/PageProperties.h"
+#include "platform/webcontrol/SourceWindow.h"
+#include "platform/webcontrol/WebControlSettings.h"
+#include "platform/webcontrol/WebEngine.h"
+
+namespace platform {
+namespace {
+
+// Links on the control's own pages point here; the navigation is refused
+// and the action run instead.
+constexpr const char* kActionScheme = "vextramo-action:";
+
+// The script world of the control's own scripts, out of reach of pages.
+constexpr const char* kWorld = "vextramo";
+constexpr const char* kFrameHandler = "frameComplete";
+// Reports each sub-frame document once it has been parsed; the top document
+// is reported by the load-finished event.
+constexpr const char* kFrameScript =
+    "if (window !== window.top) "
+    "window.webkit.messageHandlers.frameComplete.postMessage(String(location.href));";
+
+constexpr long kProgressMax = 10000;
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+std::string Text(const gchar* text) { return text ? text : ""; }
+
+// A file name made of a page title: no separators, not empty.
+std::string SafeFileName(std::string title) {
+  for (char& c : title) {
+    if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+        c == '>' || c == '|' || (c >= 0 && c < ' ')) {
+      c = '_';
+    }
+  }
+  while (!title.empty() && (title.back() == ' ' || title.back() == '.')) title.pop_back();
+  if (title.empty() || title[0] == '.') title = "网页" + title;
+  return title;
+}
+
+// A private folder of this process for print previews, removed at exit.
+// Held on the heap so that it still exists when the exit handler runs.
+const std::string& PreviewDir() {
+  static const std::string* dir = [] {
+    GError* error = nullptr;
+    gchar* made = g_dir_make_tmp("vextramo-preview-XXXXXX", &error);
+    if (error) g_error_free(error);
+    auto* path = new std::string(made ? made : "");
+    g_free(made);
+    if (!path->empty()) {
+      std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(PreviewDir(), ec);
+      });
+    }
+    return path;
+  }();
+  return *dir;
+}
+
+void ShowError(Gtk::Window* owner, const std::string& text, const char* caption) {
+  MessageBox(owner, text, caption, mb::kOk | mb::kIconExclamation);
+}
+
+struct SaveRequest {
+  std::weak_ptr<int> alive;
+  std::function<void(const std::string&)> failed;  // called only while alive
+};
+
+void OnSaved(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<SaveRequest> request(static_cast<SaveRequest*>(data));
+  GError* error = nullptr;
+  if (!webkit_web_view_save_to_file_finish(WEBKIT_WEB_VIEW(source), result, &error) &&
+      !request->alive.expired()) {
+    request->failed(error ? error->message : "");
+  }
+  if (error) g_error_free(error);
+}
+
+struct PreviewRequest {
+  WebKitPrintOperation* operation;
+  std::string uri;
+  std::string failure;
+  bool failed = false;
+};
+
+void OnPreviewFailed(WebKitPrintOperation*, GError* error, gpointer data) {
+  auto* request = static_cast<PreviewRequest*>(data);
+  request->failed = true;
+  request->failure = error ? error->message : "";
+}
+
+void OnPreviewFinished(WebKitPrintOperation*, gpointer data) {
+  auto* request = static_cast<PreviewRequest*>(data);
+  // The operation is released once out of its own signal.
+  g_idle_add_once(
+      [](gpointer p) {
+        std::unique_ptr<PreviewRequest> req(static_cast<PreviewRequest*>(p));
+        g_signal_handlers_disconnect_by_data(req->operation, req.get());
+        g_object_unref(req->operation);
+        if (req->failed) {
+          ShowError(nullptr, "无法生成打印预览。\n" + req->failure, "打印预览");
+          return;
+        }
+        GError* error = nullptr;
+        if (!g_app_info_launch_default_for_uri(req->uri.c_str(), nullptr, &error)) {
+          ShowError(nullptr,
+                    "没有可以显示打印预览 (PDF) 的程序。\n" + std::string(error ? error->message : ""),
+                    "打印预览");
+        }
+        if (error) g_error_free(error);
+      },
+      request);
+}
+
+}  // namespace
+
+std::unique_ptr<WebControl> MakeWebKitControl() { return std::make_unique<WebKitControl>(); }
+
+WebKitControl::WebKitControl() {
+  WebEngine& engine = WebEngine::Get();
+  engine.ApplyStoredSettings();
+  content_ = webkit_user_content_manager_new();
+  view_ = engine.NewTopLevelView(content_);
+  pooled_ = true;
+  Build();
+  gtk_widget_show(GTK_WIDGET(view_));
+}
+
+WebKitControl::WebKitControl(WebKitControl* opener) {
+  content_ = webkit_user_content_manager_new();
+  // Made with the opener as its related view, so WebKit accepts it as the
+  // answer to "create": it joins the opener's process and gets window.opener.
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener->view_,
+                                       "settings", WebEngine::Get().settings(),
+                                       "user-content-manager", content_, nullptr));
+  g_object_ref_sink(view_);
+  Build();
+  // Shown on "ready-to-show".
+}
+
+void WebKitControl::Build() {
+  WebKitUserScript* script = webkit_user_script_new_for_world(
+      kFrameScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
+      kWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_, script);
+  webkit_user_script_unref(script);
+  g_signal_connect(content_, "script-message-received::frameComplete", G_CALLBACK(OnFrameComplete),
+                   this);
+  webkit_user_content_manager_register_script_message_handler_in_world(content_, kFrameHandler,
+                                                                       kWorld);
+
+  g_signal_connect(view_, "notify::title", G_CALLBACK(OnTitle), this);
+  g_signal_connect(view_, "notify::uri", G_CALLBACK(OnUri), this);
+  g_signal_connect(view_, "notify::estimated-load-progress", G_CALLBACK(OnProgress), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
+  g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(OnTlsErrors), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+  g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
+  g_signal_connect(view_, "ready-to-show", G_CALLBACK(OnReadyToShow), this);
+  g_signal_connect(view_, "close", G_CALLBACK(OnClose), this);
+  g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(OnMouseTarget), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnProcessTerminated), this);
+
+  Gtk::Widget* page = Gtk::manage(Glib::wrap(GTK_WIDGET(view_)));
+  page->set_hexpand(true);
+  page->set_vexpand(true);
+  root_.pack_start(*page, Gtk::PACK_EXPAND_WIDGET);
+  find_bar_ = std::make_unique<FindBar>(view_);
+  root_.pack_end(*find_bar_, Gtk::PACK_SHRINK);
+  root_.show();
+}
+
+WebKitControl::~WebKitControl() {
+  g_signal_handlers_disconnect_by_data(view_, this);
+  g_signal_handlers_disconnect_by_data(content_, this);
+  webkit_user_content_manager_unregister_script_message_handler_in_world(content_, kFrameHandler,
+                                                                         kWorld);
+  if (pooled_) WebEngine::Get().LeavePool(view_);
+  ForgetCertificate();
+  root_.remove(*find_bar_);
+  find_bar_.reset();
+  // Destroying the view closes its page; ours is then the last reference.
+  gtk_widget_destroy(GTK_WIDGET(view_));
+  g_object_unref(view_);
+  g_object_unref(content_);
+}
+
+// ---- Members ----
+
+void WebKitControl::GoBack() {
+  if (webkit_web_view_can_go_back(view_)) webkit_web_view_go_back(view_);
+}
+
+void WebKitControl::GoForward() {
+  if (webkit_web_view_can_go_forward(view_)) webkit_web_view_go_forward(view_);
+}
+
+void WebKitControl::GoHome() { Navigate(WebControlSettings::StartPage()); }
+
+void WebKitControl::GoSearch() { Navigate(WebControlSettings::SearchPage()); }
+
+void WebKitControl::Navigate(const std::string& address) {
+  std::string uri = NormalizeTypedAddress(address);
+  if (uri.empty()) return;
+  webkit_web_view_load_uri(view_, uri.c_str());
+}
+
+void WebKitControl::Refresh() {
+  // One of our own pages stands for location_: reload that address.
+  if (own_page_ && !location_.empty()) {
+    webkit_web_view_load_uri(view_, location_.c_str());
+  } else {
+    webkit_web_view_reload(view_);
+  }
+}
+
+void WebKitControl::Stop() { webkit_web_view_stop_loading(view_); }
+
+bool WebKitControl::Busy() const { return webkit_web_view_is_loading(view_); }
+
+void WebKitControl::ExecWB(int command) {
+  switch (command) {
+    case olecmd::kSaveAs:
+      SaveAs();
+      break;
+    case olecmd::kPrint: {
+      WebKitPrintOperation* operation = webkit_print_operation_new(view_);
+      Gtk::Window* owner = Owner();
+      webkit_print_operation_run_dialog(operation, owner ? owner->gobj() : nullptr);
+      g_object_unref(operation);
+      break;
+    }
+    case olecmd::kPrintPreview:
+      PrintPreview();
+      break;
+    case olecmd::kProperties:
+      ShowProperties();
+      break;
+    case olecmd::kCopy:
+      webkit_web_view_execute_editing_command(view_, WEBKIT_EDITING_COMMAND_COPY);
+      break;
+    case olecmd::kSelectAll:
+      webkit_web_view_execute_editing_command(view_, WEBKIT_EDITING_COMMAND_SELECT_ALL);
+      break;
+    case olecmd::kZoom:
+      webkit_web_view_set_zoom_level(view_, NextZoomLevel(webkit_web_view_get_zoom_level(view_)));
+      break;
+    default:
+      break;
+  }
+}
+
+void WebKitControl::ExecDocumentCommand(int command) {
+  if (!has_document_) return;
+  switch (command) {
+    case doccmd::kFind:
+      find_bar_->Open();
+      break;
+    case doccmd::kViewSource:
+      SourceWindow::Open(view_);
+      break;
+    case doccmd::kInternetOptions: {
+      InternetOptionsDialog dialog(Owner(), location_);
+      dialog.Run();
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+std::unique_ptr<WebControl> WebKitControl::CreateRelated() {
+  std::unique_ptr<WebKitControl> control(new WebKitControl(this));
+  if (creating_) created_.push_back(control->view_);
+  return control;
+}
+
+double WebKitControl::NextZoomLevel(double level) {
+  for (double step : kZoomLevels) {
+    if (step > level + 1e-6) return step;
+  }
+  return kZoomLevels[0];
+}
+
+Gtk::Window* WebKitControl::Owner() {
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(root_.gobj()));
+  if (!top || !GTK_IS_WINDOW(top)) return nullptr;
+  return Glib::wrap(GTK_WINDOW(top));
+}
+
+// ---- The control's own pages ----
+
+std::string WebKitControl::ActionLink(const char* action) {
+  return std::string(kActionScheme) + action + "?" + action_token_;
+}
+
+void WebKitControl::ShowPage(const std::string& html) {
+  own_page_loading_ = true;
+  std::string uri = location_.empty() ? "about:blank" : location_;
+  webkit_web_view_load_alternate_html(view_, html.c_str(), uri.c_str(), nullptr);
+}
+
+void WebKitControl::RunAction(const std::string& uri) {
+  std::string rest = uri.substr(std::string(kActionScheme).size());
+  size_t mark = rest.find('?');
+  if (mark == std::string::npos || action_token_.empty() || !own_page_) return;
+  std::string action = rest.substr(0, mark);
+  if (rest.substr(mark + 1) != action_token_) return;
+  action_token_.clear();
+  std::string target;
+  if (action == "continue" && certificate_) {
+    webkit_web_context_allow_tls_certificate_for_host(WebEngine::Get().context(), certificate_,
+                                                      certificate_host_.c_str());
+    target = certificate_uri_;
+    ForgetCertificate();
+  } else if (action == "reload") {
+    target = location_;
+  }
+  if (target.empty()) return;
+  // Out of the policy decision this runs in.
+  std::weak_ptr<int> alive = alive_;
+  Glib::signal_idle().connect_once([this, alive, target] {
+    if (!alive.expired()) webkit_web_view_load_uri(view_, target.c_str());
+  });
+}
+
+void WebKitControl::ShowCertificateWarning(const std::string& uri, GTlsCertificate* certificate,
+                                           GTlsCertificateFlags errors) {
+  ForgetCertificate();
+  certificate_ = G_TLS_CERTIFICATE(g_object_ref(certificate));
+  certificate_uri_ = uri;
+  if (GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr)) {
+    certificate_host_ = Text(g_uri_get_host(parsed));
+    g_uri_unref(parsed);
+  }
+  location_ = uri;
+  gchar* token = g_uuid_string_random();
+  action_token_ = token;
+  g_free(token);
+  ShowPage(ErrorPage::CertificateWarning(uri, errors, ActionLink("continue")));
+}
+
+void WebKitControl::ForgetCertificate() {
+  if (certificate_) g_object_unref(certificate_);
+  certificate_ = nullptr;
+  certificate_host_.clear();
+  certificate_uri_.clear();
+}
+
+// ---- Commands with a user interface ----
+
+void WebKitControl::SaveAs() {
+  Gtk::FileChooserDialog dialog("另存为", Gtk::FILE_CHOOSER_ACTION_SAVE);
+  Gtk::Window* owner = Owner();
+  if (owner) dialog.set_transient_for(*owner);
+  dialog.add_button("取消(_C)", Gtk::RESPONSE_CANCEL);
+  dialog.add_button("保存(_S)", Gtk::RESPONSE_ACCEPT);
+  dialog.set_default_response(Gtk::RESPONSE_ACCEPT);
+  dialog.set_do_overwrite_confirmation(true);
+  auto complete = Gtk::FileFilter::create();
+  complete->set_name("网页，全部 (*.mht)");
+  complete->add_pattern("*.mht");
+  complete->add_pattern("*.mhtml");
+  auto html_only = Gtk::FileFilter::create();
+  html_only->set_name("网页，仅 HTML (*.htm;*.html)");
+  html_only->add_pattern("*.htm");
+  html_only->add_pattern("*.html");
+  dialog.add_filter(complete);
+  dialog.add_filter(html_only);
+  dialog.set_filter(complete);
+  std::string folder = WebEngine::DownloadDir();
+  g_mkdir_with_parents(folder.c_str(), 0700);
+  dialog.set_current_folder(folder);
+  dialog.set_current_name(SafeFileName(Text(webkit_web_view_get_title(view_))) + ".mht");
+  // The proposed name follows the chosen kind.
+  dialog.property_filter().signal_changed().connect([&] {
+    std::string name = dialog.get_current_name();
+    if (name.empty()) return;
+    size_t dot = name.rfind('.');
+    std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    bool html = dialog.get_filter() && dialog.get_filter()->gobj() == html_only->gobj();
+    dialog.set_current_name(stem + (html ? ".htm" : ".mht"));
+  });
+  int answer = RunModal(dialog);
+  std::string path = dialog.get_filename();
+  bool as_html = dialog.get_filter() && dialog.get_filter()->gobj() == html_only->gobj();
+  dialog.hide();
+  if (answer != Gtk::RESPONSE_ACCEPT || path.empty()) return;
+
+  if (as_html) {
+    MainResource::Fetch(view_, alive_, [this, path](const MainResource::Data& data) {
+      GError* error = nullptr;
+      if (!data.ok || !g_file_set_contents(path.c_str(), data.bytes.data(),
+                                           static_cast<gssize>(data.bytes.size()), &error)) {
+        ShowError(Owner(), "无法保存网页 " + path + "。\n" + (error ? error->message : ""), "另存为");
+      }
+      if (error) g_error_free(error);
+    });
+    return;
+  }
+  auto failed = [this, path](const std::string& message) {
+    ShowError(Owner(), "无法保存网页 " + path + "。\n" + message, "另存为");
+  };
+  GFile* file = g_file_new_for_path(path.c_str());
+  webkit_web_view_save_to_file(view_, file, WEBKIT_SAVE_MODE_MHTML, nullptr, OnSaved,
+                               new SaveRequest{alive_, failed});
+  g_object_unref(file);
+}
+
+void WebKitControl::PrintPreview() {
+  static int serial = 0;
+  if (PreviewDir().empty()) {
+    ShowError(Owner(), "无法创建打印预览的临时文件。", "打印预览");
+    return;
+  }
+  std::string path = PreviewDir() + "/preview-" + std::to_string(++serial) + ".pdf";
+  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  GtkPrintSettings* settings = gtk_print_settings_new();
+  // The file printer's name as GTK spells it in the user's language.
+  gtk_print_settings_set_printer(settings, g_dgettext("gtk30", "Print to File"));
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+  WebKitPrintOperation* operation = webkit_print_operation_new(view_);
+  webkit_print_operation_set_print_settings(operation, settings);
+  g_object_unref(settings);
+  auto* request = new PreviewRequest{operation, uri, "", false};
+  g_free(uri);
+  g_signal_connect(operation, "failed", G_CALLBACK(OnPreviewFailed), request);
+  g_signal_connect(operation, "finished", G_CALLBACK(OnPreviewFinished), request);
+  webkit_print_operation_print(operation);
+}
+
+void WebKitControl::ShowProperties() {
+  MainResource::Fetch(view_, alive_, [this](const MainResource::Data& data) {
+    PageProperties::Facts facts;
+    facts.title = Text(webkit_web_view_get_title(view_));
+    facts.address = location_;
+    facts.mime = data.mime;
+    facts.size = data.ok ? static_cast<long long>(data.bytes.size()) : -1;
+    GTlsCertificate* certificate = nullptr;
+    GTlsCertificateFlags errors = static_cast<GTlsCertificateFlags>(0);
+    if (!webkit_web_view_get_tls_info(view_, &certificate, &errors)) certificate = nullptr;
+    facts.security = PageProperties::SecurityText(location_, certificate, errors);
+    PageProperties dialog(Owner(), facts);
+    RunModal(dialog);
+  });
+}
+
+// ---- Events ----
+
+void WebKitControl::OnTitle(GObject*, GParamSpec*, gpointer self) {
+  auto* c = static_cast<WebKitControl*>(self);
+  c->signal_title_change().emit(Text(webkit_web_view_get_title(c->view_)));
+}
+
+void WebKitControl::OnUri(GObject*, GParamSpec*, gpointer self) {
+  auto* c = static_cast<WebKitControl*>(self);
+  // The engine forgets the address after a stop or a crash; keep the last one.
+  std::string uri = Text(webkit_web_view_get_uri(c->view_));
+  if (!uri.empty()) c->location_ = uri;
+}
+
+void WebKitControl::OnProgress(GObject*, GParamSpec*, gpointer self) {
+  auto* c = static_cast<WebKitControl*>(self);
+  double progress = webkit_web_view_get_estimated_load_progress(c->view_);
+  c->signal_progress_change().emit(std::lround(progress * kProgressMax), kProgressMax);
+}
+
+void WebKitControl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto* c = static_cast<WebKitControl*>(self);
+  std::string uri = Text(webkit_web_view_get_uri(c->view_));
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      c->load_failed_ = false;
+      if (!c->own_page_loading_) {
+        // A navigation of the user's: the warning it replaces is moot.
+        c->ForgetCertificate();
+        c->action_token_.clear();
+      }
+      [[fallthrough]];
+    case WEBKIT_LOAD_REDIRECTED:
+      if (!c->own_page_loading_) c->signal_status_text_change().emit("正在打开网页 " + uri + "...");
+      break;
+    case WEBKIT_LOAD_COMMITTED:
+      c->has_document_ = true;
+      c->own_page_ = c->own_page_loading_;
+      c->own_page_loading_ = false;
+      break;
+    case WEBKIT_LOAD_FINISHED: {
+      bool failed = c->load_failed_;
+      c->signal_status_text_change().emit("完成");
+      if (!failed) c->signal_document_complete().emit(uri.empty() ? c->location_ : uri);
+      c->signal_progress_change().emit(0, kProgressMax);
+      break;
+    }
+  }
+}
+
+gboolean WebKitControl::OnLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* uri,
+                                     GError* error, gpointer self) {
+  auto* c = static_cast<WebKitControl*>(self);
+  c->load_failed_ = true;
+  // A stop, or a response turned into a download: nothing to show.
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+      g_error_matches(error, WEBKIT_POLICY_ERROR,
+                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+    return TRUE;
+  }
+  if (c->own_page_loading_) return TRUE;
+  // After the commit the partly shown document stays.
+  if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) return TRUE;
+  c->location_ = Text(uri);
+  gchar* token = g_uuid_string_random();
+  c->action_token_ = token;
+  g_free(token);
+  c->ShowPage(ErrorPage::LoadFailed(c->location_, error ? error->message : "", c->ActionLink("reload")));
+  return TRUE;
+}
+
+gboolean WebKitControl::OnTlsErrors(WebKitWebView*, gchar* uri, GTlsCertificate* certificate,
+                                    GTlsCertificateFlags errors, gpointer self) {
+  static_cast<WebKitControl*>(self)->ShowCertificateWarning(Text(uri), certificate, errors);
+  return TRUE;
+}
+
+gboolean WebKitControl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                       WebKitPolicyDecisionType type, gpointer self) {
+  auto* c = static_cast<WebKitControl*>(self);
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      std::string uri = Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+      if (StartsWith(uri, kActionScheme)) {
+        webkit_policy_decision_ignore(decision);
+        c->RunAction(uri);
+        return TRUE;
+      }
+      c->signal_before_navigate2().emit(uri);
+      return FALSE;  // the engine decides as it would have
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      return FALSE;  // "create" follows
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (webkit_response_policy_decision_is_mime_type_supported(response_decision)) return FALSE;
+      WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
+      guint status = webkit_uri_response_get_status_code(response);
+      // Answers without a body are no download.
+      if (status == 204 || status == 205 || status == 304) return FALSE;
+      webkit_policy_decision_download(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+GtkWidget* WebKitControl::OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer self) {
+  auto* c = static_cast<WebKitControl*>(self);
+  c->creating_ = true;
+  c->created_.clear();
+  WebControl* answer = c->signal_new_window2().emit();
+  std::vector<WebKitWebView*> created;
+  created.swap(c->created_);
+  c->creating_ = false;
+  auto* control = dynamic_cast<WebKitControl*>(answer);
+  if (!control) return nullptr;
+  // WebKit aborts the program on any view but one made for this request.
+  if (std::find(created.begin(), created.end(), control->view_) == created.end()) {
+    g_warning("new window refused: the control given was not made by CreateRelated now");
+    return nullptr;
+  }
+  return GTK_WIDGET(control->view_);
+}
+
+void WebKitControl::OnReadyToShow(WebKitWebView* view, gpointer) { gtk_widget_show(GTK_WIDGET(view)); }
+
+void WebKitControl::OnClose(WebKitWebView*, gpointer self) {
+  static_cast<WebKitControl*>(self)->signal_close_request().emit();
+}
+
+void WebKitControl::OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer self) {
+  auto* c = static_cast<WebKitControl*>(self);
+  std::string link;
+  if (webkit_hit_test_result_context_is_link(hit)) link = Text(webkit_hit_test_result_get_link_uri(hit));
+  if (link == c->link_) return;
+  c->link_ = link;
+  c->signal_status_text_change().emit(link);
+}
+
+void WebKitControl::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                        gpointer self) {
+  auto* c = static_cast<WebKitControl*>(self);
+  // A reload starts a process the pool does not know.
+  if (c->pooled_) {
+    WebEngine::Get().LeavePool(c->view_);
+    c->pooled_ = false;
+  }
+  ErrorPage::ProcessEnd why = ErrorPage::ProcessEnd::kCrashed;
+  if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) why = ErrorPage::ProcessEnd::kMemoryLimit;
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) why = ErrorPage::ProcessEnd::kStopped;
+  c->ForgetCertificate();
+  gchar* token = g_uuid_string_random();
+  c->action_token_ = token;
+  g_free(token);
+  c->link_.clear();
+  c->ShowPage(ErrorPage::ProcessEnded(c->location_, why, c->ActionLink("reload")));
+}
+
+void WebKitControl::OnFrameComplete(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                    gpointer self) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;
+  gchar* href = jsc_value_to_string(value);
+  std::string uri = Text(href);
+  g_free(href);
+  static_cast<WebKitControl*>(self)->signal_document_complete().emit(uri);
+}
+
+}  // namespace platform

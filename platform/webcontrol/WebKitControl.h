@@ -1,0 +1,119 @@
+// The web browser control over WebKitGTK: one WebKitWebView with the
+// members and events of WebControl, a find bar below the page, and the
+// control's own user interface (save, print, preview, properties, source,
+// Internet options, certificate and crash pages). Downloads go to the
+// engine's downloads window.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/webcontrol/WebControl.h"
+
+namespace platform {
+
+class FindBar;
+
+class WebKitControl : public WebControl {
+ public:
+  // Zoom levels ExecWB(kZoom) steps through, from 1.0 up, then round.
+  static constexpr double kZoomLevels[] = {0.75, 1.0, 1.25, 1.5, 2.0};
+
+  // A top-level control, whose view joins the engine's current process pool.
+  WebKitControl();
+  ~WebKitControl() override;
+  WebKitControl(const WebKitControl&) = delete;
+  WebKitControl& operator=(const WebKitControl&) = delete;
+
+  Gtk::Widget& widget() override { return root_; }
+  void GoBack() override;
+  void GoForward() override;
+  void GoHome() override;
+  void GoSearch() override;
+  void Navigate(const std::string& address) override;
+  void Refresh() override;
+  void Stop() override;
+  bool HasDocument() const override { return has_document_; }
+  std::string LocationURL() const override { return location_; }
+  bool Busy() const override;
+  void ExecWB(int command) override;
+  void ExecDocumentCommand(int command) override;
+  std::unique_ptr<WebControl> CreateRelated() override;
+
+  WebKitWebView* web_view() const { return view_; }
+  FindBar& find_bar() { return *find_bar_; }
+
+  // The next level after `level` in kZoomLevels.
+  static double NextZoomLevel(double level);
+
+ private:
+  // A view made by CreateRelated: related to `opener`'s, shown when ready.
+  explicit WebKitControl(WebKitControl* opener);
+  void Build();
+  Gtk::Window* Owner();
+
+  // Pages of the control's own.
+  void ShowPage(const std::string& html);
+  std::string ActionLink(const char* action);
+  void RunAction(const std::string& uri);
+  void ShowCertificateWarning(const std::string& uri, GTlsCertificate* certificate,
+                              GTlsCertificateFlags errors);
+  void ForgetCertificate();
+
+  void SaveAs();
+  void PrintPreview();
+  void ShowProperties();
+
+  // WebKitWebView signals.
+  static void OnTitle(GObject*, GParamSpec*, gpointer self);
+  static void OnUri(GObject*, GParamSpec*, gpointer self);
+  static void OnProgress(GObject*, GParamSpec*, gpointer self);
+  static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                               gpointer self);
+  static gboolean OnTlsErrors(WebKitWebView*, gchar* uri, GTlsCertificate* certificate,
+                              GTlsCertificateFlags errors, gpointer self);
+  static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer self);
+  static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer self);
+  static void OnReadyToShow(WebKitWebView*, gpointer self);
+  static void OnClose(WebKitWebView*, gpointer self);
+  static void OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer self);
+  static void OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                  gpointer self);
+  static void OnFrameComplete(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                              gpointer self);
+
+  WebKitUserContentManager* content_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  bool pooled_ = false;
+  Gtk::Box root_{Gtk::ORIENTATION_VERTICAL, 0};
+  std::unique_ptr<FindBar> find_bar_;
+
+  std::string location_;
+  std::string link_;  // the link under the pointer
+  bool has_document_ = false;
+  bool load_failed_ = false;
+  // One of the control's own pages is (being) shown in place of location_.
+  bool own_page_ = false;
+  bool own_page_loading_ = false;
+  // The token the action links of the page shown carry.
+  std::string action_token_;
+  // The certificate the warning page is about, and its host.
+  GTlsCertificate* certificate_ = nullptr;
+  std::string certificate_host_;
+  std::string certificate_uri_;
+  // While signal_new_window2 is handled: the views CreateRelated made.
+  bool creating_ = false;
+  std::vector<WebKitWebView*> created_;
+  // Asynchronous work checks this is still alive before it calls back.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+// The factory the program installs with SetWebControlFactory.
+std::unique_ptr<WebControl> MakeWebKitControl();
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+// New windows and closing: window.open and target=_blank go through
+// signal_new_window2 into a control made by CreateRelated, in a new page or
+// in place of a blank one; window.close asks for the window to be closed.
+#include "tests/web/TestServer.h"
+#include "tests/web/WebTest.h"
+
+namespace webtest {
+namespace {
+
+class WindowsTest : public ::testing::Test {
+ protected:
+  test::ScopedStore store_;
+  TestServer server_;
+};
+
+TEST_F(WindowsTest, NewWindowsOpenInARelatedControl) {
+  struct Case {
+    const char* name;
+    bool by_link;         // a click on <a target=_blank> instead of window.open
+    bool reuse_blank;     // into an existing blank page instead of a new one
+    const char* popup_title;  // what the popup says of window.opener
+  };
+  const Case cases[] = {
+      {"window.open into a new page", false, false, "popup opener:true"},
+      {"window.open into a blank page", false, true, "popup opener:true"},
+      {"target=_blank into a new page", true, false, "popup opener:false"},  // implies noopener
+      {"target=_blank into a blank page", true, true, "popup opener:false"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page opener;
+    Page blank;
+    std::unique_ptr<Page> fresh;
+    int asked = 0;
+    opener.on_new_window = [&]() -> platform::WebControl* {
+      ++asked;
+      std::unique_ptr<platform::WebControl> related = opener.control().CreateRelated();
+      if (c.reuse_blank) {
+        blank.Swap(std::move(related));
+        return &blank.control();
+      }
+      fresh = std::make_unique<Page>(std::move(related));
+      return &fresh->control();
+    };
+    if (c.by_link) {
+      ASSERT_TRUE(opener.Load(server_.Url("/blank-link"), "blank-link"));
+      test::Pump(100);
+      Click(opener.view(), 200, 150);
+    } else {
+      opener.control().Navigate(server_.Url("/opener"));
+      ASSERT_TRUE(opener.WaitTitle("opened:true"));
+    }
+    ASSERT_TRUE(test::PumpUntil([&] { return asked == 1; }));
+    Page& popup = c.reuse_blank ? blank : *fresh;
+    ASSERT_TRUE(popup.WaitTitle(c.popup_title)) << popup.title();
+    EXPECT_EQ(popup.control().LocationURL(), server_.Url("/popup"));
+    EXPECT_EQ(asked, 1);
+    // The opener lives on in its own page.
+    EXPECT_EQ(Eval(opener.view(), "document.title"), c.by_link ? "blank-link" : "opened:true");
+  }
+}
+
+TEST_F(WindowsTest, RefusingTheNewWindowLeavesTheOpenerAlone) {
+  Page opener;
+  int asked = 0;
+  opener.on_new_window = [&]() -> platform::WebControl* {
+    ++asked;
+    return nullptr;
+  };
+  opener.control().Navigate(server_.Url("/opener"));
+  ASSERT_TRUE(opener.WaitTitle("opened:false"));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(server_.Hits("/popup"), 0);
+}
+
+TEST_F(WindowsTest, ACloseRequestComesFromWindowsScriptsMayClose) {
+  // A window a script opened, and a page with one history entry.
+  {
+    Page opener;
+    std::unique_ptr<Page> popup;
+    opener.on_new_window = [&]() -> platform::WebControl* {
+      popup = std::make_unique<Page>(opener.control().CreateRelated());
+      return &popup->control();
+    };
+    opener.control().Navigate(server_.Url("/opener-close"));
+    ASSERT_TRUE(test::PumpUntil([&] { return popup && popup->events.close_requests == 1; }));
+    EXPECT_EQ(opener.events.close_requests, 0);
+  }
+  {
+    Page page;
+    page.control().Navigate(server_.Url("/close"));
+    ASSERT_TRUE(test::PumpUntil([&] { return page.events.close_requests == 1; }));
+  }
+  // A page with history of its own is not closed by its script.
+  Page page;
+  ASSERT_TRUE(page.Load(server_.Url("/title/Earlier"), "Earlier"));
+  ASSERT_TRUE(page.Load(server_.Url("/close"), "close"));
+  ASSERT_TRUE(test::PumpUntil([&] { return !page.control().Busy(); }));
+  test::Pump(500);
+  EXPECT_EQ(page.events.close_requests, 0);
+}
+
+}  // namespace
+}  // namespace webtest
