@@ -3,56 +3,95 @@
 #include "app/AboutDlg.h"
 #include "app/MorlentApp.h"
 #include "app/SingleInstance.h"
+#include "frame/WebLinks.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/Paths.h"
+#include "platform/Url.h"
+#include "res/Menus.h"
+#include "res/StringTable.h"
 #include "res/Strings.h"
 #include "res/resource.h"
 #include "settings/SettingsStore.h"
 
 namespace {
 
-// A menu text of the resources ("分组栏(&G)\tF4") as the toolkit writes it:
-// the letter after "&" becomes the mnemonic, and the key name after the tab
-// is split off.
-struct MenuText {
-  std::string label;
-  std::string key;
-};
+namespace key = settings::key;
+using namespace res;
 
-MenuText ParseMenuText(const std::string& text) {
-  MenuText out;
-  size_t tab = text.find('\t');
-  std::string shown = text.substr(0, tab);
-  if (tab != std::string::npos) out.key = text.substr(tab + 1);
-  for (size_t i = 0; i < shown.size(); ++i) {
-    char c = shown[i];
-    if (c == '&') {
-      if (i + 1 < shown.size() && shown[i + 1] == '&') {
-        out.label += '&';
-        ++i;
-      } else {
-        out.label += '_';
-      }
-    } else if (c == '_') {
-      out.label += "__";
-    } else {
-      out.label += c;
-    }
-  }
-  return out;
+std::string AppDir() {
+  CMorlentApp* app = CMorlentApp::Get();
+  return app ? app->app_dir() : std::string("./");
 }
 
 }  // namespace
 
+// One row per command id; the favorites and group ranges are served before
+// this table is looked at.
 const CMainFrame::CommandEntry CMainFrame::kCommands[] = {
-    {res::ID_VIEW_GROUP_PANE, &CMainFrame::OnViewGroupPane},
-    {res::ID_APP_EXIT, &CMainFrame::OnAppExit},
-    {res::ID_APP_ABOUT, &CMainFrame::OnAppAbout},
-    {res::ID_FILE_NEW_BLANK, &CMainFrame::OnFileNewBlank},
+    {ID_FILE_NEW_BUTTON, &CMainFrame::OnFileNew},
+    {ID_FILE_NEW_BLANK, &CMainFrame::OnFileNewBlank},
+    {ID_FILE_NEW_HOME, &CMainFrame::OnFileNewHome},
+    {ID_FILE_NEW_CURRENT, &CMainFrame::OnFileNewCurrent},
+    {ID_FILE_OPEN_ADDRESS, &CMainFrame::OnFileOpenAddress},
+    {IDC_BAR_OPEN, &CMainFrame::OnFileOpenAddress},
+    {ID_FILE_OPEN, &CMainFrame::OnFileOpen},
+    {ID_FILE_CLOSE_TAB, &CMainFrame::OnFileCloseTab},
+    {IDC_CLOSE_TAB, &CMainFrame::OnFileCloseTab},
+    {ID_TAB_CLOSE, &CMainFrame::OnTabClose},
+    {ID_FILE_CLOSE_ALL, &CMainFrame::OnFileCloseAll},
+    {IDC_CLOSE_ALL, &CMainFrame::OnFileCloseAll},
+    {ID_FILE_CLOSE_OTHERS, &CMainFrame::OnFileCloseOthers},
+    {ID_TAB_CLOSE_OTHERS, &CMainFrame::OnTabCloseOthers},
+    {ID_FILE_SAVE_AS, &CMainFrame::OnFileSaveAs},
+    {IDC_BAR_SAVE_AS, &CMainFrame::OnFileSaveAs},
+    // The document has nothing of its own to save; saving means the page.
+    {ID_FILE_SAVE, &CMainFrame::OnFileSaveAs},
+    {ID_FILE_PRINT, &CMainFrame::OnFilePrint},
+    {ID_FILE_PRINT_PREVIEW, &CMainFrame::OnFilePrintPreview},
+    {ID_FILE_PRINT_SETUP, &CMainFrame::OnFilePrintSetup},
+    {ID_FILE_MAIL_LINK, &CMainFrame::OnFileMailLink},
+    {IDC_BAR_MAIL_LINK, &CMainFrame::OnFileMailLink},
+    {ID_FILE_PROPERTIES, &CMainFrame::OnFileProperties},
+    {ID_APP_EXIT, &CMainFrame::OnAppExit},
+    {ID_APP_ABOUT, &CMainFrame::OnAppAbout},
+    {ID_EDIT_CUT, &CMainFrame::OnEditCopy},
+    {ID_EDIT_COPY, &CMainFrame::OnEditCopy},
+    {ID_EDIT_PASTE, &CMainFrame::OnEditPaste},
+    {ID_EDIT_SELECT_ALL, &CMainFrame::OnEditSelectAll},
+    {ID_EDIT_FIND, &CMainFrame::OnEditFind},
+    {ID_VIEW_GROUP_PANE, &CMainFrame::OnViewGroupPane},
+    {ID_VIEW_ADDRESS_BAR, &CMainFrame::OnViewAddressBar},
+    {ID_VIEW_TOOLBAR, &CMainFrame::OnViewToolBar},
+    {ID_VIEW_STATUS_BAR, &CMainFrame::OnViewStatusBar},
+    {ID_VIEW_STOP, &CMainFrame::OnViewStop},
+    {ID_TAB_STOP, &CMainFrame::OnTabStop},
+    {ID_VIEW_REFRESH, &CMainFrame::OnViewRefresh},
+    {ID_TAB_REFRESH, &CMainFrame::OnTabRefresh},
+    {ID_VIEW_STOP_ALL, &CMainFrame::OnViewStopAll},
+    {ID_VIEW_REFRESH_ALL, &CMainFrame::OnViewRefreshAll},
+    {ID_VIEW_SOURCE, &CMainFrame::OnViewSource},
+    {IDC_BAR_VIEW_SOURCE, &CMainFrame::OnViewSource},
+    {ID_TAB_VIEW_SOURCE, &CMainFrame::OnTabViewSource},
+    {ID_GO_BACK, &CMainFrame::OnGoBack},
+    {ID_GO_FORWARD, &CMainFrame::OnGoForward},
+    {ID_GO_HOME, &CMainFrame::OnGoHome},
+    {IDC_BAR_HOME, &CMainFrame::OnGoHome},
+    {ID_GO_SEARCH, &CMainFrame::OnGoSearch},
+    {ID_GO_NEXT_TAB, &CMainFrame::OnGoNextTab},
+    {IDC_BAR_NEXT_TAB, &CMainFrame::OnGoNextTab},
+    {ID_GO_PREVIOUS_TAB, &CMainFrame::OnGoPreviousTab},
+    {IDC_BAR_PREVIOUS_TAB, &CMainFrame::OnGoPreviousTab},
+    {ID_NEXT_PANE, &CMainFrame::OnNextPane},
+    {ID_PREV_PANE, &CMainFrame::OnNextPane},
+    {ID_TOOLS_INTERNET_OPTIONS, &CMainFrame::OnToolsInternetOptions},
+    {IDOK_ADDRESS, &CMainFrame::OnAddressEnter},
+    {IDC_GO, &CMainFrame::OnAddressGo},
 };
 
-CMainFrame::CMainFrame() : accel_group_(Gtk::AccelGroup::create()) {
+CMainFrame::CMainFrame()
+    : menus_([this](int id) { OnCommand(id); }, [this](const std::string& p) { SetStatusText(p); }),
+      accel_group_(Gtk::AccelGroup::create()) {
   set_title(doc_.FrameCaption());
   set_default_size(1024, 720);
   Gdk::Geometry hints{};
@@ -63,13 +102,16 @@ CMainFrame::CMainFrame() : accel_group_(Gtk::AccelGroup::create()) {
 
   BuildMenus();
   layout_.pack_start(menu_bar_, false, false);
+  BuildBars();
+  layout_.pack_start(bands_, false, false);
 
   splitter_.CreateStatic(one_view_, 150, two_view_);
   layout_.pack_start(splitter_, true, true);
 
-  status_bar_.SetIndicators({"", res::kIndicatorPane1});
+  status_bar_.SetIndicators({"", kIndicatorPane1});
   layout_.pack_start(status_bar_, false, false);
   add(layout_);
+  BuildAccelerators();
 
   CBrowserTabCtrl& strip = two_view_.strip();
   strip.signal_busy_report().connect(sigc::mem_fun(*this, &CMainFrame::OnBusyReport));
@@ -91,50 +133,81 @@ CMainFrame::CMainFrame() : accel_group_(Gtk::AccelGroup::create()) {
 
 CMainFrame::~CMainFrame() = default;
 
+void CMainFrame::BuildBars() {
+  tool_bar_.LoadToolBar(MainToolBar());
+  close_bar_ = std::make_unique<CCloseBar>(AppDir());
+  for (sigc::signal<void(int)>* source : {&tool_bar_.signal_command(), &address_bar_.signal_command(),
+                                          &button_bar_.signal_command(), &close_bar_->signal_command()}) {
+    source->connect([this](int id) { OnCommand(id); });
+  }
+  tool_bar_.signal_prompt().connect([this](const std::string& p) { SetStatusText(p); });
+  tool_bar_.set_hexpand(true);
+  button_bar_.set_hexpand(true);
+  address_bar_.set_hexpand(true);
+  bands_.attach(*close_bar_, 0, 0, 1, 2);
+  bands_.attach(tool_bar_, 1, 0, 1, 1);
+  bands_.attach(button_bar_, 1, 1, 1, 1);
+  bands_.attach(address_bar_, 0, 2, 2, 1);
+}
+
 void CMainFrame::BuildMenus() {
-  struct Item {
-    const char* text;
+  menus_.Fill(menu_bar_, MainMenu());
+  menus_.SetChecked(ID_VIEW_TOOLBAR, true);
+  menus_.SetChecked(ID_VIEW_STATUS_BAR, true);
+  // A separator at the end of the favorites menu and of the group menu;
+  // favorites and groups follow them.
+  for (int popup : {4, 5}) {
+    if (Gtk::Menu* menu = menus_.Popup(menu_bar_, popup)) {
+      auto* sep = Gtk::make_managed<Gtk::SeparatorMenuItem>();
+      menu->append(*sep);
+      sep->show();
+    }
+  }
+}
+
+void CMainFrame::BuildAccelerators() {
+  struct Binding {
+    CMainFrame* frame;
     int id;
   };
-  struct Popup {
-    const char* text;
-    std::vector<Item> items;
+  auto bind = [this](guint key, GdkModifierType mods, int id) {
+    GClosure* closure = g_cclosure_new(
+        G_CALLBACK(+[](GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer data) -> gboolean {
+          auto* b = static_cast<Binding*>(data);
+          b->frame->OnCommand(b->id);
+          return TRUE;
+        }),
+        new Binding{this, id}, [](gpointer data, GClosure*) { delete static_cast<Binding*>(data); });
+    gtk_accel_group_connect(accel_group_->gobj(), key, mods, GTK_ACCEL_VISIBLE, closure);
   };
-  const std::vector<Popup> popups = {
-      {"查看(&V)", {{"分组栏(&G)\tF4", res::ID_VIEW_GROUP_PANE}}},
-      {"帮助(&H)", {{"关于 Vextramo (&A)", res::ID_APP_ABOUT}}},
-  };
-  for (const Popup& popup : popups) {
-    auto* top = Gtk::make_managed<Gtk::MenuItem>(ParseMenuText(popup.text).label, true);
-    auto* menu = Gtk::make_managed<Gtk::Menu>();
-    menu->set_accel_group(accel_group_);
-    for (const Item& item : popup.items) {
-      MenuText text = ParseMenuText(item.text);
-      auto* entry = Gtk::make_managed<Gtk::MenuItem>(text.label, true);
-      guint key = 0;
-      GdkModifierType mods{};
-      if (!text.key.empty()) gtk_accelerator_parse(text.key.c_str(), &key, &mods);
-      if (key) {
-        entry->add_accelerator("activate", accel_group_, key, static_cast<Gdk::ModifierType>(mods),
-                               Gtk::ACCEL_VISIBLE);
-      }
-      int id = item.id;
-      entry->signal_activate().connect([this, id] { OnCommand(id); });
-      menu->append(*entry);
-    }
-    top->set_submenu(*menu);
-    menu_bar_.append(*top);
-  }
+  for (const Accelerator& a : MainAccelerators()) bind(a.key, GdkModifierType(a.modifiers), a.id);
+  // F4 has always shown and worked in the menu beside the group pane item.
+  bind(GDK_KEY_F4, GdkModifierType(0), ID_VIEW_GROUP_PANE);
 }
 
 void CMainFrame::ApplyStartupLayout() {
   // The group pane is hidden at start only when the setting says "0".
-  if (settings::ReadOption(settings::key::kVisible) == "0") {
+  if (settings::ReadOption(key::kVisible) == "0") {
     splitter_.HideColumn(0);
     group_pane_shown_ = false;
   } else {
     group_pane_shown_ = true;
   }
+  std::string address_bar = settings::ReadOption(key::kViewAddressBar);
+  if (address_bar == "0") {
+    address_bar_shown_ = false;
+    menus_.SetChecked(ID_VIEW_ADDRESS_BAR, false);
+    ApplyAddressBarLayout();
+  } else {
+    address_bar_shown_ = true;
+    // Only a stored "1" marks the shown bar with a check.
+    menus_.SetChecked(ID_VIEW_ADDRESS_BAR, address_bar == "1");
+  }
+}
+
+void CMainFrame::ApplyAddressBarLayout() {
+  address_bar_.set_visible(address_bar_shown_);
+  button_bar_.ShowButtons(address_bar_shown_);
 }
 
 CTwoView* CMainFrame::GetTabView() {
@@ -143,9 +216,18 @@ CTwoView* CMainFrame::GetTabView() {
 
 void CMainFrame::SetStatusText(const std::string& text) { status_bar_.SetPaneText(0, text); }
 
-void CMainFrame::OnBusyReport(bool busy) { busy_animation_ = busy; }
+void CMainFrame::OnBusyReport(bool busy) {
+  if (busy) {
+    close_bar_->StartAnimation();
+  } else {
+    close_bar_->StopAnimation();
+  }
+}
 
-void CMainFrame::OnAddressReport(const std::string& address) { address_text_ = address; }
+void CMainFrame::OnAddressReport(const std::string& address) {
+  address_bar_.SetAddressText(address);
+  button_bar_.SetAddressText(address);
+}
 
 void CMainFrame::OnProgressReport(long position, long maximum) {
   if (!progress_bar_.exists()) {
@@ -156,7 +238,27 @@ void CMainFrame::OnProgressReport(long position, long maximum) {
   progress_bar_.SetPos(static_cast<int>(position));
 }
 
+bool CMainFrame::HasHandler(int id) const {
+  if (id >= ID_FAVORITES_FIRST && id <= ID_GROUP_LAST) return true;
+  if (id >= ID_TRANSLATE_FIRST && id <= ID_TRANSLATE_LAST) return true;
+  if (HelpLinkOption(id)) return true;
+  for (const CommandEntry& entry : kCommands) {
+    if (entry.id == id) return true;
+  }
+  return false;
+}
+
 bool CMainFrame::OnCommand(int id) {
+  CTwoView* view = GetTabView();
+  if (id >= ID_TRANSLATE_FIRST && id <= ID_TRANSLATE_LAST) {
+    std::string request = TranslationRequest(view->GetCurrentAddress(), id);
+    if (!request.empty()) view->OpenTab("", request);
+    return true;
+  }
+  if (const char* option = HelpLinkOption(id)) {
+    view->OpenTab("", HelpLink(option));
+    return true;
+  }
   for (const CommandEntry& entry : kCommands) {
     if (entry.id == id) {
       (this->*entry.handler)();
@@ -165,6 +267,96 @@ bool CMainFrame::OnCommand(int id) {
   }
   return false;
 }
+
+void CMainFrame::OnFileNew() {
+  std::string token = settings::ReadOption(key::kBrowserTabs);
+  if (token == "0") {
+    OnFileNewBlank();
+  } else if (token == "1") {
+    OnFileNewCurrent();
+  } else if (token == "2") {
+    OnFileNewHome();
+  }
+}
+
+void CMainFrame::OnFileNewBlank() {
+  address_bar_.SetAddressText("about:blank");
+  GetTabView()->OpenTab("", "about:blank");
+}
+
+void CMainFrame::OnFileNewHome() { GetTabView()->OpenHomeTab(); }
+
+void CMainFrame::OnFileNewCurrent() {
+  CTwoView* view = GetTabView();
+  view->OpenTab("", view->GetCurrentAddress());
+}
+
+void CMainFrame::OnFileOpenAddress() {
+  open_address_.address.clear();
+  do {
+    if (open_address_.DoModal(this) != platform::id::kOk) return;
+  } while (open_address_.address.empty());
+  address_bar_.SetAddressText(open_address_.address);
+  GetTabView()->OpenTab("", open_address_.address);
+}
+
+void CMainFrame::OnFileOpen() {
+  // Opening a document means opening a local file as a page.
+  Gtk::FileChooserDialog chooser(*this, "打开", Gtk::FILE_CHOOSER_ACTION_OPEN);
+  chooser.add_button("取消", Gtk::RESPONSE_CANCEL);
+  chooser.add_button("打开", Gtk::RESPONSE_OK);
+  chooser.set_default_response(Gtk::RESPONSE_OK);
+  if (platform::RunModal(chooser) != Gtk::RESPONSE_OK) return;
+  std::string uri = chooser.get_uri();
+  if (!uri.empty()) GetTabView()->OpenTab("", uri);
+}
+
+void CMainFrame::OnFileCloseTab() { GetTabView()->CloseCurrentTab(); }
+void CMainFrame::OnTabClose() { GetTabView()->CloseContextTab(); }
+
+void CMainFrame::OnFileCloseAll() {
+  std::string token = settings::ReadOption(key::kConfirmCloseAll);
+  if (token == "1") {
+    if (platform::MessageBox(this, "你想要关闭全部的浏览器窗口吗 ?", "Confirmation",
+                             platform::mb::kOkCancel | platform::mb::kIconQuestion) !=
+        platform::id::kOk) {
+      return;
+    }
+  } else if (token != "0") {
+    return;
+  }
+  GetTabView()->CloseAllTabs();
+}
+
+void CMainFrame::OnFileCloseOthers() { GetTabView()->CloseAllButCurrentTab(); }
+void CMainFrame::OnTabCloseOthers() { GetTabView()->CloseAllButContextTab(); }
+void CMainFrame::OnFileSaveAs() { GetTabView()->SaveAsCurrent(); }
+void CMainFrame::OnFilePrint() { GetTabView()->PrintCurrent(); }
+void CMainFrame::OnFilePrintPreview() { GetTabView()->PrintPreviewCurrent(); }
+
+void CMainFrame::OnFilePrintSetup() {
+  auto setup = Gtk::run_page_setup_dialog(*this, Gtk::PageSetup::create(), Gtk::PrintSettings::create());
+  (void)setup;
+}
+
+void CMainFrame::OnFileMailLink() {
+  // The desktop's mail handler gets a message whose subject is the address.
+  platform::LaunchDefaultHandler("mailto:?subject=" +
+                                 platform::PercentEncode(GetTabView()->GetCurrentAddress()));
+}
+
+void CMainFrame::OnFileProperties() { GetTabView()->PropertiesCurrent(); }
+void CMainFrame::OnAppExit() { OnClose(); }
+
+void CMainFrame::OnAppAbout() {
+  CAboutDlg about(platform::FindDataFile(AppDir(), "vextramoabout.gif"), this);
+  platform::RunModal(about);
+}
+
+void CMainFrame::OnEditCopy() { GetTabView()->CopyCurrent(); }
+void CMainFrame::OnEditPaste() { GetTabView()->PasteCurrent(); }
+void CMainFrame::OnEditSelectAll() { GetTabView()->SelectAllCurrent(); }
+void CMainFrame::OnEditFind() { GetTabView()->FindCurrent(); }
 
 void CMainFrame::OnViewGroupPane() {
   if (group_pane_shown_) {
@@ -176,17 +368,76 @@ void CMainFrame::OnViewGroupPane() {
   }
 }
 
-void CMainFrame::OnAppExit() { OnClose(); }
-
-void CMainFrame::OnAppAbout() {
-  std::string dir = CMorlentApp::Get() ? CMorlentApp::Get()->app_dir() : std::string("./");
-  CAboutDlg about(platform::FindDataFile(dir, "vextramoabout.gif"), this);
-  platform::RunModal(about);
+void CMainFrame::OnViewAddressBar() {
+  std::string token = settings::ReadOption(key::kViewAddressBar);
+  if (token == "0") {
+    settings::WriteOption(key::kViewAddressBar, {"0", "1"}, "1", "1");
+  } else if (token == "1") {
+    settings::WriteOption(key::kViewAddressBar, {"0", "1"}, "0", "0");
+    address_bar_shown_ = true;
+  }
+  address_bar_shown_ = !address_bar_shown_;
+  menus_.SetChecked(ID_VIEW_ADDRESS_BAR, address_bar_shown_);
+  ApplyAddressBarLayout();
 }
 
-void CMainFrame::OnFileNewBlank() {
-  OnAddressReport("about:blank");
-  if (CTwoView* view = GetTabView()) view->OpenTab("", "about:blank");
+void CMainFrame::OnViewToolBar() {
+  tool_bar_.set_visible(!tool_bar_.get_visible());
+  menus_.SetChecked(ID_VIEW_TOOLBAR, tool_bar_.get_visible());
+}
+
+void CMainFrame::OnViewStatusBar() {
+  status_bar_.set_visible(!status_bar_.get_visible());
+  menus_.SetChecked(ID_VIEW_STATUS_BAR, status_bar_.get_visible());
+}
+
+void CMainFrame::OnViewStop() { GetTabView()->StopCurrent(); }
+void CMainFrame::OnTabStop() { GetTabView()->StopContext(); }
+void CMainFrame::OnViewRefresh() { GetTabView()->RefreshCurrent(); }
+void CMainFrame::OnTabRefresh() { GetTabView()->RefreshContext(); }
+void CMainFrame::OnViewStopAll() { GetTabView()->StopAll(); }
+void CMainFrame::OnViewRefreshAll() { GetTabView()->RefreshAll(); }
+void CMainFrame::OnViewSource() { GetTabView()->ViewSourceCurrent(); }
+void CMainFrame::OnTabViewSource() { GetTabView()->ViewSourceContext(); }
+void CMainFrame::OnGoBack() { GetTabView()->GoBack(); }
+void CMainFrame::OnGoForward() { GetTabView()->GoForward(); }
+void CMainFrame::OnGoHome() { GetTabView()->GoHome(); }
+void CMainFrame::OnGoSearch() { GetTabView()->GoSearch(); }
+void CMainFrame::OnGoNextTab() { GetTabView()->SelectNextTab(); }
+void CMainFrame::OnGoPreviousTab() { GetTabView()->SelectPreviousTab(); }
+
+void CMainFrame::OnNextPane() {
+  // With two panes, next and previous are the same: the other one.
+  Gtk::Widget* focus = get_focus();
+  bool in_tree = focus && (focus == &one_view_ || focus->is_ancestor(one_view_));
+  if (in_tree || !group_pane_shown_) {
+    GetTabView()->child_focus(Gtk::DIR_TAB_FORWARD);
+  } else {
+    one_view_.tree().grab_focus();
+  }
+}
+
+void CMainFrame::OnToolsInternetOptions() { GetTabView()->InternetOptionsCurrent(); }
+
+void CMainFrame::OnAddressEnter() {
+  // A chosen list entry counts before what is typed.
+  const CAddressControls& box = address_bar_shown_ ? address_bar_.controls() : button_bar_.address_controls();
+  std::string text = box.GetSelectedText();
+  if (text.empty()) text = box.GetEditText();
+  OpenAddressFromBar(text, true);
+}
+
+void CMainFrame::OnAddressGo() { OpenAddressFromBar(address_bar_.controls().GetEditText(), false); }
+
+void CMainFrame::OpenAddressFromBar(const std::string& text, bool enter) {
+  if (text.empty()) return;
+  std::string token = settings::ReadOption(key::kOpenUrl);
+  CTwoView* view = GetTabView();
+  if (token == "0") {
+    view->NavigateCurrentTab(text);
+  } else if (token == "1") {
+    if (!enter || view->OpenInBlankTab(text) == -1) view->OpenTab("", text);
+  }
 }
 
 void CMainFrame::OnHandOff() {
@@ -201,7 +452,7 @@ bool CMainFrame::on_delete_event(GdkEventAny*) {
 }
 
 void CMainFrame::OnClose() {
-  std::string token = settings::ReadOption(settings::key::kConfirmShutdown);
+  std::string token = settings::ReadOption(key::kConfirmShutdown);
   if (token == "1") {
     if (platform::MessageBox(this, "您真的想退出 Vextramo 吗?    ", "Vextramo 关闭选项    ",
                              platform::mb::kOkCancel | platform::mb::kIconQuestion) !=

@@ -1,19 +1,28 @@
-// The program's one top-level window: the menu bar, the split client area
-// (the group tree on the left, the tab view on the right) and the status bar
-// with its progress bar. Every command that acts on pages reaches them
-// through the tab view; the pages' reports arrive through the tab strip.
+// The program's one top-level window: the menu bar, the tool bar, the close
+// bar, the button bar and the address bar above the split client area (the
+// group tree on the left, the tab view on the right), and the status bar with
+// its progress bar. Every command arrives at OnCommand as an id; commands
+// that act on pages reach them through the tab view, and the pages' reports
+// arrive through the tab strip.
 #pragma once
 
 #include <gtkmm.h>
 
+#include <memory>
 #include <string>
 
 #include "app/FrameWnd.h"
 #include "app/MorlentDoc.h"
 #include "app/PaneSplitter.h"
 #include "app/TwoView.h"
+#include "bars/AddressBar.h"
+#include "bars/ButtonBar.h"
+#include "bars/CloseBar.h"
+#include "chrome/FrameToolBar.h"
+#include "chrome/OpenAddressDlg.h"
 #include "chrome/ProgressBar.h"
 #include "chrome/StatusBar.h"
+#include "frame/MenuBuilder.h"
 #include "groups/OneView.h"
 
 class CMainFrame : public CFrameWnd {
@@ -28,9 +37,12 @@ class CMainFrame : public CFrameWnd {
   void SetStatusText(const std::string& text);
   std::string status_text() const { return status_bar_.GetPaneText(0); }
 
-  // Runs a command id as a menu, tool bar button or accelerator would.
-  // Returns false when no handler serves the id.
+  // Runs a command id as a menu, tool bar button, bar button or accelerator
+  // would. Returns false when no handler serves the id.
   bool OnCommand(int id);
+  // Whether a handler serves the id (the table, the dynamic ranges, or an id
+  // that is served by design with no effect).
+  bool HasHandler(int id) const;
 
   void OnHandOff() override;
   // Reports of the current page, through the tab strip.
@@ -39,13 +51,19 @@ class CMainFrame : public CFrameWnd {
   void OnProgressReport(long position, long maximum);
 
   bool group_pane_shown() const { return group_pane_shown_; }
-  bool busy_animation() const { return busy_animation_; }
-  const std::string& address_text() const { return address_text_; }
+  bool address_bar_shown() const { return address_bar_shown_; }
   CPaneSplitter& splitter() { return splitter_; }
   COneView& group_tree() { return one_view_; }
   Gtk::MenuBar& menu_bar() { return menu_bar_; }
+  CMenuBuilder& menus() { return menus_; }
+  CFrameToolBar& tool_bar() { return tool_bar_; }
+  CAddressBar& address_bar() { return address_bar_; }
+  CButtonBar& button_bar() { return button_bar_; }
+  CCloseBar& close_bar() { return *close_bar_; }
+  COpenAddressDlg& open_address_dialog() { return open_address_; }
   CStatusBar& status_bar() { return status_bar_; }
   CProgressBar& progress_bar() { return progress_bar_; }
+  Glib::RefPtr<Gtk::AccelGroup> accel_group() { return accel_group_; }
 
  protected:
   bool on_delete_event(GdkEventAny* event) override;
@@ -57,26 +75,80 @@ class CMainFrame : public CFrameWnd {
   };
   static const CommandEntry kCommands[];
 
+  void BuildBars();
   void BuildMenus();
+  void BuildAccelerators();
   void ApplyStartupLayout();
+  void ApplyAddressBarLayout();
   // Closes the window when the shutdown setting allows it.
   void OnClose();
 
-  void OnViewGroupPane();
+  // Command handlers.
+  void OnFileNew();
+  void OnFileNewBlank();
+  void OnFileNewHome();
+  void OnFileNewCurrent();
+  void OnFileOpenAddress();
+  void OnFileOpen();
+  void OnFileCloseTab();
+  void OnFileCloseAll();
+  void OnFileCloseOthers();
+  void OnFileSaveAs();
+  void OnFilePrint();
+  void OnFilePrintPreview();
+  void OnFilePrintSetup();
+  void OnFileMailLink();
+  void OnFileProperties();
   void OnAppExit();
   void OnAppAbout();
-  void OnFileNewBlank();
+  void OnEditCopy();
+  void OnEditPaste();
+  void OnEditSelectAll();
+  void OnEditFind();
+  void OnViewGroupPane();
+  void OnViewAddressBar();
+  void OnViewToolBar();
+  void OnViewStatusBar();
+  void OnViewStop();
+  void OnViewRefresh();
+  void OnViewStopAll();
+  void OnViewRefreshAll();
+  void OnViewSource();
+  void OnGoBack();
+  void OnGoForward();
+  void OnGoHome();
+  void OnGoSearch();
+  void OnGoNextTab();
+  void OnGoPreviousTab();
+  void OnNextPane();
+  void OnTabClose();
+  void OnTabCloseOthers();
+  void OnTabStop();
+  void OnTabRefresh();
+  void OnTabViewSource();
+  void OnToolsInternetOptions();
+  void OnAddressEnter();
+  void OnAddressGo();
+  void OpenAddressFromBar(const std::string& text, bool enter);
 
   CMorlentDoc doc_;
   Gtk::Box layout_{Gtk::ORIENTATION_VERTICAL};
   Gtk::MenuBar menu_bar_;
+  CMenuBuilder menus_;
   Glib::RefPtr<Gtk::AccelGroup> accel_group_;
+  // The bands: the close bar left of the tool bar row and the button bar
+  // row, the address bar in its own row below.
+  Gtk::Grid bands_;
+  CFrameToolBar tool_bar_;
+  CAddressBar address_bar_;
+  CButtonBar button_bar_;
+  std::unique_ptr<CCloseBar> close_bar_;
   CPaneSplitter splitter_;
   COneView one_view_;
   CTwoView two_view_;
   CStatusBar status_bar_;
   CProgressBar progress_bar_{&status_bar_};
+  COpenAddressDlg open_address_;
   bool group_pane_shown_ = true;
-  bool busy_animation_ = false;
-  std::string address_text_;
+  bool address_bar_shown_ = true;
 };

@@ -100,25 +100,18 @@ TEST_F(MainFrameTest, GroupPaneStartsHiddenOnlyWhenTheSettingSaysSo) {
 
 TEST_F(MainFrameTest, TheGroupPaneMenuItemRunsItsCommand) {
   auto frame = Open();
-  Gtk::MenuItem* item = platform::FindWidget<Gtk::MenuItem>(frame->menu_bar(), [](Gtk::MenuItem& m) {
-    return m.get_label() == "分组栏(_G)";
-  });
-  if (!item) {
-    // Items of a closed menu are not below the bar; look in its submenu.
-    for (Gtk::Widget* top : frame->menu_bar().get_children()) {
-      auto* mi = dynamic_cast<Gtk::MenuItem*>(top);
-      if (mi && mi->get_submenu()) {
-        item = platform::FindWidget<Gtk::MenuItem>(*mi->get_submenu(), [](Gtk::MenuItem& m) {
-          return m.get_label() == "分组栏(_G)";
-        });
-      }
-      if (item) {
-        EXPECT_EQ(mi->get_label(), "查看(_V)");
-        break;
-      }
-    }
-  }
+  Gtk::MenuItem* item = frame->menus().Item(res::ID_VIEW_GROUP_PANE);
   ASSERT_NE(item, nullptr);
+  // It sits in the View menu and shows its text and its key.
+  Gtk::Menu* view = frame->menus().Popup(frame->menu_bar(), 2);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(item->get_parent(), view);
+  std::vector<std::string> texts;
+  platform::FindWidget<Gtk::Label>(*item, [&](Gtk::Label& l) {
+    texts.push_back(l.get_label());
+    return false;
+  });
+  EXPECT_EQ(texts, (std::vector<std::string>{"分组栏(_G)", "F4"}));
   item->activate();
   EXPECT_FALSE(frame->group_pane_shown());
   // F4 is its key.

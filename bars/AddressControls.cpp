@@ -1,0 +1,150 @@
+#include "bars/AddressControls.h"
+
+#include <algorithm>
+
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "res/resource.h"
+
+namespace {
+
+constexpr const char* kTypedUrlsKey = "SOFTWARE\\MICROSOFT\\INTERNET EXPLORER\\TYPEDURLS";
+// The longest value name and data the list takes, in bytes.
+constexpr size_t kMaxName = 198;
+constexpr size_t kMaxData = 498;
+constexpr int kGoHeight = 22;
+
+// The widths and heights the layout works from.
+struct Measure {
+  int label_w, label_h;
+  int box_min, box_nat, box_h;
+  int go_h;
+};
+
+Measure MeasureChildren(const Gtk::Label& label, const Gtk::ComboBoxText& box, const CFlatButton& go) {
+  Measure m{};
+  int unused = 0;
+  label.get_preferred_width(unused, m.label_w);
+  label.get_preferred_height(unused, m.label_h);
+  box.get_preferred_width(m.box_min, m.box_nat);
+  box.get_preferred_height(unused, m.box_h);
+  go.get_preferred_width(unused, unused);
+  go.get_preferred_height(unused, m.go_h);
+  m.go_h = std::max(m.go_h, kGoHeight);
+  return m;
+}
+
+}  // namespace
+
+CAddressControls::CAddressControls() {
+  Gtk::Entry* entry = box_.get_entry();
+  entry->set_max_length(kMaxAddress);
+  // The layout sets the box's width; the entry must not ask for more.
+  entry->set_width_chars(4);
+  entry->signal_activate().connect([this] { command_.emit(res::IDOK_ADDRESS); });
+  box_.signal_changed().connect(sigc::mem_fun(*this, &CAddressControls::OnChanged));
+  for (const std::string& address : TypedAddresses()) box_.append(address);
+
+  go_.SetIcon("go-jump");
+  go_.signal_clicked().connect([this] { command_.emit(res::IDC_GO); });
+
+  label_.set_xalign(0);
+  put(label_, 0, 0);
+  put(box_, 0, 0);
+  put(go_, 0, 0);
+  label_.show();
+  box_.show_all();
+  go_.show();
+}
+
+std::vector<std::string> CAddressControls::TypedAddresses() {
+  std::vector<std::string> list{"address"};
+  if (platform::HasStore()) {
+    platform::Registry& store = platform::Store();
+    platform::Key key;
+    if (store.CreateKey(platform::Hive::CurrentUser, kTypedUrlsKey, &key) == platform::reg::kSuccess) {
+      for (uint32_t index = 0;; ++index) {
+        std::string name, data;
+        long e = store.EnumValue(key, index, &name, &data, kMaxName, kMaxData);
+        if (e == platform::reg::kNoMoreItems) break;
+        if (e == platform::reg::kSuccess) {
+          list.push_back(std::move(data));
+          continue;
+        }
+        platform::ShowEnumError(e);
+        // A value too long for the list is left out and the walk goes on;
+        // any other error concerns the key or the file and would answer
+        // every further index the same way.
+        if (e != platform::reg::kMoreData) break;
+      }
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> folded;
+  folded.reserve(list.size());
+  for (std::string& s : list) folded.emplace_back(platform::Registry::Fold(s), std::move(s));
+  std::stable_sort(folded.begin(), folded.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  list.clear();
+  for (auto& [fold, s] : folded) list.push_back(std::move(s));
+  return list;
+}
+
+void CAddressControls::OnChanged() {
+  // Typing or setting the text leaves no active row; only a row the user
+  // chose, from the list or with the arrow keys, is a choice.
+  if (box_.get_active_row_number() >= 0) command_.emit(res::IDOK_ADDRESS);
+}
+
+void CAddressControls::SetAddressText(const std::string& text) { box_.get_entry()->set_text(text); }
+
+std::string CAddressControls::GetEditText() const { return box_.get_entry()->get_text(); }
+
+std::string CAddressControls::GetSelectedText() const {
+  if (box_.get_active_row_number() < 0) return {};
+  Glib::ustring text;
+  box_.get_active()->get_value(0, text);
+  return text;
+}
+
+void CAddressControls::ShowGoButton(bool show) { go_.set_child_visible(show); }
+
+void CAddressControls::on_size_allocate(Gtk::Allocation& allocation) {
+  set_allocation(allocation);
+  const Measure m = MeasureChildren(label_, box_, go_);
+  const int x = allocation.get_x(), y = allocation.get_y();
+  const int w = allocation.get_width(), h = allocation.get_height();
+  auto centred = [&](int height) { return y + std::max(0, (h - height) / 2); };
+
+  Gtk::Allocation label(x + 2, centred(m.label_h), std::min(m.label_w, kBoxLeft - 4), std::min(m.label_h, h));
+  label_.size_allocate(label);
+
+  Gtk::Allocation box(x + kBoxLeft, centred(m.box_h), std::max(m.box_min, w - kBoxWidthLess),
+                      std::min(m.box_h, h));
+  box_.size_allocate(box);
+
+  // The box's left end plus W - 80, so the button follows the box's right end.
+  const int go_left = kBoxLeft + w - kGoOffset;
+  Gtk::Allocation go(x + go_left, centred(m.go_h), std::max(1, w - go_left - kGoMargin),
+                     std::min(m.go_h, h));
+  go_.size_allocate(go);
+  go_.set_child_visible(true);
+}
+
+void CAddressControls::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  const Measure m = MeasureChildren(label_, box_, go_);
+  minimum = m.box_min + kBoxWidthLess;
+  natural = std::max(minimum, m.box_nat + kBoxWidthLess);
+}
+
+void CAddressControls::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  const Measure m = MeasureChildren(label_, box_, go_);
+  minimum = natural = std::max({m.label_h, m.box_h, m.go_h});
+}
+
+void CAddressControls::get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const {
+  get_preferred_width_vfunc(minimum, natural);
+}
+
+void CAddressControls::get_preferred_height_for_width_vfunc(int, int& minimum, int& natural) const {
+  get_preferred_height_vfunc(minimum, natural);
+}

@@ -1,0 +1,65 @@
+#include "bars/ButtonBar.h"
+
+#include "res/resource.h"
+
+namespace {
+
+constexpr int kButtonWidth = 24;
+constexpr int kButtonHeight = 22;
+constexpr int kSmallHeight = 14;
+
+}  // namespace
+
+const std::vector<CButtonBar::ButtonInfo>& CButtonBar::Buttons() {
+  // The tool tips keep the blanks they end with.
+  static const std::vector<ButtonInfo> buttons = {
+      {res::IDC_BAR_VIEW_SOURCE, "text-x-generic", "查看源文件 ", false},
+      {res::IDC_BAR_ORGANIZE_FAVORITES, "user-bookmarks", "整理收藏夹       ", false},
+      {res::IDC_BAR_MAIL_PAGE, "mail-send", "邮寄当前页面内容  ", false},
+      {res::IDC_BAR_MAIL_LINK, "mail-forward", "邮寄当前页面链接  ", true},
+      {res::IDC_BAR_OPEN, "document-open", "打开", false},
+      {res::IDC_BAR_SAVE_GROUP, "folder-new", "将分组项目另存为", false},
+      {res::IDC_BAR_SAVE_AS, "document-save-as", "另存为 ", false},
+      {res::IDC_BAR_PREVIOUS_TAB, "go-previous", "浏览上一个窗口      ", false},
+      {res::IDC_BAR_NEXT_TAB, "go-next", "浏览下一个窗口  ", false},
+      {res::IDC_BAR_HOME, "go-home", "主页     ", false},
+  };
+  return buttons;
+}
+
+CButtonBar::CButtonBar() : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL) {
+  for (const ButtonInfo& info : Buttons()) {
+    auto button = std::make_unique<CFlatButton>();
+    button->SetIcon(info.icon);
+    button->SetTooltipText(info.tooltip);
+    button->set_size_request(kButtonWidth, info.small ? kSmallHeight : kButtonHeight);
+    button->set_valign(Gtk::ALIGN_CENTER);
+    const int id = info.id;
+    button->signal_clicked().connect([this, id] { command_.emit(id); });
+    row_.pack_start(*button, false, false);
+    button->show();
+    buttons_.emplace_back(id, std::move(button));
+  }
+  controls_.signal_command().connect([this](int id) { command_.emit(id); });
+
+  pack_start(row_, false, false);
+  pack_start(controls_, true, true);
+  // The bar decides which of the two shows, whatever show_all() does to it.
+  row_.set_no_show_all(true);
+  controls_.set_no_show_all(true);
+  row_.show();
+  controls_.hide();
+}
+
+void CButtonBar::ShowButtons(bool show) {
+  buttons_shown_ = show;
+  row_.set_visible(show);
+  controls_.set_visible(!show);
+}
+
+CFlatButton* CButtonBar::button(int id) {
+  for (auto& [button_id, button] : buttons_) {
+    if (button_id == id) return button.get();
+  }
+  return nullptr;
+}

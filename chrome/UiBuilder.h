@@ -1,0 +1,40 @@
+// Widgets described in the GtkBuilder files compiled into the program
+// (res/ui): loads one file and hands out its objects by id, failing loudly
+// when the file and the code disagree.
+#pragma once
+
+#include <gtkmm.h>
+
+#include <stdexcept>
+#include <string>
+
+class CUiBuilder {
+ public:
+  // Loads the file at `resource_path` among the program's resources, e.g.
+  // "/org/vextramo/ui/OpenAddressDlg.ui". Throws std::runtime_error when it
+  // is missing or does not parse.
+  explicit CUiBuilder(const std::string& resource_path);
+
+  // The widget with `id`; throws std::runtime_error when the file has no
+  // such object or it is not a T. The widget belongs to its container.
+  template <typename T>
+  T& get_widget(const std::string& id) const {
+    Gtk::Widget* widget = Glib::wrap(GTK_WIDGET(object(id, GTK_TYPE_WIDGET)));
+    T* typed = dynamic_cast<T*>(widget);
+    if (!typed) throw std::runtime_error(Describe(id) + " is not of the expected type");
+    return *typed;
+  }
+
+  // The toolkit object with `id`, checked to be of `type`, for wrapping a
+  // top-level window in a class of its own (a top-level window lives until
+  // it is destroyed, as that class's destructor does). Throws like get_widget.
+  GObject* object(const std::string& id, GType type) const;
+
+  const Glib::RefPtr<Gtk::Builder>& builder() const { return builder_; }
+
+ private:
+  std::string Describe(const std::string& id) const;
+
+  std::string path_;
+  Glib::RefPtr<Gtk::Builder> builder_;
+};

@@ -1,0 +1,313 @@
+#include <set>
+
+#include "frame/MainFrame.h"
+#include "res/Menus.h"
+#include "res/resource.h"
+#include "tests/fakes/FakeWebControl.h"
+#include "tests/widget/WidgetTest.h"
+
+namespace {
+
+using test::FakeWebControl;
+namespace key = settings::key;
+using namespace res;
+
+void Set(const char* option_key, const std::string& token) {
+  platform::Key k;
+  platform::Store().CreateKey(platform::Hive::LocalMachine,
+                              platform::KeyPath::Parse(std::string(settings::kRoot) + "\\" + option_key),
+                              &k);
+  for (const char* n : {"0", "1", "2", "5"}) platform::Store().DeleteValue(k, n);
+  if (!token.empty()) platform::Store().SetValue(k, token, token);
+}
+
+FakeWebControl* Fake(CBrowserPageDlg* page) {
+  return page ? dynamic_cast<FakeWebControl*>(page->browser().control()) : nullptr;
+}
+
+// A main window with three tabs: the start tab (about:blank) and two pages;
+// the last one is current.
+class CommandTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Reopen(); }
+  void Reopen() {
+    frame_.reset();
+    frame_ = std::make_unique<CMainFrame>();
+    frame_->show();
+    strip().AddTab("", "http://one.test/", true);
+    strip().AddTab("", "http://two.test/", true);
+    test::Pump(30);
+  }
+  CBrowserTabCtrl& strip() { return frame_->GetTabView()->strip(); }
+  std::vector<std::string> Addresses() {
+    std::vector<std::string> out;
+    for (int i = 0; i < strip().tab_count(); ++i) out.push_back(strip().page(i)->GetLocationURL());
+    return out;
+  }
+  FakeWebControl* Current() { return Fake(strip().current_page()); }
+
+  test::ScopedStore store_;
+  std::unique_ptr<CMainFrame> frame_;
+};
+
+TEST_F(CommandTableTest, NewFollowsTheBrowserTabsSetting) {
+  struct Case {
+    const char* token;
+    std::vector<std::string> added;  // addresses of the tabs added
+    bool home;
+  };
+  const Case cases[] = {
+      {"0", {"about:blank"}, false},
+      {"1", {"http://two.test/"}, false},
+      {"2", {"about:blank"}, true},
+      {"", {}, false},
+      {"5", {}, false},
+  };
+  for (const Case& c : cases) {
+    Reopen();
+    Set(key::kBrowserTabs, c.token);
+    frame_->OnCommand(ID_FILE_NEW_BUTTON);
+    std::vector<std::string> now = Addresses();
+    ASSERT_EQ(now.size(), 3 + c.added.size()) << c.token;
+    if (!c.added.empty()) {
+      EXPECT_EQ(strip().current_tab(), 3) << c.token;
+      const auto& calls = Current()->calls;
+      EXPECT_EQ(std::count(calls.begin(), calls.end(), "GoHome"), c.home ? 1 : 0) << c.token;
+      EXPECT_EQ(calls.front(), "Navigate " + c.added[0]) << c.token;
+    }
+  }
+}
+
+TEST_F(CommandTableTest, AddressEntryFollowsTheOpenUrlSetting) {
+  enum How { kEnter, kGo };
+  struct Case {
+    const char* token;
+    How how;
+    bool blank_tab;
+    int tabs_after;
+    int receiving_tab;  // -1: nothing navigates
+  };
+  const Case cases[] = {
+      {"0", kEnter, false, 3, 2}, {"0", kGo, false, 3, 2},
+      {"1", kEnter, true, 3, 0},  {"1", kEnter, false, 4, 3},
+      {"1", kGo, true, 4, 3},     {"1", kGo, false, 4, 3},
+      {"", kEnter, true, 3, -1},  {"", kGo, false, 3, -1},
+  };
+  for (const Case& c : cases) {
+    Reopen();
+    Set(key::kOpenUrl, c.token);
+    if (!c.blank_tab) Fake(strip().page(0))->location = "http://zero.test/";
+    frame_->address_bar().SetAddressText("typed.test/page");
+    frame_->OnCommand(c.how == kEnter ? IDOK_ADDRESS : IDC_GO);
+    EXPECT_EQ(strip().tab_count(), c.tabs_after) << c.token << c.how << c.blank_tab;
+    if (c.receiving_tab >= 0) {
+      EXPECT_EQ(strip().page(c.receiving_tab)->GetLocationURL(), "http://typed.test/page")
+          << c.token << c.how << c.blank_tab;
+    } else {
+      EXPECT_EQ(Addresses()[2], "http://two.test/");
+    }
+  }
+  // An empty address does nothing, whatever the setting.
+  Reopen();
+  Set(key::kOpenUrl, "1");
+  frame_->address_bar().SetAddressText("");
+  frame_->OnCommand(IDOK_ADDRESS);
+  frame_->OnCommand(IDC_GO);
+  EXPECT_EQ(strip().tab_count(), 3);
+}
+
+TEST_F(CommandTableTest, CloseAllAsksAsTheSettingSays) {
+  struct Case {
+    const char* token;
+    const char* press;
+    bool asked, closed;
+  };
+  const Case cases[] = {
+      {"0", "确定", false, true}, {"1", "确定", true, true},
+      {"1", "取消", true, false}, {"", "确定", false, false},
+  };
+  for (int id : {ID_FILE_CLOSE_ALL, IDC_CLOSE_ALL}) {
+    for (const Case& c : cases) {
+      Reopen();
+      Set(key::kConfirmCloseAll, c.token);
+      test::BoxRecorder boxes(c.press);
+      frame_->OnCommand(id);
+      EXPECT_EQ(strip().tab_count(), c.closed ? 1 : 3) << id << c.token << c.press;
+      ASSERT_EQ(boxes.shown().size(), c.asked ? 1u : 0u);
+      if (c.asked) {
+        EXPECT_EQ(boxes.shown()[0].caption, "Confirmation");
+        EXPECT_EQ(boxes.shown()[0].text, "你想要关闭全部的浏览器窗口吗 ?");
+      }
+    }
+  }
+}
+
+TEST_F(CommandTableTest, AddressBarToggleFollowsTheStoredToken) {
+  struct Case {
+    const char* stored;
+    bool shown_at_start;
+    const char* stored_after;
+    bool shown_after;
+  };
+  const Case cases[] = {
+      {"0", false, "1", true},
+      {"1", true, "0", false},
+      {"", true, "", false},
+  };
+  for (const Case& c : cases) {
+    Set(key::kViewAddressBar, c.stored);
+    Reopen();
+    EXPECT_EQ(frame_->address_bar_shown(), c.shown_at_start) << c.stored;
+    EXPECT_EQ(frame_->address_bar().get_visible(), c.shown_at_start) << c.stored;
+    frame_->OnCommand(ID_VIEW_ADDRESS_BAR);
+    EXPECT_EQ(settings::ReadOption(key::kViewAddressBar), c.stored_after) << c.stored;
+    EXPECT_EQ(frame_->address_bar_shown(), c.shown_after) << c.stored;
+    EXPECT_EQ(frame_->address_bar().get_visible(), c.shown_after) << c.stored;
+    auto* check = dynamic_cast<Gtk::CheckMenuItem*>(frame_->menus().Item(ID_VIEW_ADDRESS_BAR));
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->get_active(), c.shown_after) << c.stored;
+  }
+}
+
+TEST_F(CommandTableTest, PageCommandsReachTheCurrentOrTheContextPage) {
+  struct Case {
+    int id;
+    std::string call;
+    bool context;
+  };
+  const Case cases[] = {
+      {ID_VIEW_STOP, "Stop", false},           {ID_VIEW_REFRESH, "Refresh", false},
+      {ID_GO_BACK, "GoBack", false},           {ID_GO_FORWARD, "GoForward", false},
+      {ID_GO_HOME, "GoHome", false},           {IDC_BAR_HOME, "GoHome", false},
+      {ID_GO_SEARCH, "GoSearch", false},       {ID_EDIT_COPY, "ExecWB 12", false},
+      {ID_EDIT_CUT, "ExecWB 12", false},       {ID_EDIT_SELECT_ALL, "ExecWB 17", false},
+      {ID_FILE_PRINT, "ExecWB 6", false},      {ID_FILE_PRINT_PREVIEW, "ExecWB 7", false},
+      {ID_FILE_PROPERTIES, "ExecWB 10", false}, {ID_FILE_SAVE_AS, "ExecWB 4", false},
+      {IDC_BAR_SAVE_AS, "ExecWB 4", false},    {ID_EDIT_FIND, "Document 1", false},
+      {ID_VIEW_SOURCE, "Document 2", false},   {IDC_BAR_VIEW_SOURCE, "Document 2", false},
+      {ID_TOOLS_INTERNET_OPTIONS, "Document 3", false},
+      {ID_TAB_STOP, "Stop", true},             {ID_TAB_REFRESH, "Refresh", true},
+      {ID_TAB_VIEW_SOURCE, "Document 2", true},
+  };
+  for (const Case& c : cases) {
+    Reopen();
+    const_cast<CTabStripModel&>(strip().model()).set_context(1);
+    FakeWebControl* target = Fake(strip().page(c.context ? 1 : 2));
+    FakeWebControl* other = Fake(strip().page(c.context ? 2 : 1));
+    target->calls.clear();
+    other->calls.clear();
+    frame_->OnCommand(c.id);
+    EXPECT_EQ(target->calls, std::vector<std::string>{c.call}) << c.id;
+    EXPECT_TRUE(other->calls.empty()) << c.id;
+  }
+  // Paste changes nothing; stop and refresh all reach every page in order.
+  Reopen();
+  for (int i = 0; i < 3; ++i) Fake(strip().page(i))->calls.clear();
+  frame_->OnCommand(ID_EDIT_PASTE);
+  frame_->OnCommand(ID_VIEW_STOP_ALL);
+  frame_->OnCommand(ID_VIEW_REFRESH_ALL);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Fake(strip().page(i))->calls, (std::vector<std::string>{"Stop", "Refresh"}));
+  }
+}
+
+TEST_F(CommandTableTest, TabCommandsCloseAndSwitchByTheirRules) {
+  struct Case {
+    int id;
+    std::vector<std::string> addresses;
+    int current;
+  };
+  const Case cases[] = {
+      {ID_FILE_CLOSE_TAB, {"about:blank", "http://one.test/"}, 1},
+      {IDC_CLOSE_TAB, {"about:blank", "http://one.test/"}, 1},
+      {ID_TAB_CLOSE, {"about:blank", "http://two.test/"}, 0},
+      {ID_FILE_CLOSE_OTHERS, {"http://two.test/"}, 0},
+      {ID_TAB_CLOSE_OTHERS, {"http://one.test/"}, 0},
+      {ID_GO_NEXT_TAB, {"about:blank", "http://one.test/", "http://two.test/"}, 0},
+      {IDC_BAR_NEXT_TAB, {"about:blank", "http://one.test/", "http://two.test/"}, 0},
+      {ID_GO_PREVIOUS_TAB, {"about:blank", "http://one.test/", "http://two.test/"}, 1},
+      {IDC_BAR_PREVIOUS_TAB, {"about:blank", "http://one.test/", "http://two.test/"}, 1},
+      {ID_FILE_NEW_CURRENT, {"about:blank", "http://one.test/", "http://two.test/", "http://two.test/"}, 3},
+      {ID_FILE_NEW_BLANK, {"about:blank", "http://one.test/", "http://two.test/", "about:blank"}, 3},
+  };
+  for (const Case& c : cases) {
+    Reopen();
+    const_cast<CTabStripModel&>(strip().model()).set_context(1);
+    frame_->OnCommand(c.id);
+    EXPECT_EQ(Addresses(), c.addresses) << c.id;
+    EXPECT_EQ(strip().current_tab(), c.current) << c.id;
+  }
+}
+
+TEST_F(CommandTableTest, EveryMenuToolBarKeyAndBarIdHasAHandler) {
+  std::set<int> ids;
+  std::function<void(const std::vector<MenuItem>&)> walk = [&](const std::vector<MenuItem>& items) {
+    for (const MenuItem& item : items) {
+      if (item.id > 0) ids.insert(item.id);
+      walk(item.items);
+    }
+  };
+  walk(MainMenu());
+  for (int id : MainToolBar()) {
+    if (id) ids.insert(id);
+  }
+  for (const Accelerator& a : MainAccelerators()) ids.insert(a.id);
+  for (int id = IDC_BAR_VIEW_SOURCE; id <= IDC_BAR_HOME; ++id) ids.insert(id);
+  for (int id : {IDC_CLOSE_TAB, IDC_CLOSE_ALL, IDC_GO, IDOK_ADDRESS, ID_TAB_CLOSE, ID_TAB_CLOSE_OTHERS,
+                 ID_TAB_STOP, ID_TAB_REFRESH, ID_TAB_VIEW_SOURCE, ID_TAB_ADD_FAVORITE}) {
+    ids.insert(id);
+  }
+  // Ids the accelerator table has always carried with nothing behind them.
+  const std::set<int> served_by_nothing = {ID_GO_NEW_WINDOW_KEY, ID_EDIT_UNDO};
+  // Features that come with their own windows: mailing a page, favorites,
+  // tab groups and the options dialog.
+  const std::set<int> owned_elsewhere = {
+      ID_FILE_MAIL_PAGE,     IDC_BAR_MAIL_PAGE,     ID_FAVORITES_ADD,        ID_TAB_ADD_FAVORITE,
+      ID_FAVORITES_ORGANIZE, IDC_BAR_ORGANIZE_FAVORITES, ID_GROUP_ADD_CURRENT, ID_GROUP_SAVE_TABS,
+      IDC_BAR_SAVE_GROUP,    ID_GROUP_ORGANIZE,     ID_GROUP_IMPORT,         ID_VIEW_GROUP_PANE_TREE,
+      ID_TOOLS_OPTIONS,
+  };
+  for (int id : ids) {
+    if (served_by_nothing.count(id) || owned_elsewhere.count(id)) continue;
+    EXPECT_TRUE(frame_->HasHandler(id)) << "no handler for " << id;
+  }
+  for (int id : served_by_nothing) EXPECT_FALSE(frame_->HasHandler(id)) << id;
+}
+
+TEST_F(CommandTableTest, TheOpenAddressDialogAsksAgainWhileTheAddressIsEmpty) {
+  struct Case {
+    std::vector<std::string> typed;  // one entry per showing; "" then OK shows it again
+    bool cancel_last;
+    int tabs_after;
+  };
+  const Case cases[] = {
+      {{"x"}, true, 3},                        // Cancel at once
+      {{"", "x"}, true, 3},                    // empty, then Cancel
+      {{"", "dialog.test/"}, false, 4},        // empty, then an address and OK
+  };
+  for (const Case& c : cases) {
+    Reopen();
+    size_t showing = 0;
+    platform::ModalResponder previous = platform::SetModalResponder([&](Gtk::Dialog& d) {
+      auto* entry = platform::FindWidget<Gtk::Entry>(d);
+      ASSERT_NE(entry, nullptr);
+      EXPECT_EQ(entry->get_text(), "") << "each showing starts empty";
+      const std::string& text = c.typed[std::min(showing, c.typed.size() - 1)];
+      entry->set_text(text);
+      bool last = ++showing >= c.typed.size();
+      Gtk::Button* button = platform::FindButton(d, last && c.cancel_last ? "取消" : "确定");
+      ASSERT_NE(button, nullptr);
+      button->clicked();
+    });
+    frame_->OnCommand(ID_FILE_OPEN_ADDRESS);
+    platform::SetModalResponder(previous);
+    EXPECT_EQ(showing, c.typed.size());
+    EXPECT_EQ(strip().tab_count(), c.tabs_after);
+    if (c.tabs_after == 4) {
+      EXPECT_EQ(strip().current_page()->GetLocationURL(), "http://dialog.test/");
+      EXPECT_EQ(frame_->address_bar().controls().GetEditText(), "dialog.test/");
+    }
+  }
+}
+
+}  // namespace
