@@ -66,6 +66,11 @@ bool CBrowserTabCtrl::OnBusyTimer() {
 }
 
 int CBrowserTabCtrl::AddTab(const std::string& caption, const std::string& address, bool select) {
+  return AddTab(caption, address, select, true);
+}
+
+int CBrowserTabCtrl::AddTab(const std::string& caption, const std::string& address, bool select,
+                            bool make_control) {
   if (model_.full()) {
     platform::MessageBox(dynamic_cast<Gtk::Window*>(get_toplevel()),
                          "你已经超过了列表界限了         .", "Vextramo 警告   ",
@@ -78,7 +83,7 @@ int CBrowserTabCtrl::AddTab(const std::string& caption, const std::string& addre
   page->signal_progress_report().connect([this](long p, long m) { progress_report_.emit(p, m); });
   page->signal_status_text().connect([this](const std::string& t) { status_text_.emit(t); });
   InsertPage(page, at);
-  page->OnInitDialog();
+  if (make_control) page->OnInitDialog();
   if (select) Show(at, true);
   return at;
 }
@@ -140,7 +145,7 @@ int CBrowserTabCtrl::OpenInBlankTab(const std::string& address) {
 
 CBrowserPageDlg* CBrowserTabCtrl::OpenNewWindowTab() {
   int i = OpenInBlankTab("");
-  if (i < 0) i = AddTab("Looding...", "", false);
+  if (i < 0) i = AddTab("Looding...", "", false, false);
   return model_.page(i);
 }
 

@@ -77,6 +77,10 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   bool on_button_press_event(GdkEventButton* event) override;
 
  private:
+  // AddTab; a page made to receive a window gets no control of its own,
+  // since the engine allows no other view to be made while it asks for one.
+  int AddTab(const std::string& caption, const std::string& address, bool select,
+             bool make_control);
   // Puts a page into the notebook at `index`, with its caption label.
   void InsertPage(CBrowserPageDlg* page, int index);
   void RemoveTab(int k);
