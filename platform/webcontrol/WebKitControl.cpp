@@ -468,7 +468,11 @@ void WebKitControl::ShowProperties() {
 
 void WebKitControl::OnTitle(GObject*, GParamSpec*, gpointer self) {
   auto* c = static_cast<WebKitControl*>(self);
-  c->signal_title_change().emit(Text(webkit_web_view_get_title(c->view_)));
+  // A page without a title is named by its address, so its tab is never
+  // left without a caption.
+  std::string title = Text(webkit_web_view_get_title(c->view_));
+  if (title.empty()) title = c->LocationURL();
+  c->signal_title_change().emit(title);
 }
 
 void WebKitControl::OnUri(GObject*, GParamSpec*, gpointer self) {
