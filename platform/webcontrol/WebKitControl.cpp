@@ -468,11 +468,11 @@ void WebKitControl::ShowProperties() {
 
 void WebKitControl::OnTitle(GObject*, GParamSpec*, gpointer self) {
   auto* c = static_cast<WebKitControl*>(self);
-  // A page without a title is named by its address, so its tab is never
-  // left without a caption.
+  // The engine clears the title when a new page starts; the caption keeps
+  // the old one until the new page names itself (or finishes without a
+  // title, below).
   std::string title = Text(webkit_web_view_get_title(c->view_));
-  if (title.empty()) title = c->LocationURL();
-  c->signal_title_change().emit(title);
+  if (!title.empty()) c->signal_title_change().emit(title);
 }
 
 void WebKitControl::OnUri(GObject*, GParamSpec*, gpointer self) {
@@ -511,6 +511,11 @@ void WebKitControl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
     case WEBKIT_LOAD_FINISHED: {
       bool failed = c->load_failed_;
       c->signal_status_text_change().emit("完成");
+      // A page without a title is named by its address, so its tab is
+      // never left without a caption.
+      if (Text(webkit_web_view_get_title(c->view_)).empty()) {
+        c->signal_title_change().emit(c->LocationURL());
+      }
       if (!failed) c->signal_document_complete().emit(uri.empty() ? c->location_ : uri);
       c->signal_progress_change().emit(0, kProgressMax);
       break;

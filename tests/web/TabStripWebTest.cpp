@@ -49,7 +49,7 @@ TEST_F(TabStripWebTest, AWindowOpenedByAPageLandsInANewBackgroundTab) {
 
 TEST_F(TabStripWebTest, AWindowOpenedByAPageReusesABlankTab) {
   // A page without a title is captioned with its address.
-  ASSERT_TRUE(WaitCaption(0, "    about:blank"));
+  ASSERT_TRUE(WaitCaption(0, "    about:blank")) << "[" << strip_.caption(0) << "]";
   strip_.AddTab("", server_.Url("/opener"), true);
   // Tab 0 still shows about:blank and receives the window.
   ASSERT_TRUE(WaitCaption(0, "    popup opener:true"));
