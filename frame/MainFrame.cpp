@@ -100,6 +100,21 @@ CMainFrame::CMainFrame()
   set_geometry_hints(*this, hints, Gdk::HINT_MIN_SIZE);
   add_accel_group(accel_group_);
 
+  CBrowserTabCtrl& strip = two_view_.strip();
+  strip.signal_busy_report().connect(sigc::mem_fun(*this, &CMainFrame::OnBusyReport));
+  strip.signal_address_report().connect(sigc::mem_fun(*this, &CMainFrame::OnAddressReport));
+  strip.signal_progress_report().connect(sigc::mem_fun(*this, &CMainFrame::OnProgressReport));
+  strip.signal_status_text().connect(sigc::mem_fun(*this, &CMainFrame::SetStatusText));
+  // Commands from pages (Ctrl+N) arrive once the page's event has returned,
+  // as a posted command would.
+  strip.signal_command().connect([this](int id) {
+    Glib::signal_idle().connect_once([this, id] { OnCommand(id); });
+  });
+
+  // The start tab first: its web process starts while the rest of the
+  // window is built.
+  two_view_.OnInitialUpdate();
+
   BuildMenus();
   layout_.pack_start(menu_bar_, false, false);
   BuildBars();
@@ -113,20 +128,8 @@ CMainFrame::CMainFrame()
   add(layout_);
   BuildAccelerators();
 
-  CBrowserTabCtrl& strip = two_view_.strip();
-  strip.signal_busy_report().connect(sigc::mem_fun(*this, &CMainFrame::OnBusyReport));
-  strip.signal_address_report().connect(sigc::mem_fun(*this, &CMainFrame::OnAddressReport));
-  strip.signal_progress_report().connect(sigc::mem_fun(*this, &CMainFrame::OnProgressReport));
-  strip.signal_status_text().connect(sigc::mem_fun(*this, &CMainFrame::SetStatusText));
-  // Commands from pages (Ctrl+N) arrive once the page's event has returned,
-  // as a posted command would.
-  strip.signal_command().connect([this](int id) {
-    Glib::signal_idle().connect_once([this, id] { OnCommand(id); });
-  });
-
   settings::CreateOptionKeys();
   show_all_children();
-  two_view_.OnInitialUpdate();
   ApplyStartupLayout();
   maximize();
 }
@@ -217,6 +220,7 @@ CTwoView* CMainFrame::GetTabView() {
 void CMainFrame::SetStatusText(const std::string& text) { status_bar_.SetPaneText(0, text); }
 
 void CMainFrame::OnBusyReport(bool busy) {
+  if (!close_bar_) return;
   if (busy) {
     close_bar_->StartAnimation();
   } else {
