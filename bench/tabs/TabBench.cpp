@@ -1,0 +1,232 @@
+#include "bench/tabs/TabBench.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace tabbench {
+namespace {
+
+bool ReadParent(pid_t pid, pid_t* parent) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The command name in parentheses may hold blanks and parentheses.
+  size_t close = text.rfind(')');
+  if (close == std::string::npos) return false;
+  std::istringstream rest(text.substr(close + 1));
+  std::string state;
+  long ppid = 0;
+  if (!(rest >> state >> ppid)) return false;
+  *parent = static_cast<pid_t>(ppid);
+  return true;
+}
+
+std::string Comm(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(in, name);
+  return name;
+}
+
+// "Pss:" of smaps_rollup in kB; -1 when it cannot be read.
+long PssKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  if (!in) return -1;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("Pss:", 0) == 0) return std::strtol(line.c_str() + 4, nullptr, 10);
+  }
+  return -1;
+}
+
+}  // namespace
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double Max(const std::vector<double>& values) {
+  return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+std::vector<Process> Descendants(pid_t root) {
+  std::map<pid_t, std::vector<pid_t>> children;
+  if (DIR* dir = opendir("/proc")) {
+    while (dirent* entry = readdir(dir)) {
+      char* end = nullptr;
+      long pid = std::strtol(entry->d_name, &end, 10);
+      if (pid <= 0 || *end) continue;
+      pid_t parent = 0;
+      if (ReadParent(static_cast<pid_t>(pid), &parent)) {
+        children[parent].push_back(static_cast<pid_t>(pid));
+      }
+    }
+    closedir(dir);
+  }
+  std::vector<Process> found;
+  std::vector<pid_t> todo = {root};
+  std::set<pid_t> seen = {root};
+  while (!todo.empty()) {
+    pid_t pid = todo.back();
+    todo.pop_back();
+    for (pid_t child : children[pid]) {
+      if (!seen.insert(child).second) continue;
+      found.push_back({child, Comm(child)});
+      todo.push_back(child);
+    }
+  }
+  std::sort(found.begin(), found.end(), [](const Process& a, const Process& b) { return a.pid < b.pid; });
+  return found;
+}
+
+// /proc/PID/comm keeps 15 characters.
+bool IsWebProcess(const std::string& comm) { return comm.rfind("WebKitWebProces", 0) == 0; }
+bool IsNetworkProcess(const std::string& comm) { return comm.rfind("WebKitNetworkPr", 0) == 0; }
+
+TreeMemory MeasureTree(pid_t root) {
+  TreeMemory m;
+  long self = PssKb(root);
+  if (self < 0) ++m.unreadable;
+  m.self_mb = std::max(self, 0L) / 1024.0;
+  for (const Process& p : Descendants(root)) {
+    long kb = PssKb(p.pid);
+    if (kb < 0) {
+      ++m.unreadable;
+      continue;
+    }
+    double mb = kb / 1024.0;
+    if (IsWebProcess(p.comm)) {
+      m.web_mb += mb;
+      ++m.web_processes;
+    } else if (IsNetworkProcess(p.comm)) {
+      m.network_mb += mb;
+      ++m.network_processes;
+    } else {
+      m.other_mb += mb;
+      ++m.other_processes;
+    }
+  }
+  m.total_mb = m.self_mb + m.web_mb + m.network_mb + m.other_mb;
+  return m;
+}
+
+PaintWatch::PaintWatch(GtkWidget* toplevel) {
+  clock_ = gtk_widget_get_frame_clock(toplevel);
+  if (clock_) {
+    g_object_ref(clock_);
+    handler_ = g_signal_connect(clock_, "after-paint", G_CALLBACK(OnAfterPaint), this);
+  }
+}
+
+PaintWatch::~PaintWatch() {
+  if (clock_) {
+    g_signal_handler_disconnect(clock_, handler_);
+    g_object_unref(clock_);
+  }
+}
+
+void PaintWatch::OnAfterPaint(GdkFrameClock*, gpointer self) {
+  auto* watch = static_cast<PaintWatch*>(self);
+  if (++watch->paints_ == watch->first_paint_number_) watch->last_paint_ = Clock::now();
+}
+
+bool PaintWatch::WaitDrawnAndIdle(Clock::time_point* first_paint, int timeout_ms) {
+  first_paint_number_ = paints_ + 1;
+  bool ok = PumpUntil([&] { return paints_ >= first_paint_number_ && !g_main_context_pending(nullptr); },
+                      timeout_ms);
+  if (first_paint) *first_paint = paints_ >= first_paint_number_ ? last_paint_ : Clock::now();
+  return ok;
+}
+
+void PumpFor(int ms) {
+  auto until = Clock::now() + std::chrono::milliseconds(ms);
+  bool woke = false;
+  guint timer = g_timeout_add(static_cast<guint>(ms), [](gpointer w) -> gboolean {
+    *static_cast<bool*>(w) = true;
+    return G_SOURCE_REMOVE;
+  }, &woke);
+  while (!woke && Clock::now() < until) g_main_context_iteration(nullptr, TRUE);
+  if (!woke) g_source_remove(timer);
+}
+
+bool PumpUntil(const std::function<bool()>& done, int timeout_ms) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  // Wakes the blocking iteration now and then, so the deadline is seen.
+  guint ticker = g_timeout_add(50, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  bool ok = true;
+  while (!done()) {
+    if (Clock::now() > deadline) {
+      ok = false;
+      break;
+    }
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  g_source_remove(ticker);
+  return ok;
+}
+
+int NextSwitchTarget(unsigned* state, int count, int current) {
+  if (count < 2) return current;
+  *state = *state * 1103515245u + 12345u;
+  int step = 1 + static_cast<int>((*state >> 8) % static_cast<unsigned>(count - 1));
+  return (current + step) % count;
+}
+
+bool SandboxUsable() {
+  for (const char* program : {"bwrap", "xdg-dbus-proxy"}) {
+    gchar* path = g_find_program_in_path(program);
+    if (!path) return false;
+    g_free(path);
+  }
+  const gchar* argv[] = {"bwrap", "--ro-bind", "/", "/", "true", nullptr};
+  gint status = 0;
+  bool ok = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
+                         static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                                  G_SPAWN_STDERR_TO_DEV_NULL),
+                         nullptr, nullptr, nullptr, nullptr, &status, nullptr) &&
+            g_spawn_check_wait_status(status, nullptr);
+  return ok;
+}
+
+int CrashOneWebProcess(const int& terminated) {
+  for (const Process& p : Descendants(getpid())) {
+    if (!IsWebProcess(p.comm)) continue;
+    int before = terminated;
+    kill(p.pid, SIGKILL);
+    // Every view of the process reports; wait until the count stands still.
+    PumpUntil([&] { return terminated > before; }, 5000);
+    int seen = terminated;
+    auto still_since = Clock::now();
+    PumpUntil([&] {
+      if (terminated != seen) {
+        seen = terminated;
+        still_since = Clock::now();
+      }
+      return Clock::now() - still_since > std::chrono::milliseconds(1000);
+    }, 10000);
+    // A spare process that no view used yet takes no tab: try the next.
+    if (terminated > before) return terminated - before;
+  }
+  return 0;
+}
+
+void PrintResult(const std::map<std::string, double>& values) {
+  std::printf("RESULT");
+  for (const auto& [key, value] : values) std::printf(" %s=%.3f", key.c_str(), value);
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+}  // namespace tabbench
