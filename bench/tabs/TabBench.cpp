@@ -143,11 +143,25 @@ void PaintWatch::OnAfterPaint(GdkFrameClock*, gpointer self) {
 }
 
 bool PaintWatch::WaitDrawnAndIdle(Clock::time_point* first_paint, int timeout_ms) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   first_paint_number_ = paints_ + 1;
-  bool ok = PumpUntil([&] { return paints_ >= first_paint_number_ && !g_main_context_pending(nullptr); },
-                      timeout_ms);
-  if (first_paint) *first_paint = paints_ >= first_paint_number_ ? last_paint_ : Clock::now();
-  return ok;
+  bool ok = PumpUntil([&] { return paints_ >= first_paint_number_; }, timeout_ms);
+  if (first_paint) *first_paint = ok ? last_paint_ : Clock::now();
+  if (!ok) return false;
+  // Idle: a source of the lowest priority gets its turn, so nothing else
+  // was ready. Asking g_main_context_pending() at every step instead would
+  // add a pass over all sources of the loop to each step, and with hundreds
+  // of views attached that pass is what a step costs.
+  bool idle = false;
+  guint source = g_idle_add_full(G_PRIORITY_LOW, [](gpointer flag) -> gboolean {
+    *static_cast<bool*>(flag) = true;
+    return G_SOURCE_REMOVE;
+  }, &idle, nullptr);
+  int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+  if (PumpUntil([&] { return idle; }, std::max(left, 0))) return true;
+  // Not idle in time: the callback must not outlive the flag.
+  g_source_remove(source);
+  return false;
 }
 
 void PumpFor(int ms) {

@@ -48,8 +48,9 @@ class PaintWatch {
   explicit PaintWatch(GtkWidget* toplevel);
   ~PaintWatch();
   // Pumps the main loop until a paint that started after this call has
-  // finished and nothing is pending any more. Returns false after
-  // `timeout_ms`. `first_paint` receives when the first such paint ended.
+  // finished and then until the loop is idle (nothing else ready). Returns
+  // false after `timeout_ms`. `first_paint` receives when the first such
+  // paint ended.
   bool WaitDrawnAndIdle(Clock::time_point* first_paint = nullptr, int timeout_ms = 2000);
   long paints() const { return paints_; }
 
