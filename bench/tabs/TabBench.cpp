@@ -191,6 +191,19 @@ bool PumpUntil(const std::function<bool()>& done, int timeout_ms) {
   return ok;
 }
 
+bool WaitAllComplete(const int* completed, int tabs, int timeout_ms) {
+  int seen = -1;
+  auto progress = Clock::now();
+  PumpUntil([&] {
+    if (*completed != seen) {
+      seen = *completed;
+      progress = Clock::now();
+    }
+    return *completed >= tabs || Clock::now() - progress > std::chrono::milliseconds(kStallMs);
+  }, timeout_ms);
+  return *completed >= tabs;
+}
+
 int NextSwitchTarget(unsigned* state, int count, int current) {
   if (count < 2) return current;
   *state = *state * 1103515245u + 12345u;
@@ -234,6 +247,17 @@ int CrashOneWebProcess(const int& terminated) {
     if (terminated > before) return terminated - before;
   }
   return 0;
+}
+
+int OpenDescriptors() {
+  int n = 0;
+  if (DIR* dir = opendir("/proc/self/fd")) {
+    while (dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] != '.') ++n;
+    }
+    closedir(dir);
+  }
+  return n - 1;  // the one of opendir itself
 }
 
 void PrintResult(const std::map<std::string, double>& values) {

@@ -82,6 +82,9 @@ bool SandboxUsable();
 // `terminated` is the count the caller's handlers keep.
 int CrashOneWebProcess(const int& terminated);
 
+// How many file descriptors this process holds.
+int OpenDescriptors();
+
 // A runner's result line: "RESULT key=value ...", read by the driver.
 void PrintResult(const std::map<std::string, double>& values);
 
@@ -92,7 +95,15 @@ constexpr int kTimedActions = 100;
 constexpr int kGapMs = 40;
 // The settling time after the last page completed, before memory is read.
 constexpr int kSettleMs = 1500;
-// How long all pages may take.
+// How long all pages may take, and how long the loads may go without one
+// more page completing: a group of views whose web process never started
+// waits for ever (the engine reports nothing for them).
 constexpr int kLoadTimeoutMs = 180000;
+constexpr int kStallMs = 20000;
+
+// Pumps the main loop until `*completed` reaches `tabs`, the loads stall
+// (kStallMs without progress) or `timeout_ms` passes; returns whether all
+// completed.
+bool WaitAllComplete(const int* completed, int tabs, int timeout_ms);
 
 }  // namespace tabbench

@@ -121,7 +121,7 @@ int RunVextramo(int tabs, bool timed) {
     }
   }
   double open_loop_ms = Ms(Clock::now() - start);
-  bool loaded = PumpUntil([&] { return completed == tabs; }, kLoadTimeoutMs);
+  bool loaded = WaitAllComplete(&completed, tabs, kLoadTimeoutMs);
   if (!loaded) {
     for (int i = 0; i < strip.tab_count(); ++i) {
       if (state[static_cast<size_t>(i)].done) continue;
@@ -150,6 +150,7 @@ int RunVextramo(int tabs, bool timed) {
       {"network_processes", memory.network_processes},
       {"other_processes", memory.other_processes},
       {"unreadable", memory.unreadable},
+      {"descriptors", OpenDescriptors()},
       {"sandboxed", platform::WebEngine::Get().sandboxed() ? 1 : 0},
       {"views_per_process", kViewsPerProcess},
       {"requests", server.requests()},
@@ -233,7 +234,10 @@ void ReapLeftovers() {
     if (Clock::now() > deadline) break;
     usleep(20000);
   }
-  for (const Process& p : Descendants(getpid())) kill(p.pid, SIGKILL);
+  for (const Process& p : Descendants(getpid())) {
+    std::fprintf(stderr, "  ending a process the run left behind: %d %s\n", p.pid, p.comm.c_str());
+    kill(p.pid, SIGKILL);
+  }
   while (waitpid(-1, nullptr, 0) > 0) {
   }
 }
@@ -315,12 +319,16 @@ Result RunOnce(const std::vector<std::string>& command) {
   if (result.empty() || result["ok"] != 1) {
     std::fprintf(stderr, "  run failed (status %d); its log:\n", status);
     // Without the web processes' complaints about the missing a11y bus.
+    // Of the list of pages that did not complete, the first few.
     std::ifstream in(log);
     std::string text, line;
+    int incomplete = 0;
     while (std::getline(in, line)) {
       if (line.empty() || line.find("a11y bus") != std::string::npos) continue;
+      if (line.find("not complete") != std::string::npos && ++incomplete > 3) continue;
       text += line + "\n";
     }
+    if (incomplete > 3) text += "(" + std::to_string(incomplete) + " pages not complete in all)\n";
     if (text.size() > 4000) text = "..." + text.substr(text.size() - 4000);
     std::fprintf(stderr, "%s\n", text.c_str());
   }
@@ -329,6 +337,7 @@ Result RunOnce(const std::vector<std::string>& command) {
 
 struct Series {
   std::vector<Result> runs;
+  int failed = 0;  // runs that stalled and were repeated
   std::vector<double> Values(const char* key) const {
     std::vector<double> v;
     for (const Result& r : runs) {
@@ -384,6 +393,9 @@ void Report(int tabs, const Series& vx, const Series& floor, bool timed) {
   }
   double per_tab_vx = vx.Med("pss_mb") / tabs, per_tab_floor = floor.Med("pss_mb") / tabs;
   std::printf("  %-30s %-28.1f %-28.1f\n", "  per tab (MB)", per_tab_vx, per_tab_floor);
+  std::printf("  %-30s %-28d %-28d\n", "runs stalled, repeated", vx.failed, floor.failed);
+  std::printf("  %-30s %-28s %-28s\n", "file descriptors", vx.Text("descriptors", "%.0f").c_str(),
+              floor.Text("descriptors", "%.0f").c_str());
   std::printf("  %-30s %-28s %-28s\n", "unreadable processes", vx.Text("unreadable", "%.0f").c_str(),
               floor.Text("unreadable", "%.0f").c_str());
   std::printf("  %-30s %-28s %-28s\n", "sandboxed", vx.Text("sandboxed", "%.0f").c_str(),
@@ -460,7 +472,17 @@ int Drive(int argc, char** argv) {
       }
       for (int side = 0; side < 2; ++side) {
         bool browser = (side == 0) == (r % 2 == 0);
-        Result result = RunOnce(browser ? vx_cmd : floor_cmd);
+        // A run whose loads stalled is repeated, twice at most.
+        Result result;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+          result = RunOnce(browser ? vx_cmd : floor_cmd);
+          if (result["ok"] == 1) break;
+          ++(browser ? vx : floor).failed;
+          std::printf("  %d tabs, run %d, %-8s stalled: %.0f of %d pages, %.0f web processes%s\n", tabs,
+                      r + 1, browser ? "vextramo" : "floor", result["completed"], tabs,
+                      result["web_processes"], attempt < 2 ? "; once more" : "");
+          std::fflush(stdout);
+        }
         std::printf("  %d tabs, run %d, %-8s %3.0f pages in %7.0f ms, PSS %7.0f MB, %3.0f web processes",
                     tabs, r + 1, browser ? "vextramo" : "floor", result["completed"], result["load_ms"],
                     result["pss_mb"], result["web_processes"]);

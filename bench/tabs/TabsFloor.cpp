@@ -42,6 +42,7 @@ struct Tab {
 int g_completed = 0;
 Clock::time_point g_last_completion;
 int g_terminated = 0;
+size_t g_tabs = 0;
 
 std::string Folder(const char* variable, const char* fallback) {
   const char* value = std::getenv(variable);
@@ -73,7 +74,10 @@ void OnTitle(GObject*, GParamSpec*, gpointer data) {
   gtk_label_set_text(GTK_LABEL(tab->label), title ? title : "");
 }
 
-void OnTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer) { ++g_terminated; }
+void OnTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
+  ++g_terminated;
+  if (g_completed < static_cast<int>(g_tabs)) std::fprintf(stderr, "floor: a web process ended (reason %d)\n", reason);
+}
 
 }  // namespace
 
@@ -127,6 +131,7 @@ int main(int argc, char** argv) {
   PumpFor(200);
 
   std::vector<Tab> all(static_cast<size_t>(tabs));
+  g_tabs = all.size();
   WebKitWebView* anchor = nullptr;
   auto start = Clock::now();
   for (int i = 0; i < tabs; ++i) {
@@ -154,7 +159,7 @@ int main(int argc, char** argv) {
     gtk_widget_grab_focus(GTK_WIDGET(tab.view));
   }
   double open_loop_ms = Ms(Clock::now() - start);
-  bool loaded = PumpUntil([&] { return g_completed == tabs; }, load_timeout_ms);
+  bool loaded = WaitAllComplete(&g_completed, tabs, load_timeout_ms);
   if (!loaded) {
     for (int i = 0; i < tabs; ++i) {
       const Tab& tab = all[static_cast<size_t>(i)];
@@ -184,6 +189,7 @@ int main(int argc, char** argv) {
       {"network_processes", memory.network_processes},
       {"other_processes", memory.other_processes},
       {"unreadable", memory.unreadable},
+      {"descriptors", OpenDescriptors()},
       {"sandboxed", sandboxed ? 1 : 0},
       {"views_per_process", per_process},
       {"requests", server.requests()},
