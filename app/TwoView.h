@@ -34,7 +34,6 @@ class CTwoView : public Gtk::Box {
 
   std::string GetCurrentAddress();
   std::string GetContextAddress();
-  const std::string& last_address() const { return last_address_; }
 
   void GoBack();
   void GoForward();

@@ -63,7 +63,6 @@ class CMainFrame : public CFrameWnd {
   COpenAddressDlg& open_address_dialog() { return open_address_; }
   CStatusBar& status_bar() { return status_bar_; }
   CProgressBar& progress_bar() { return progress_bar_; }
-  Glib::RefPtr<Gtk::AccelGroup> accel_group() { return accel_group_; }
 
  protected:
   bool on_delete_event(GdkEventAny* event) override;
