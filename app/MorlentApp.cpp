@@ -144,6 +144,8 @@ void CMorlentApp::OnRequest(platform::SingleInstance::Request request) {
 int CMorlentApp::Run(int argc, char** argv) {
   gtk_init_check(&argc, &argv);
   Gtk::Main::init_gtkmm_internals();
+  // The icon the desktop entry names, from the icon theme once installed.
+  gtk_window_set_default_icon_name("vextramo");
   std::vector<std::string> args(argv + 1, argv + argc);
   int code = InitInstance(args);
   if (code >= 0) return code;

@@ -47,6 +47,14 @@ std::string FindDataFile(const std::string& start_dir, const std::string& name) 
   std::string local = Joined(start_dir, name);
   std::error_code ec;
   if (std::filesystem::exists(local, ec)) return local;
+  // Installed under any prefix: share/vextramo beside the bin folder of the
+  // running program, so a package installed under /usr finds its files
+  // whatever prefix the build was configured with.
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    std::string beside = (exe.parent_path().parent_path() / "share" / "vextramo" / name).string();
+    if (std::filesystem::exists(beside, ec)) return beside;
+  }
   std::string installed = Joined(VEXTRAMO_DATADIR, name);
   if (std::filesystem::exists(installed, ec)) return installed;
 #ifdef VEXTRAMO_BUILD_DATADIR
