@@ -1,0 +1,36 @@
+// The group file codec: one tab group as ".tbg" bytes and back. The bytes are
+// GBK (the GB18030 form for a character GBK lacks): a 14-byte header label,
+// the header name and a zero byte, then per item CR LF, the page label, the
+// page name, " == ", the address label and the address; no line break after
+// the last item. Pure functions, so the reader can be fuzzed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "groups/GroupStore.h"
+
+namespace groups {
+
+// The file's bytes for a group: items with an empty page name are left out.
+// Text in, UTF-8; bytes out, GBK.
+std::string EncodeGroupFile(const std::string& header_name, const std::vector<GroupItem>& items);
+
+struct DecodedGroupFile {
+  std::vector<GroupItem> items;  // in file order, UTF-8
+  size_t skipped_lines = 0;      // lines after the header that hold no item
+};
+// Reads a file's bytes: the first line (the header) is passed over; every
+// further line that holds the page label, "==" and the address label, in
+// this order, gives one item; other lines are counted as skipped. CR LF and
+// LF both end a line.
+DecodedGroupFile DecodeGroupFile(std::string_view bytes);
+
+// The group name an imported file gives: its file name (no folder) without
+// the last four characters, made safe as a store key name; none when the
+// file name has four characters or fewer.
+std::optional<std::string> GroupNameFromFileName(const std::string& file_name);
+
+}  // namespace groups

@@ -1,0 +1,91 @@
+// The tab group store: every group is a key under "SOFTWARE\VEXTRAMO\TAB
+// GROUPS" in the machine hive, and every item a string value of that key
+// whose name is the page name and whose data is the address. Nothing is
+// cached: each operation reads or writes the store at the moment of use, so
+// the group tree, the group menu, the dialogs and the group files all see one
+// truth.
+//
+// Items keep the order in which the store enumerates them (creation order);
+// groups the store's order of subkeys. The unnamed value of a group key is
+// never an item. Names and addresses are kept whole, of any length.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/KeyPath.h"
+
+namespace groups {
+
+// The key that holds one subkey per group.
+extern const platform::KeyPath kGroupRoot;
+
+struct GroupItem {
+  std::string name;     // the page name (the value's name)
+  std::string address;  // the page's address (the value's data)
+  bool operator==(const GroupItem&) const = default;
+};
+
+// Enumeration errors other than the end of a list go here, once per entry;
+// the program shows them with the store's message box. Without a reporter
+// they are dropped. Returns the previous reporter.
+using EnumErrorReporter = std::function<void(long code)>;
+EnumErrorReporter SetEnumErrorReporter(EnumErrorReporter reporter);
+
+// The group names in the store's order.
+std::vector<std::string> ListGroups();
+// True when a listed name equals `name` byte for byte (letter case counts,
+// although the store itself does not tell keys apart by case).
+bool GroupExists(const std::string& name);
+// The named items of a group in item order; creates the group key, empty,
+// when it is missing.
+std::vector<GroupItem> ReadGroupItems(const std::string& group);
+// Sets (adds or replaces) one item; creates the group when missing.
+void WriteGroupItem(const std::string& group, const std::string& page, const std::string& address);
+// Writes several items into a group as one change: all of them or none.
+void WriteGroupItems(const std::string& group, const std::vector<GroupItem>& items);
+// Removes one item; a missing item is no error.
+void DeleteGroupItem(const std::string& group, const std::string& page);
+// Removes a group with all its items.
+void DeleteGroup(const std::string& name);
+// Moves every value of the old group (the unnamed value too) into the group
+// of the new name, replacing values of the same name there, and removes the
+// old group; a change of letter case only keeps the items and stores the new
+// spelling. One change: all of it or none. Returns false when the group of
+// the new name cannot be had; then nothing has changed.
+bool RenameGroup(const std::string& old_name, const std::string& new_name);
+
+// The open tabs' addresses saved as a group: items "0", "1", ... in tab
+// order, joining or replacing the group's items.
+void SaveTabsToGroup(const std::string& group, const std::vector<std::string>& addresses);
+// The group replaced by the open tabs: when it exists (byte for byte) it is
+// emptied first, so it then holds exactly the tabs. One change: a crash in
+// the middle leaves the old group or the new one, never a part.
+void ReplaceGroupWithTabs(const std::string& group, const std::vector<std::string>& addresses);
+// One tab added to a group, the address as both page name and address.
+void AddTabToGroup(const std::string& group, const std::string& address);
+
+// Whether a name can be a group name: not empty and without a backslash,
+// which would reach a key below another.
+bool IsValidGroupName(const std::string& name);
+// A name that can be a group name, for names that come from outside (file
+// names): backslashes become "_", and an empty name "_".
+std::string SafeGroupName(const std::string& name);
+
+// What OpenGroup needs of the tab strip.
+class GroupTabTarget {
+ public:
+  virtual ~GroupTabTarget() = default;
+  virtual void CloseAllTabs() = 0;
+  // A new tab right of the current one, made current.
+  virtual void OpenTab(const std::string& caption, const std::string& address) = 0;
+  virtual void CloseFirstTab() = 0;
+};
+
+// Opens the items of a group as tabs, as the setting "GENERAL\CLOSE" says:
+// "1" replaces the open tabs by the group's pages, "0" adds them, anything
+// else does nothing. Returns the number of tabs opened.
+int OpenGroup(const std::string& group, const std::string& caption, GroupTabTarget& target);
+
+}  // namespace groups
