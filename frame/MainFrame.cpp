@@ -12,6 +12,7 @@
 #include "res/StringTable.h"
 #include "res/Strings.h"
 #include "res/resource.h"
+#include "settings/OptionsDlg.h"
 #include "settings/SettingsStore.h"
 
 namespace {
@@ -85,6 +86,7 @@ const CMainFrame::CommandEntry CMainFrame::kCommands[] = {
     {ID_NEXT_PANE, &CMainFrame::OnNextPane},
     {ID_PREV_PANE, &CMainFrame::OnNextPane},
     {ID_TOOLS_INTERNET_OPTIONS, &CMainFrame::OnToolsInternetOptions},
+    {ID_TOOLS_OPTIONS, &CMainFrame::OnToolsOptions},
     {IDOK_ADDRESS, &CMainFrame::OnAddressEnter},
     {IDC_GO, &CMainFrame::OnAddressGo},
 };
@@ -422,6 +424,14 @@ void CMainFrame::OnNextPane() {
 }
 
 void CMainFrame::OnToolsInternetOptions() { GetTabView()->InternetOptionsCurrent(); }
+
+void CMainFrame::OnToolsOptions() {
+  if (!options_) {
+    options_ = std::make_unique<COptionsDlg>();
+    options_->signal_show_go_button().connect([this](bool show) { address_bar_.ShowGoButton(show); });
+  }
+  options_->DoModal(this);
+}
 
 void CMainFrame::OnAddressEnter() {
   // A chosen list entry counts before what is typed.

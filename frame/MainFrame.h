@@ -25,6 +25,8 @@
 #include "frame/MenuBuilder.h"
 #include "groups/OneView.h"
 
+class COptionsDlg;
+
 class CMainFrame : public CFrameWnd {
  public:
   CMainFrame();
@@ -126,6 +128,7 @@ class CMainFrame : public CFrameWnd {
   void OnTabRefresh();
   void OnTabViewSource();
   void OnToolsInternetOptions();
+  void OnToolsOptions();
   void OnAddressEnter();
   void OnAddressGo();
   void OpenAddressFromBar(const std::string& text, bool enter);
@@ -148,6 +151,8 @@ class CMainFrame : public CFrameWnd {
   CStatusBar status_bar_;
   CProgressBar progress_bar_{&status_bar_};
   COpenAddressDlg open_address_;
+  // Made at its first opening and kept for the run.
+  std::unique_ptr<COptionsDlg> options_;
   bool group_pane_shown_ = true;
   bool address_bar_shown_ = true;
 };

@@ -62,6 +62,19 @@ std::vector<std::string> OldNames(const std::string& option_key) {
   return {"0", "1"};
 }
 
+std::vector<std::string> OptionValueNames(const std::string& option_key) {
+  std::vector<std::string> names;
+  if (!platform::HasStore()) return names;
+  Registry& reg = platform::Store();
+  Key key;
+  if (reg.CreateKey(Hive::LocalMachine, PathOf(option_key), &key) != platform::reg::kSuccess)
+    return names;
+  std::string name, data;
+  for (uint32_t i = 0; reg.EnumValue(key, i, &name, &data) == platform::reg::kSuccess; ++i)
+    names.push_back(name);
+  return names;
+}
+
 void CreateOptionKeys() {
   if (!platform::HasStore()) return;
   Registry& reg = platform::Store();

@@ -49,6 +49,9 @@ void WriteOption(const std::string& option_key, const std::vector<std::string>& 
                  const std::string& name, const std::string& data);
 // The tokens each option's writer deletes before it writes.
 std::vector<std::string> OldNames(const std::string& option_key);
+// The names of every value the option key holds, in order; empty when it
+// holds none or cannot be opened.
+std::vector<std::string> OptionValueNames(const std::string& option_key);
 // Creates the option keys, empty, in their four chains.
 void CreateOptionKeys();
 // Writes what a new installation starts with. Called only when the store

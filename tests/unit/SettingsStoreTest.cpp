@@ -145,6 +145,22 @@ TEST_F(SettingsTest, ANameLongerThanAReaderAcceptsReadsAbsent) {
   EXPECT_EQ(settings::ReadOption(key::kStartup), "");
 }
 
+TEST_F(SettingsTest, ValueNamesListsEveryValueOfTheKeyInOrder) {
+  UseStore(false);
+  EXPECT_TRUE(settings::OptionValueNames(key::kStartup).empty());
+  Key k;
+  platform::Store().CreateKey(Hive::LocalMachine,
+                              KeyPath::Parse(std::string(settings::kRoot) + "\\" + key::kStartup), &k);
+  const std::string long_name(300, '7');
+  for (const std::string& name : {std::string("5"), long_name, std::string("1")}) {
+    platform::Store().SetValue(k, name, name);
+  }
+  EXPECT_EQ(settings::OptionValueNames(key::kStartup), (std::vector<std::string>{"5", long_name, "1"}));
+  // A write that names them all as old leaves its own token alone in the key.
+  settings::WriteOption(key::kStartup, settings::OptionValueNames(key::kStartup), "2", "2");
+  EXPECT_EQ(ValuesOf(key::kStartup), (Values{{"2", "2"}}));
+}
+
 TEST_F(SettingsTest, ReadersWithoutAStoreReadAbsent) {
   previous_ = platform::InstallStore(nullptr);
   EXPECT_EQ(settings::ReadOption(key::kClose), "");

@@ -265,7 +265,6 @@ TEST_F(CommandTableTest, EveryMenuToolBarKeyAndBarIdHasAHandler) {
       ID_FILE_MAIL_PAGE,     IDC_BAR_MAIL_PAGE,     ID_FAVORITES_ADD,        ID_TAB_ADD_FAVORITE,
       ID_FAVORITES_ORGANIZE, IDC_BAR_ORGANIZE_FAVORITES, ID_GROUP_ADD_CURRENT, ID_GROUP_SAVE_TABS,
       IDC_BAR_SAVE_GROUP,    ID_GROUP_ORGANIZE,     ID_GROUP_IMPORT,         ID_VIEW_GROUP_PANE_TREE,
-      ID_TOOLS_OPTIONS,
   };
   for (int id : ids) {
     if (served_by_nothing.count(id) || owned_elsewhere.count(id)) continue;

@@ -1,0 +1,81 @@
+#include "settings/OptionsGeneralPage.h"
+
+#include "platform/MessageBox.h"
+#include "settings/OptionsDlgData.h"
+#include "settings/SettingsStore.h"
+
+namespace {
+
+namespace key = settings::key;
+
+// A stored "0" or "1" sets the member; anything else leaves it as it was.
+void LoadCheck(const char* option_key, int* member) {
+  std::string token = settings::ReadOption(option_key);
+  if (token == "0") *member = 0;
+  if (token == "1") *member = 1;
+}
+
+}  // namespace
+
+COptionsGeneralPage::COptionsGeneralPage()
+    : COptionsPage("/org/vextramo/ui/OptionsGeneralPage.ui", "general_page"),
+      close_(BindCheck("close_check")),
+      limit_(BindCheck("limit_check")),
+      width_edit_(ui_.get_widget<Gtk::Entry>("width_edit")),
+      visible_(BindCheck("visible_check")),
+      width_(settings::kDefaultTabWidth) {}
+
+COptionsGeneralPage::~COptionsGeneralPage() = default;
+
+void COptionsGeneralPage::OnInitDialog() {
+  LoadCheck(key::kVisible, &check_visible_);
+  LoadCheck(key::kClose, &check_close_);
+  LoadCheck(key::kLimit, &check_limit_);
+  // The width the tab titles use now, so that applying the dialog for some
+  // other setting does not put 30 in its place.
+  settings::Option limit = settings::ReadOptionData(key::kLimit);
+  if (int stored = settings::StoredTabWidth(limit.name, limit.data); stored > 0) width_ = stored;
+  DoDataExchange(false);
+}
+
+bool COptionsGeneralPage::DoDataExchange(bool save) {
+  if (!save) {
+    SetCheck(visible_, check_visible_);
+    SetCheck(limit_, check_limit_);
+    SetCheck(close_, check_close_);
+    width_edit_.set_text(std::to_string(width_));
+    return true;
+  }
+  check_visible_ = GetCheck(visible_);
+  check_limit_ = GetCheck(limit_);
+  check_close_ = GetCheck(close_);
+  int width = width_;
+  settings::WidthText read = settings::ParseWidthText(width_edit_.get_text(), &width);
+  if (read == settings::WidthText::kNotInteger) {
+    platform::MessageBox(Owner(), settings::kNotAnIntegerMessage, "",
+                         platform::mb::kIconExclamation);
+    width_edit_.grab_focus();
+    return false;
+  }
+  // The entered number is kept even when it is out of range: the box shows
+  // it again at the next opening.
+  width_ = width;
+  if (read == settings::WidthText::kOutOfRange) {
+    platform::MessageBox(
+        Owner(), settings::OutOfRangeMessage(settings::kMinTabWidth, settings::kMaxTabWidth), "",
+        platform::mb::kIconExclamation);
+    width_edit_.grab_focus();
+    return false;
+  }
+  return true;
+}
+
+void COptionsGeneralPage::OnOK() {
+  WriteSetting(key::kVisible, std::to_string(GetCheck(visible_)));
+  WriteSetting(key::kClose, std::to_string(GetCheck(close_)));
+  std::string token = std::to_string(GetCheck(limit_));
+  if (!DoDataExchange(true)) return;  // the stored width stays
+  std::string data =
+      token == "1" ? std::to_string(width_) : std::to_string(settings::kDefaultTabWidth);
+  WriteSetting(key::kLimit, token, data);
+}

@@ -1,0 +1,35 @@
+// The options page "普通": whether opening a tab group closes the other
+// tabs, the tab title width, and whether the group pane is shown at start.
+#pragma once
+
+#include "settings/OptionsPage.h"
+
+class COptionsGeneralPage : public COptionsPage {
+ public:
+  COptionsGeneralPage();
+  ~COptionsGeneralPage() override;
+
+  void OnInitDialog() override;
+  // Writes the group pane and the group settings, then the tab title width
+  // when the box holds one from 10 to 40; a rejected width is told to the
+  // user and leaves the stored width as it was.
+  void OnOK() override;
+
+  // The width the box shows at the next opening: 30 at first, then the one
+  // last entered, unless the store holds a valid width of its own.
+  int width() const { return width_; }
+
+ protected:
+  bool DoDataExchange(bool save) override;
+
+ private:
+  Gtk::CheckButton& close_;
+  Gtk::CheckButton& limit_;
+  Gtk::Entry& width_edit_;
+  Gtk::CheckButton& visible_;
+
+  int check_visible_ = 0;
+  int check_limit_ = 0;
+  int check_close_ = 0;
+  int width_;
+};
