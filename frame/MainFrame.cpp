@@ -184,7 +184,10 @@ void CMainFrame::BuildMenus() {
 
 std::string CMainFrame::FavoritesPath() {
   std::string path = favorites::FolderPath();
-  if (path.empty()) platform::MessageBox(nullptr, "SHGetSpecialFolderLocation :: failed");
+  if (path.empty()) {
+    platform::MessageBox(nullptr, "SHGetSpecialFolderLocation :: failed", "",
+                         platform::mb::kOk | platform::mb::kIconExclamation);
+  }
   return path;
 }
 

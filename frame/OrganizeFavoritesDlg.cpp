@@ -85,8 +85,8 @@ void COrganizeFavoritesDlg::OnRename() {
   CFavoriteNameDlg ask("重命名", "新名称(_N):");
   ask.name = CFavoriteFolderTree::RowText(file_name, folder);
   while (ask.DoModal(this) == kOk) {
-    std::string name = link ? favorites::LinkFileName(ask.name) : ask.name;
-    if (ask.name.empty()) name.clear();
+    // The name as typed is judged; a link's keeps its ".url" on disk.
+    std::string name = link && favorites::IsValidName(ask.name) ? favorites::LinkFileName(ask.name) : ask.name;
     std::string error;
     if (Report(favorites::Rename(path, name, &error), ask.name, error)) {
       std::string renamed = path.substr(0, path.size() - file_name.size()) + name;

@@ -320,7 +320,10 @@ TEST_F(FavoritesFrameTest, TheOrganizeDialogChangesTheFolderOnDisk) {
         DialogScript::Press(d, "关闭");
       },
       folder(root_ + "/Links"),
-      name("Gamma", "Delta"),
+      // A link's name is judged as typed, before its ".url" goes back on.
+      name("Gamma", ".."),
+      DialogScript::Pressing("确定"),
+      name("..", "Delta"),
       name("新建文件夹", "Work"),
       DialogScript::Pressing("是(Y)"),
       // A folder into itself is refused.
@@ -335,7 +338,8 @@ TEST_F(FavoritesFrameTest, TheOrganizeDialogChangesTheFolderOnDisk) {
   frame_->OnCommand(res::IDC_BAR_ORGANIZE_FAVORITES);
   EXPECT_TRUE(user.done());
   EXPECT_EQ(user.shown(),
-            (std::vector<std::string>{"整理收藏夹", "浏览文件夹", "重命名", "新建文件夹", "确实要删除“Beta”吗?",
+            (std::vector<std::string>{"整理收藏夹", "浏览文件夹", "重命名",
+                                      "名称不能为空，不能是“.”或“..”，也不能包含“/”。", "重命名", "新建文件夹", "确实要删除“Beta”吗?",
                                       "浏览文件夹", "不能将文件夹移到它自己或它的子文件夹中。", "重命名",
                                       "“NoFeed.url”已经存在。请换一个名称。", "重命名",
                                       "确实要删除文件夹“Work”及其中的全部内容吗?"}));

@@ -177,6 +177,17 @@ TEST_F(MailPageTest, APageThatCannotBeReadIsNotMailed) {
     EXPECT_EQ(boxes.shown()[0].text, c.text);
     EXPECT_EQ(boxes.shown()[0].caption, "Morlent");
   }
+  // The mail file cannot be made: the place for it is taken by a file.
+  Current()->script_result = {true, std::string("0UTF-8\n") + kHtml};
+  std::ofstream(platform::MailFilesRoot()) << "taken";
+  {
+    test::BoxRecorder boxes;
+    frame_->OnCommand(res::ID_FILE_MAIL_PAGE);
+    ASSERT_TRUE(test::PumpUntil([&] { return boxes.shown().size() == 1; }));
+    EXPECT_EQ(boxes.shown()[0].text, "unable to save the temp file");
+  }
+  fs::remove(platform::MailFilesRoot());
+
   // A page without a document: nothing at all.
   Current()->location.clear();
   Current()->calls.clear();

@@ -8,7 +8,9 @@
 
 namespace {
 
-const std::string kPrefix = "http://translate.vextramo.example/translate.dyn?doit=done&BabelFishFrontPage=yes&enc=utf8&bblType=url&url=";
+const std::string kPrefix = std::string("http://") + VEXTRAMO_TRANSLATE_HOST +
+                            "/translate.dyn?doit=done&BabelFishFrontPage=yes&enc=utf8&bblType=url&url=";
+const std::string kHelp = std::string("http://") + VEXTRAMO_MAKER_SITE + "/navigate.php?p_id=4&opt=";
 
 TEST(TranslationTest, EachCommandSendsItsLanguagePair) {
   const char* codes[] = {"en_fr", "en_de", "en_it", "en_pt", "en_es", "fr_en", "de_en",
@@ -50,8 +52,7 @@ TEST(HelpLinksTest, EachLinkEndsInItsOption) {
                         {2944, "9_2"}, {2945, "9_3"}, {2946, "10"}};
   for (const Case& c : cases) {
     ASSERT_NE(HelpLinkOption(c.id), nullptr) << c.id;
-    EXPECT_EQ(HelpLink(HelpLinkOption(c.id)),
-              std::string("http://www.quorvin.example/navigate.php?p_id=4&opt=") + c.option);
+    EXPECT_EQ(HelpLink(HelpLinkOption(c.id)), kHelp + c.option);
   }
   EXPECT_EQ(HelpLinkOption(57664), nullptr);
 }
@@ -103,8 +104,7 @@ TEST_F(WebLinksFrameTest, EachCommandOpensOneTabOnItsExactRequest) {
       {2937, "1"}, {2917, "7"},   {2918, "2"},   {2919, "3&ver=1.0"}, {2938, "4"}, {2939, "5"},
       {2942, "8"}, {2943, "9_1"}, {2944, "9_2"}, {2945, "9_3"},       {2946, "10"}};
   for (const auto& [id, option] : links) {
-    EXPECT_EQ(Run(id, "https://s.test/p"),
-              std::string("http://www.quorvin.example/navigate.php?p_id=4&opt=") + option);
+    EXPECT_EQ(Run(id, "https://s.test/p"), kHelp + option);
   }
 }
 
