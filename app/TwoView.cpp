@@ -74,3 +74,4 @@ void CTwoView::PropertiesCurrent() {
 }
 void CTwoView::ZoomCurrent() { if (Current()) Current()->ExecCommand(platform::olecmd::kZoom); }
 void CTwoView::SaveAsCurrent() { if (Current()) Current()->ExecCommand(platform::olecmd::kSaveAs); }
+void CTwoView::MailCurrentPage() { if (Current()) Current()->MailPage(); }

@@ -57,6 +57,7 @@ class CTwoView : public Gtk::Box {
   void PropertiesCurrent();
   void ZoomCurrent();
   void SaveAsCurrent();
+  void MailCurrentPage();
 
   CBrowserTabCtrl& strip() { return strip_; }
   int tab_count() const { return strip_.tab_count(); }

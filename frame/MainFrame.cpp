@@ -3,7 +3,12 @@
 #include "app/AboutDlg.h"
 #include "app/MorlentApp.h"
 #include "app/SingleInstance.h"
+#include "frame/AddFavoriteDlg.h"
+#include "frame/Favorites.h"
+#include "frame/FavoritesMenu.h"
+#include "frame/OrganizeFavoritesDlg.h"
 #include "frame/WebLinks.h"
+#include "platform/Mail.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/Paths.h"
@@ -89,6 +94,12 @@ const CMainFrame::CommandEntry CMainFrame::kCommands[] = {
     {ID_TOOLS_OPTIONS, &CMainFrame::OnToolsOptions},
     {IDOK_ADDRESS, &CMainFrame::OnAddressEnter},
     {IDC_GO, &CMainFrame::OnAddressGo},
+    {ID_FILE_MAIL_PAGE, &CMainFrame::OnFileMailPage},
+    {IDC_BAR_MAIL_PAGE, &CMainFrame::OnFileMailPage},
+    {ID_FAVORITES_ADD, &CMainFrame::OnFavoritesAdd},
+    {ID_TAB_ADD_FAVORITE, &CMainFrame::OnTabAddFavorite},
+    {ID_FAVORITES_ORGANIZE, &CMainFrame::OnFavoritesOrganize},
+    {IDC_BAR_ORGANIZE_FAVORITES, &CMainFrame::OnFavoritesOrganize},
 };
 
 CMainFrame::CMainFrame()
@@ -131,6 +142,8 @@ CMainFrame::CMainFrame()
   BuildAccelerators();
 
   settings::CreateOptionKeys();
+  // Pages mailed by a run that ended without removing them.
+  platform::RemoveLeftoverMailFiles();
   show_all_children();
   ApplyStartupLayout();
   maximize();
@@ -167,6 +180,32 @@ void CMainFrame::BuildMenus() {
       menu->append(*sep);
       sep->show();
     }
+  }
+  BuildFavoritesMenu();
+}
+
+std::string CMainFrame::FavoritesPath() {
+  std::string path = favorites::FolderPath();
+  if (path.empty()) {
+    platform::MessageBox(nullptr, "SHGetSpecialFolderLocation :: failed", "",
+                         platform::mb::kOk | platform::mb::kIconExclamation);
+  }
+  return path;
+}
+
+void CMainFrame::BuildFavoritesMenu() {
+  std::string folder = FavoritesPath();
+  Gtk::Menu* menu = menus_.Popup(menu_bar_, 4);
+  if (folder.empty() || !menu) return;
+  int next_id = ID_FAVORITES_FIRST;
+  favorites::Menu read = favorites::ReadMenu(folder, next_id);
+  favorites_ = std::move(read.addresses);
+  FillFavoritesMenu(*menu, read.entries, [this](int id) { OnCommand(id); });
+  if (read.truncated) {
+    platform::MessageBox(nullptr,
+                         "收藏夹中的链接超过 " + std::to_string(ID_FAVORITES_LAST - ID_FAVORITES_FIRST + 1) +
+                             " 个，其余的链接没有列在收藏菜单中。",
+                         "", platform::mb::kOk | platform::mb::kIconInformation);
   }
 }
 
@@ -256,6 +295,10 @@ bool CMainFrame::HasHandler(int id) const {
 
 bool CMainFrame::OnCommand(int id) {
   CTwoView* view = GetTabView();
+  if (id >= ID_FAVORITES_FIRST && id <= ID_FAVORITES_LAST) {
+    if (auto it = favorites_.find(id); it != favorites_.end()) view->OpenTab("", it->second);
+    return true;
+  }
   if (id >= ID_TRANSLATE_FIRST && id <= ID_TRANSLATE_LAST) {
     std::string request = TranslationRequest(view->GetCurrentAddress(), id);
     if (!request.empty()) view->OpenTab("", request);
@@ -349,6 +392,26 @@ void CMainFrame::OnFileMailLink() {
   // The desktop's mail handler gets a message whose subject is the address.
   platform::LaunchDefaultHandler("mailto:?subject=" +
                                  platform::PercentEncode(GetTabView()->GetCurrentAddress()));
+}
+
+void CMainFrame::OnFileMailPage() { GetTabView()->MailCurrentPage(); }
+
+void CMainFrame::OnFavoritesAdd() { AddFavorite(GetTabView()->GetCurrentAddress()); }
+void CMainFrame::OnTabAddFavorite() { AddFavorite(GetTabView()->GetContextAddress()); }
+
+void CMainFrame::AddFavorite(const std::string& address) {
+  // The menu is not rebuilt: the new favorite shows from the next start.
+  std::string folder = FavoritesPath();
+  if (folder.empty()) return;
+  CAddFavoriteDlg dialog(folder, address);
+  dialog.DoModal(this);
+}
+
+void CMainFrame::OnFavoritesOrganize() {
+  std::string folder = FavoritesPath();
+  if (folder.empty()) return;
+  COrganizeFavoritesDlg dialog(folder);
+  dialog.DoModal(this);
 }
 
 void CMainFrame::OnFileProperties() { GetTabView()->PropertiesCurrent(); }

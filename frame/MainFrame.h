@@ -8,6 +8,7 @@
 
 #include <gtkmm.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -65,6 +66,8 @@ class CMainFrame : public CFrameWnd {
   COpenAddressDlg& open_address_dialog() { return open_address_; }
   CStatusBar& status_bar() { return status_bar_; }
   CProgressBar& progress_bar() { return progress_bar_; }
+  // The address of each favorites menu id, as read at start.
+  const std::map<int, std::string>& favorites() const { return favorites_; }
 
  protected:
   bool on_delete_event(GdkEventAny* event) override;
@@ -132,6 +135,15 @@ class CMainFrame : public CFrameWnd {
   void OnAddressEnter();
   void OnAddressGo();
   void OpenAddressFromBar(const std::string& text, bool enter);
+  void OnFileMailPage();
+  void OnFavoritesAdd();
+  void OnTabAddFavorite();
+  void OnFavoritesOrganize();
+
+  // The Favorites folder; "" (after saying so) when it cannot be had.
+  std::string FavoritesPath();
+  void BuildFavoritesMenu();
+  void AddFavorite(const std::string& address);
 
   CMorlentDoc doc_;
   Gtk::Box layout_{Gtk::ORIENTATION_VERTICAL};
@@ -155,4 +167,5 @@ class CMainFrame : public CFrameWnd {
   std::unique_ptr<COptionsDlg> options_;
   bool group_pane_shown_ = true;
   bool address_bar_shown_ = true;
+  std::map<int, std::string> favorites_;
 };

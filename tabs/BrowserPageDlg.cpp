@@ -1,6 +1,12 @@
 #include "tabs/BrowserPageDlg.h"
 
+#include <unistd.h>
+
+#include "platform/Mail.h"
+#include "platform/MessageBox.h"
 #include "tabs/BrowserTabCtrl.h"
+#include "tabs/PageHtml.h"
+#include "tabs/PageMailer.h"
 
 namespace {
 unsigned g_next_serial = 1;
@@ -139,3 +145,35 @@ void CBrowserPageDlg::InternetOptions() {
   if (browser_.HasDocument()) browser_.ExecDocumentCommand(platform::doccmd::kInternetOptions);
 }
 void CBrowserPageDlg::ExecCommand(int command) { browser_.ExecWB(command); }
+
+void CBrowserPageDlg::MailPage() {
+  platform::WebControl* control = browser_.control();
+  if (!control || !control->HasDocument()) return;
+  // The engine answers later; what follows needs nothing of this page but
+  // its address as it is now.
+  control->RunScript(page_html::kCollectScript, [address = address_](const auto& result) {
+    auto say = [](const std::string& text) {
+      platform::MessageBox(nullptr, text, "", platform::mb::kOk | platform::mb::kIconExclamation);
+    };
+    page_html::Collected collected = page_html::Decode(result);
+    if (collected.failure != page_html::Failure::kNone) {
+      say(page_html::FailureText(collected.failure));
+      return;
+    }
+    std::string path = platform::WriteMailFile(page_html::MailFileContents(address, collected), ".htm");
+    if (path.empty()) {
+      say("unable to save the temp file");
+      return;
+    }
+    CPageMailer mailer;
+    mailer.subject = address;
+    mailer.AddAttachment(path);
+    // The mail program reads the file after it has been handed over, so it
+    // stays until the program ends, unless nobody is going to read it.
+    if (!mailer.Send(0, [path](bool ok) {
+          if (!ok) unlink(path.c_str());
+        })) {
+      unlink(path.c_str());
+    }
+  });
+}

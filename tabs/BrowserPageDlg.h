@@ -49,6 +49,10 @@ class CBrowserPageDlg : public Gtk::Box {
   void ViewSource();
   void InternetOptions();
   void ExecCommand(int command);
+  // Mails the page: its HTML, behind a base tag with its address, goes to
+  // the desktop's mail program as an attachment of a new message whose
+  // subject is the address. A page without a document is not mailed.
+  void MailPage();
 
   // This page receives a window that `opener`'s page asked for: a control
   // related to the opener takes the place of this page's own. Returns it.

@@ -60,6 +60,19 @@ class WebControl {
   // One of the doccmd commands; does nothing without a document.
   virtual void ExecDocumentCommand(int command) = 0;
 
+  // What RunScript hands back: whether the script ran, and its value as
+  // text (a string value as it is; "" when it did not run).
+  struct ScriptResult {
+    bool ok = false;
+    std::string text;
+  };
+  using ScriptDone = std::function<void(const ScriptResult&)>;
+  // Runs `script` in the loaded top document, in a script world of the
+  // control's own that the page's scripts cannot reach. `done` is called
+  // later on the main loop, never before this returns and never once the
+  // control is gone.
+  virtual void RunScript(const std::string& script, ScriptDone done) = 0;
+
   // A new control that can receive a window this one's page opens: it
   // shares this control's engine process and becomes the opener's child.
   // Must be called only while signal_new_window2 is being handled.

@@ -93,6 +93,27 @@ void OnSaved(GObject* source, GAsyncResult* result, gpointer data) {
   if (error) g_error_free(error);
 }
 
+struct ScriptRequest {
+  std::weak_ptr<int> alive;
+  WebControl::ScriptDone done;  // called only while alive
+};
+
+void OnScriptDone(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<ScriptRequest> request(static_cast<ScriptRequest*>(data));
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  WebControl::ScriptResult answer;
+  if (value) {
+    answer.ok = true;
+    gchar* text = jsc_value_to_string(value);
+    answer.text = text ? text : "";
+    g_free(text);
+    g_object_unref(value);
+  }
+  if (error) g_error_free(error);
+  if (!request->alive.expired()) request->done(answer);
+}
+
 struct PreviewRequest {
   WebKitPrintOperation* operation;
   std::string uri;
@@ -285,6 +306,12 @@ void WebKitControl::ExecDocumentCommand(int command) {
     default:
       break;
   }
+}
+
+void WebKitControl::RunScript(const std::string& script, ScriptDone done) {
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), kWorld,
+                                      nullptr, nullptr, OnScriptDone,
+                                      new ScriptRequest{alive_, std::move(done)});
 }
 
 std::unique_ptr<WebControl> WebKitControl::CreateRelated() {

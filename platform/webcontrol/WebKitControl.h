@@ -41,6 +41,7 @@ class WebKitControl : public WebControl {
   bool Busy() const override;
   void ExecWB(int command) override;
   void ExecDocumentCommand(int command) override;
+  void RunScript(const std::string& script, ScriptDone done) override;
   std::unique_ptr<WebControl> CreateRelated() override;
 
   WebKitWebView* web_view() const { return view_; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,16 @@ class FakeWebControl : public platform::WebControl {
   void ExecDocumentCommand(int command) override {
     calls.push_back("Document " + std::to_string(command));
   }
+  // Answers on the main loop with `script_result`, as the engine does.
+  void RunScript(const std::string& script, ScriptDone done) override {
+    calls.push_back("RunScript");
+    scripts.push_back(script);
+    std::weak_ptr<int> alive = alive_;
+    ScriptResult answer = script_result;
+    Glib::signal_idle().connect_once([alive, answer, done] {
+      if (!alive.expired()) done(answer);
+    });
+  }
   std::unique_ptr<platform::WebControl> CreateRelated() override {
     auto related = std::make_unique<FakeWebControl>();
     related->opener = this;
@@ -70,8 +81,12 @@ class FakeWebControl : public platform::WebControl {
   std::string home = "about:blank";
   bool busy = false;
   FakeWebControl* opener = nullptr;
+  // What RunScript answers, and the scripts it was given.
+  ScriptResult script_result;
+  std::vector<std::string> scripts;
 
  private:
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   // Focusable and typed into, so a test can see which keys reach the page.
   Gtk::Entry widget_;
 };

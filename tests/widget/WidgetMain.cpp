@@ -2,10 +2,17 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <cstdlib>
+
 #include "tests/fakes/FakeWebControl.h"
+#include "tests/unit/TempDir.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // The data files the windows make (the Favorites folder) go to a folder
+  // of this run, never to the user's own.
+  test::TempDir data_home;
+  setenv("XDG_DATA_HOME", data_home.path().c_str(), 1);
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "no display: run these tests under xvfb-run\n");
     return 1;
