@@ -204,9 +204,17 @@ void WebKitControl::Build() {
   page->set_hexpand(true);
   page->set_vexpand(true);
   root_.pack_start(*page, Gtk::PACK_EXPAND_WIDGET);
-  find_bar_ = std::make_unique<FindBar>(view_);
-  root_.pack_end(*find_bar_, Gtk::PACK_SHRINK);
   root_.show();
+}
+
+FindBar& WebKitControl::find_bar() {
+  // Made at the first search: most pages are never searched, and a bar
+  // built with every tab made opening many tabs a fifth slower.
+  if (!find_bar_) {
+    find_bar_ = std::make_unique<FindBar>(view_);
+    root_.pack_end(*find_bar_, Gtk::PACK_SHRINK);
+  }
+  return *find_bar_;
 }
 
 WebKitControl::~WebKitControl() {
@@ -216,8 +224,10 @@ WebKitControl::~WebKitControl() {
                                                                          kWorld);
   if (pooled_) WebEngine::Get().LeavePool(view_);
   ForgetCertificate();
-  root_.remove(*find_bar_);
-  find_bar_.reset();
+  if (find_bar_) {
+    root_.remove(*find_bar_);
+    find_bar_.reset();
+  }
   // Destroying the view closes its page; ours is then the last reference.
   gtk_widget_destroy(GTK_WIDGET(view_));
   g_object_unref(view_);
@@ -293,7 +303,7 @@ void WebKitControl::ExecDocumentCommand(int command) {
   if (!has_document_) return;
   switch (command) {
     case doccmd::kFind:
-      find_bar_->Open();
+      find_bar().Open();
       break;
     case doccmd::kViewSource:
       SourceWindow::Open(view_);

@@ -45,7 +45,8 @@ class WebKitControl : public WebControl {
   std::unique_ptr<WebControl> CreateRelated() override;
 
   WebKitWebView* web_view() const { return view_; }
-  FindBar& find_bar() { return *find_bar_; }
+  // The page's find bar, made when first asked for.
+  FindBar& find_bar();
 
   // The next level after `level` in kZoomLevels.
   static double NextZoomLevel(double level);
