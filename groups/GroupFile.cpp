@@ -1,6 +1,9 @@
 #include "groups/GroupFile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/Gbk.h"
 
@@ -15,23 +18,131 @@ constexpr std::string_view kCut = "==";
 constexpr std::string_view kAddressLabel = "URL \xC3\xFB\xB3\xC6:";  // URL 名称
 constexpr std::string_view kLineBreak = "\r\n";
 
-bool IsAscii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+// The length of the run of ASCII bytes at the start of `s`.
+size_t AsciiRun(std::string_view s) {
+  size_t i = 0;
+  // Eight bytes at a time while none has its high bit set.
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
 }
 
-// ASCII is the same in UTF-8 and GBK; most page names and addresses are
-// ASCII, so they skip the charset converter.
+// The charset converter costs far more per call than per character, and a
+// file holds thousands of short texts; so each character's conversion is
+// asked of it once and kept. An entry is 0 while unknown, kNoForm when the
+// character goes to the converter each time (what it gives is not one
+// character of the cached kind), else the bytes packed with their count in
+// the top byte. The converter gives the same answer whichever thread asks,
+// so racing writers store the same value.
+constexpr uint32_t kNoForm = 1;
+
+uint32_t Pack(std::string_view bytes) {
+  uint32_t v = static_cast<uint32_t>(bytes.size()) << 24;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    v |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << (16 - 8 * i);
+  }
+  return v;
+}
+
+void AppendPacked(std::string& out, uint32_t v) {
+  const char bytes[3] = {static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                         static_cast<char>(v)};
+  out.append(bytes, v >> 24);
+}
+
+// Two-byte GBK codes (lead 81..FE, trail 40..FE but 7F) to UTF-8 of one
+// character of the Basic Multilingual Plane.
+std::atomic<uint32_t> g_from_gbk[126 * 191];
+
+// Basic Multilingual Plane characters to their one- or two-byte GBK form.
+std::atomic<uint32_t> g_to_gbk[0x10000];
+
+// UTF-8 to GBK as platform::Utf8ToGbk converts it.
 void AppendGbk(std::string& out, std::string_view utf8) {
-  if (IsAscii(utf8)) {
-    out.append(utf8);
-  } else {
-    out.append(platform::Utf8ToGbk(utf8));
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const size_t ascii = AsciiRun(utf8.substr(i));
+    out.append(utf8.substr(i, ascii));
+    i += ascii;
+    if (i >= utf8.size()) break;
+    // A two- or three-byte UTF-8 character: one of the Basic Multilingual
+    // Plane. Anything else (invalid, or beyond U+FFFF) and whatever follows
+    // goes to the converter, which converts character by character.
+    const auto b0 = static_cast<unsigned char>(utf8[i]);
+    size_t n = 0;
+    char32_t cp = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF && i + 1 < utf8.size()) {
+      n = 2;
+      cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF && i + 2 < utf8.size()) {
+      n = 3;
+      cp = b0 & 0x0F;
+    }
+    for (size_t k = 1; k < n; ++k) {
+      const auto b = static_cast<unsigned char>(utf8[i + k]);
+      if ((b & 0xC0) != 0x80) {
+        n = 0;
+        break;
+      }
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    if (n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) n = 0;
+    uint32_t v = n ? g_to_gbk[cp].load(std::memory_order_relaxed) : kNoForm;
+    if (v == 0) {
+      const std::string form = platform::Utf8ToGbk(utf8.substr(i, n));
+      v = form.size() == 1 || form.size() == 2 ? Pack(form) : kNoForm;
+      g_to_gbk[cp].store(v, std::memory_order_relaxed);
+    }
+    if (v == kNoForm) {
+      out.append(platform::Utf8ToGbk(utf8.substr(i)));
+      return;
+    }
+    AppendPacked(out, v);
+    i += n;
   }
 }
 
+// GBK/GB18030 bytes to UTF-8 as platform::GbkToUtf8 converts them.
 std::string ToUtf8(std::string_view gbk) {
-  if (IsAscii(gbk)) return std::string(gbk);
-  return platform::GbkToUtf8(gbk);
+  std::string out;
+  out.reserve(gbk.size() + gbk.size() / 2);
+  size_t i = 0;
+  while (i < gbk.size()) {
+    const size_t ascii = AsciiRun(gbk.substr(i));
+    out.append(gbk.substr(i, ascii));
+    i += ascii;
+    if (i >= gbk.size()) break;
+    const auto lead = static_cast<unsigned char>(gbk[i]);
+    const auto trail = i + 1 < gbk.size() ? static_cast<unsigned char>(gbk[i + 1]) : 0;
+    uint32_t v = kNoForm;
+    size_t index = 0;
+    if (lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F) {
+      index = (lead - 0x81) * 191 + (trail - 0x40);
+      v = g_from_gbk[index].load(std::memory_order_relaxed);
+      if (v == 0) {
+        const std::string ch = platform::GbkToUtf8(gbk.substr(i, 2));
+        // One character of two or three UTF-8 bytes, and not the
+        // replacement character that stands for undecodable bytes.
+        const bool one = (ch.size() == 2 && (ch[0] & 0xE0) == 0xC0) ||
+                         (ch.size() == 3 && (ch[0] & 0xF0) == 0xE0 && ch != "\xEF\xBF\xBD");
+        v = one ? Pack(ch) : kNoForm;
+        g_from_gbk[index].store(v, std::memory_order_relaxed);
+      }
+    }
+    if (v == kNoForm) {
+      // A four-byte form, a single byte above ASCII or an undecodable
+      // byte: the converter takes the rest, from this character boundary.
+      out.append(platform::GbkToUtf8(gbk.substr(i)));
+      break;
+    }
+    AppendPacked(out, v);
+    i += 2;
+  }
+  return out;
 }
 
 // The length of the GBK/GB18030 character at `pos`: 1 for ASCII and for a
@@ -156,6 +267,9 @@ DecodedGroupFile DecodeGroupFile(std::string_view bytes) {
   size_t pos = bytes.find('\n');
   if (pos == std::string_view::npos) return file;  // the header alone
   ++pos;
+  size_t lines = 1;
+  for (size_t at = pos; (at = bytes.find('\n', at)) != std::string_view::npos; ++at) ++lines;
+  file.items.reserve(lines);
   GroupItem item;
   // A line break at the very end ends the last line; it starts no empty one.
   while (pos < bytes.size()) {
@@ -177,7 +291,8 @@ DecodedGroupFile DecodeGroupFile(std::string_view bytes) {
 
 std::optional<std::string> GroupNameFromFileName(const std::string& file_name) {
   std::string_view name = file_name;
-  if (size_t slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  if (size_t slash = name.rfind('/'); slash != std::string_view::npos)
+    name.remove_prefix(slash + 1);
   // Split into characters; a byte that begins no well-formed UTF-8
   // character counts as one and becomes U+FFFD, since the store and the
   // window toolkit hold UTF-8.

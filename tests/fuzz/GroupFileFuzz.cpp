@@ -49,7 +49,8 @@ std::string ThroughCharset(const std::string& utf8) {
 // back unchanged, not only as the charset changes it.
 void RequireRoundTrip(const std::string& header, const std::vector<GroupItem>& items, bool exact) {
   auto expect = [exact](const std::string& text) { return exact ? text : ThroughCharset(text); };
-  const groups::DecodedGroupFile back = groups::DecodeGroupFile(groups::EncodeGroupFile(header, items));
+  const groups::DecodedGroupFile back =
+      groups::DecodeGroupFile(groups::EncodeGroupFile(header, items));
   Require(back.skipped_lines == 0, "a written file has a line that is no item");
   size_t n = 0;
   for (const GroupItem& item : items) {
@@ -74,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(file.items.size() + file.skipped_lines <= line_breaks, "more lines than the file has");
   for (const GroupItem& item : file.items) {
     Require(!item.name.empty(), "an item without a page name");
-    Require(CleanText(item.name) && CleanText(item.address), "a zero byte, line break or bad UTF-8");
+    Require(CleanText(item.name) && CleanText(item.address),
+            "a zero byte, line break or bad UTF-8");
   }
   RequireRoundTrip("fuzz.tbg", file.items, true);
 

@@ -30,7 +30,8 @@ constexpr int kKills = 20;
 
 std::vector<std::string> Addresses(const std::string& site) {
   std::vector<std::string> out;
-  for (int i = 0; i < kItems; ++i) out.push_back("http://" + site + ".example/page/" + std::to_string(i));
+  for (int i = 0; i < kItems; ++i)
+    out.push_back("http://" + site + ".example/page/" + std::to_string(i));
   return out;
 }
 
@@ -58,7 +59,8 @@ std::string IntegrityCheck(const std::string& file) {
 }
 
 void SleepFor(std::chrono::microseconds d) {
-  timespec ts{static_cast<time_t>(d.count() / 1000000), static_cast<long>(d.count() % 1000000) * 1000};
+  timespec ts{static_cast<time_t>(d.count() / 1000000),
+              static_cast<long>(d.count() % 1000000) * 1000};
   while (nanosleep(&ts, &ts) != 0) {
   }
 }
@@ -84,7 +86,8 @@ class GroupCrashTest : public ::testing::Test {
   // Kills a child that runs `change(round)` for round 0, 1, 2, ... kKills
   // times, each time at a random moment once it has made one change; after
   // each kill checks the file and calls `check` on it.
-  void KillRepeatedly(const std::function<void(int round)>& change, const std::function<void()>& check) {
+  void KillRepeatedly(const std::function<void(int round)>& change,
+                      const std::function<void()>& check) {
     std::random_device device;
     const unsigned seed = device();
     SCOPED_TRACE("seed " + std::to_string(seed));

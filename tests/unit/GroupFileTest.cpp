@@ -1,11 +1,13 @@
 #include "groups/GroupFile.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include "platform/Gbk.h"
 #include "platform/Registry.h"
 #include "tests/unit/GroupItemPrint.h"
 #include "tests/unit/TempDir.h"
@@ -19,7 +21,7 @@ namespace {
 
 const std::string kHeader = "\xB7\xD6\xD7\xE9\xC3\xFB\xB3\xC6     :";  // 分组名称     :
 const std::string kPage = "\xCD\xF8\xD2\xB3\xC3\xFB\xB3\xC6   :";      // 网页名称   :
-const std::string kUrl = "URL \xC3\xFB\xB3\xC6:";                     // URL 名称:
+const std::string kUrl = "URL \xC3\xFB\xB3\xC6:";                      // URL 名称:
 
 std::string Fixture(const std::string& name) {
   std::ifstream in(std::string(VEXTRAMO_SOURCE_DIR) + "/tests/fixtures/groupfiles/" + name,
@@ -72,12 +74,16 @@ TEST_F(GroupFileStoreTest, ExportThenImportKeepsChineseTextAndCharactersOnlyGb18
   };
   groups::WriteGroupItems("新闻", items);
   const std::string bytes = groups::EncodeGroupFile("新闻.tbg", groups::ReadGroupItems("新闻"));
-  EXPECT_EQ(bytes.substr(0, kHeader.size() + 5), kHeader + "\xD0\xC2\xCE\xC5" ".");
+  EXPECT_EQ(bytes.substr(0, kHeader.size() + 5), kHeader +
+                                                     "\xD0\xC2\xCE\xC5"
+                                                     ".");
   EXPECT_NE(bytes.find(Line("\xD0\xC2\xCE\xC5", "http://\xC0\xFD\xD7\xD3.\xB2\xE2\xCA\xD4/")),
             std::string::npos);
-  EXPECT_NE(bytes.find(Line("\x95\x34\xB2\x35\xD2\xB0\xBC\xD2", "http://a.example/\x95\x34\xB2\x35")),
-            std::string::npos);
-  EXPECT_NE(bytes.find("\r\n" + kPage + "\x80 \xBC\xDB\xB8\xF1 == "), std::string::npos);  // € is one byte
+  EXPECT_NE(
+      bytes.find(Line("\x95\x34\xB2\x35\xD2\xB0\xBC\xD2", "http://a.example/\x95\x34\xB2\x35")),
+      std::string::npos);
+  EXPECT_NE(bytes.find("\r\n" + kPage + "\x80 \xBC\xDB\xB8\xF1 == "),
+            std::string::npos);  // € is one byte
 
   // Imported again under the same file name: the same addresses, each name
   // with one blank more, next to the old items.
@@ -143,7 +149,8 @@ TEST(GroupFileTest, MalformedFilesGiveTheirItemsAndCountTheOtherLines) {
 TEST(GroupFileTest, LargeFilesAreReadWhole) {
   // 100,000 items.
   std::string file = kHeader + "Big\0"s;
-  for (int i = 0; i < 100000; ++i) file += Line(std::to_string(i), "http://p.example/" + std::to_string(i));
+  for (int i = 0; i < 100000; ++i)
+    file += Line(std::to_string(i), "http://p.example/" + std::to_string(i));
   DecodedGroupFile back = groups::DecodeGroupFile(file);
   ASSERT_EQ(back.items.size(), 100000u);
   EXPECT_EQ(back.items[99999], (GroupItem{"99999 ", "http://p.example/99999"}));
@@ -154,8 +161,8 @@ TEST(GroupFileTest, LargeFilesAreReadWhole) {
   const std::string address = "http://q.example/?q=" + std::string(1 << 20, 'x');
   std::string cjk_name;
   for (int i = 0; i < (1 << 19); ++i) cjk_name += "\xD6\xD0";  // 中
-  file = kHeader + "Big\0"s + Line(cjk_name, address) + "\r\n" + std::string(1 << 20, 'y') + "\r\n" +
-         std::string(1 << 20, '\x81') + Line("1", "http://r.example/");
+  file = kHeader + "Big\0"s + Line(cjk_name, address) + "\r\n" + std::string(1 << 20, 'y') +
+         "\r\n" + std::string(1 << 20, '\x81') + Line("1", "http://r.example/");
   back = groups::DecodeGroupFile(file);
   ASSERT_EQ(back.items.size(), 2u);
   std::string utf8_name;
@@ -163,6 +170,51 @@ TEST(GroupFileTest, LargeFilesAreReadWhole) {
   EXPECT_EQ(back.items[0], (GroupItem{utf8_name + " ", address}));
   EXPECT_EQ(back.items[1], (GroupItem{"1 ", "http://r.example/"}));
   EXPECT_EQ(back.skipped_lines, 2u);
+}
+
+TEST(GroupFileTest, EveryCharacterIsConvertedAsTheCharsetConvertsIt) {
+  // Every two-byte code, and a few others, as page name and address; the
+  // reader keeps conversions it has made, so the file is read twice.
+  std::vector<std::string> codes = {"\x80",
+                                    "\xFF",
+                                    "\x81\x30\x81\x30",
+                                    "\x84\x31\xA4\x37",
+                                    "\x95\x34\xB2\x35",
+                                    "\xE3\x32\x9A\x36",
+                                    "\x81\x30"};
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail != 0x7F) codes.push_back({static_cast<char>(lead), static_cast<char>(trail)});
+    }
+  }
+  std::string file = kHeader + "All\0"s;
+  Items expected;
+  for (const std::string& code : codes) {
+    file += Line(code + "x", code);
+    const std::string utf8 = platform::GbkToUtf8(code);
+    expected.push_back({platform::GbkToUtf8(code + "x") + " ", utf8});
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    DecodedGroupFile back = groups::DecodeGroupFile(file);
+    EXPECT_EQ(back.skipped_lines, 0u);
+    EXPECT_EQ(back.items, expected);
+  }
+
+  // Every character of the Basic Multilingual Plane but the surrogates, and
+  // one beyond it, written twice.
+  Items items;
+  std::string written = kHeader + "All\0"s;
+  for (char32_t cp = 0x80; cp <= 0x10000; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    char utf8[8];
+    const gint n = g_unichar_to_utf8(static_cast<gunichar>(cp), utf8);
+    const std::string text(utf8, static_cast<size_t>(n));
+    items.push_back({text + "x", text});
+    written += Line(platform::Utf8ToGbk(text + "x"), platform::Utf8ToGbk(text));
+  }
+  EXPECT_EQ(groups::EncodeGroupFile("All", items), written);
+  EXPECT_EQ(groups::EncodeGroupFile("All", items), written);
 }
 
 TEST(GroupFileTest, GroupNameFromFileName) {
