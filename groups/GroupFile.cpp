@@ -170,14 +170,8 @@ size_t FindAtBoundary(std::string_view s, std::string_view needle, size_t from) 
   const unsigned char first = static_cast<unsigned char>(needle[0]);
   for (size_t pos = from; pos + needle.size() <= s.size();) {
     const unsigned char b = static_cast<unsigned char>(s[pos]);
-    if (b < 0x80) {
-      // A run of ASCII needs no boundary bookkeeping.
-      if (b == first && s.compare(pos, needle.size(), needle) == 0) return pos;
-      ++pos;
-      continue;
-    }
     if (b == first && s.compare(pos, needle.size(), needle) == 0) return pos;
-    pos += CharLength(s, pos);
+    pos += b < 0x80 ? 1 : CharLength(s, pos);
   }
   return std::string_view::npos;
 }
