@@ -24,8 +24,13 @@ struct DecodedGroupFile {
 };
 // Reads a file's bytes: the first line (the header) is passed over; every
 // further line that holds the page label, "==" and the address label, in
-// this order, gives one item; other lines are counted as skipped. CR LF and
-// LF both end a line.
+// this order, gives one item: the page name is the text between the page
+// label and the first "==" (so an exported name comes back with the blank
+// that stands before "=="), the address the text after the address label.
+// Other lines are counted as skipped, and so are lines with an empty page
+// name (it would be the group's unnamed value, which is no item) or a zero
+// byte. CR LF and LF both end a line; a line break at the end of the file
+// starts no further line. Undecodable bytes become U+FFFD.
 DecodedGroupFile DecodeGroupFile(std::string_view bytes);
 
 // The group name an imported file gives: its file name (no folder) without

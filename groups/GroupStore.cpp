@@ -60,6 +60,8 @@ bool OpenGroupKey(const std::string& group, Key* key) {
 std::vector<GroupItem> ReadAllValues(Key key) {
   std::vector<GroupItem> values;
   GroupItem item;
+  // One view of the store for the whole walk.
+  Registry::ReadTransaction view(platform::Store());
   Walk([&](uint32_t i) { return platform::Store().EnumValue(key, i, &item.name, &item.address); },
        [&] { values.push_back(item); });
   return values;
@@ -80,6 +82,7 @@ std::vector<std::string> ListGroups() {
   Key root;
   if (!OpenRoot(&root)) return names;
   std::string name;
+  Registry::ReadTransaction view(platform::Store());
   Walk([&](uint32_t i) { return platform::Store().EnumKey(root, i, &name); },
        [&] { names.push_back(name); });
   return names;

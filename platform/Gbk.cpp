@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace platform {
 namespace {
@@ -116,6 +117,30 @@ size_t Utf8CharLength(std::string_view s) {
   return n;
 }
 
+// The language tag characters U+E0000..U+E007F (F3 A0 80 80 to F3 A0 81 BF):
+// the C library's converters drop them without a word, although GB18030
+// has a form for them as for every code point beyond U+FFFF.
+bool IsTagChar(std::string_view ch) {
+  return ch.size() == 4 && static_cast<unsigned char>(ch[0]) == 0xF3 &&
+         static_cast<unsigned char>(ch[1]) == 0xA0 &&
+         (static_cast<unsigned char>(ch[2]) == 0x80 || static_cast<unsigned char>(ch[2]) == 0x81);
+}
+
+// GB18030's four-byte form of a code point beyond U+FFFF, which it assigns
+// in order from 90 30 81 30.
+size_t SupplementaryForm(std::string_view ch, char (&buf)[8]) {
+  char32_t cp = static_cast<unsigned char>(ch[0]) & 0x07;
+  for (size_t i = 1; i < 4; ++i) cp = (cp << 6) | (static_cast<unsigned char>(ch[i]) & 0x3F);
+  uint32_t offset = cp - 0x10000;
+  buf[0] = static_cast<char>(0x90 + offset / 12600);
+  offset %= 12600;
+  buf[1] = static_cast<char>(0x30 + offset / 1260);
+  offset %= 1260;
+  buf[2] = static_cast<char>(0x81 + offset / 10);
+  buf[3] = static_cast<char>(0x30 + offset % 10);
+  return 4;
+}
+
 // Encodes one well-formed UTF-8 character: its GBK form, else its GB18030
 // form, else '?'. Returns the bytes written to `buf`.
 size_t EncodeChar(std::string_view ch, char (&buf)[8]) {
@@ -123,6 +148,7 @@ size_t EncodeChar(std::string_view ch, char (&buf)[8]) {
     buf[0] = ch[0];
     return 1;
   }
+  if (IsTagChar(ch)) return SupplementaryForm(ch, buf);
   for (Converter* c : {&Utf8ToGbkConverter(), &Utf8ToGb18030Converter()}) {
     const Converter::Result r = c->Convert(ch.data(), ch.size(), buf, sizeof buf);
     if (r.error == 0 && r.consumed == ch.size() && r.produced > 0) return r.produced;
@@ -191,11 +217,16 @@ std::string Utf8ToGbk(std::string_view utf8) {
   out.reserve(utf8.size() * 2);
   size_t i = 0;
   while (i < utf8.size()) {
-    // A run of well-formed characters goes to iconv in one call.
+    // A run of well-formed characters goes to iconv in one call; a tag
+    // character ends the run and is written on its own.
     size_t end = i;
+    size_t stop_length = 0;
     while (end < utf8.size()) {
       const size_t n = Utf8CharLength(utf8.substr(end));
-      if (n == 0) break;
+      if (n == 0 || IsTagChar(utf8.substr(end, n))) {
+        stop_length = n;
+        break;
+      }
       end += n;
     }
     size_t pos = i;
@@ -211,8 +242,14 @@ std::string Utf8ToGbk(std::string_view utf8) {
       pos += n;
     }
     if (end < utf8.size()) {
-      out += '?';
-      ++end;
+      if (stop_length == 0) {
+        out += '?';
+        ++end;
+      } else {
+        char buf[8];
+        out.append(buf, EncodeChar(utf8.substr(end, stop_length), buf));
+        end += stop_length;
+      }
     }
     i = end;
   }

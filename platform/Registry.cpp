@@ -539,6 +539,24 @@ Registry::Transaction::~Transaction() {
   registry_.ForgetCursors();
 }
 
+Registry::ReadTransaction::ReadTransaction(Registry& registry) : registry_(registry) {
+  if (registry_.tx_depth_ != 0) return;
+  // A deferred BEGIN takes no lock until the first read, and then the read
+  // lock only: writers of other processes are not held up.
+  began_ = registry_.Exec("BEGIN") == reg::kSuccess;
+  if (began_) ++registry_.tx_depth_;
+}
+
+Registry::ReadTransaction::~ReadTransaction() {
+  if (!began_) return;
+  if (registry_.Exec("COMMIT") != reg::kSuccess) {
+    registry_.Exec("ROLLBACK");
+    ++registry_.local_changes_;
+    registry_.ForgetCursors();
+  }
+  --registry_.tx_depth_;
+}
+
 Registry& Store() { return *g_store; }
 bool HasStore() { return g_store != nullptr; }
 std::unique_ptr<Registry> InstallStore(std::unique_ptr<Registry> store) {

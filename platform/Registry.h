@@ -113,6 +113,24 @@ class Registry {
     bool done_ = false;
   };
 
+  // One consistent view of the store for a run of reads, such as a walk by
+  // index: the reads inside see one state of the file and take its read
+  // lock once, instead of once per read. Inside a Transaction it adds
+  // nothing. It is meant for reads only: a change made inside it would be
+  // committed when it ends, and could fail as busy if another process
+  // changed the file after the view began.
+  class ReadTransaction {
+   public:
+    explicit ReadTransaction(Registry& registry);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+   private:
+    Registry& registry_;
+    bool began_ = false;
+  };
+
   // Case folding used for names; exposed for the code that sorts names the
   // way the store enumerates them.
   static std::string Fold(std::string_view name);

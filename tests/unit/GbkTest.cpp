@@ -51,6 +51,9 @@ const std::vector<EncodeCase>& EncodeCases() {
       {"emoji", "a😀b", "a\x94\x39\xFC\x36" "b"},
       {"cjk ext-b", "𠀀", "\x95\x32\x82\x36"},
       {"cjk ext-a", "㐀", "\x81\x39\xEE\x39"},
+      // Language tags (U+E0001, U+E007F), as in flag sequences: the C
+      // library's converters would drop them.
+      {"language tags", "a\xF3\xA0\x80\x81\xF3\xA0\x81\xBF" "b", "a\xD3\x36\x95\x39\xD3\x36\xA2\x35" "b"},
       // GBK lacks these, GB18030 has a two-byte form.
       {"private use", "\xEE\x80\x80", "\xAA\xA1"},
       {"cjk radical", "⺁", "\xFE\x50"},

@@ -1,0 +1,718 @@
+// The tab group store and the group files against floors measured in the
+// same run.
+//
+//   (a) SaveTabsToGroup of 470 tabs, and (b) ListGroups over 10,000 groups,
+//       against raw SQLite running the statements the store runs for them
+//       (the same schema, pragmas, look-ups and key checks) in one
+//       transaction. Target: at most 2x.
+//   (c) Group files of 10,000 items: export (EncodeGroupFile, then writing
+//       the file) against writing the same bytes; import (reading the file,
+//       then DecodeGroupFile) against reading the same bytes. Target: at
+//       most 3x. The whole commands, with the store's part, are printed
+//       beside them.
+//   (d) Opening a group of 470 items into the tab strip (OpenGroup with
+//       "GENERAL\CLOSE" = "0") against the same 470 AddTab calls, with the
+//       scripted web control, up to the window drawn. Target: at most 1.1x.
+//       Needs a display; left out without one.
+//
+// Usage: bench_groups [--repeats N] [--only store|files|open]
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtkmm.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/tabs/TabBench.h"
+#include "groups/GroupFile.h"
+#include "groups/GroupStore.h"
+#include "platform/Registry.h"
+#include "platform/webcontrol/WebControl.h"
+#include "settings/SettingsStore.h"
+#include "tabs/BrowserTabCtrl.h"
+#include "tests/fakes/FakeWebControl.h"
+
+using groups::GroupItem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kTabs = 470;
+constexpr int kSavesPerRun = 20;
+constexpr int kGroups = 10000;
+constexpr int kListsPerRun = 5;
+constexpr int kFileItems = 10000;
+constexpr int kFileOpsPerRun = 20;
+constexpr double kStoreTarget = 2.0;
+constexpr double kFileTarget = 3.0;
+constexpr double kOpenTarget = 1.1;
+
+double Seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "bench_groups: %s\n", what.c_str());
+  std::exit(1);
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/vx-bench-groups-XXXXXX";
+    if (!mkdtemp(tmpl)) Fail("cannot make a folder under /tmp");
+    path_ = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string File(const char* name = "registry.db") const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+struct Series {
+  std::vector<double> v;
+  double Median() const {
+    std::vector<double> s = v;
+    std::sort(s.begin(), s.end());
+    size_t n = s.size();
+    return n == 0 ? 0 : n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
+  }
+  double Min() const { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+  double Max() const { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+};
+
+void PrintRow(const char* label, const char* side, const Series& ours, const char* floor_name,
+              const Series& floor, double target) {
+  const double ratio = ours.Median() / floor.Median();
+  std::printf("  %-30s %s %9.3f ms (%.3f..%.3f)   %s %9.3f ms (%.3f..%.3f)   %5.2fx  %s\n", label,
+              side, ours.Median() * 1e3, ours.Min() * 1e3, ours.Max() * 1e3, floor_name,
+              floor.Median() * 1e3, floor.Min() * 1e3, floor.Max() * 1e3, ratio,
+              ratio <= target ? "within target" : "ABOVE TARGET");
+}
+
+void PrintPlain(const char* label, const Series& s) {
+  std::printf("  %-30s %9.3f ms (%.3f..%.3f)\n", label, s.Median() * 1e3, s.Min() * 1e3,
+              s.Max() * 1e3);
+}
+
+std::vector<std::string> TabAddresses(int salt) {
+  std::vector<std::string> out;
+  for (int i = 0; i < kTabs; ++i) {
+    out.push_back("https://www.example" + std::to_string(i % 37) + ".test/news/" +
+                  std::to_string(salt) + "/article?id=" + std::to_string(i) + "&lang=zh-CN");
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Raw SQLite on a file the store made, with the statements the store issues.
+
+class RawStore {
+ public:
+  explicit RawStore(const std::string& file) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      Fail("cannot open " + file);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=FULL");
+  }
+  ~RawStore() {
+    for (sqlite3_stmt* s : cache_) sqlite3_finalize(s);
+    sqlite3_close_v2(db_);
+  }
+  RawStore(const RawStore&) = delete;
+  RawStore& operator=(const RawStore&) = delete;
+
+  void Begin() { Run(kBegin); }
+  void BeginRead() { Run(kBeginRead); }
+  void Commit() { Run(kCommit); }
+
+  // The key at the end of a path below HKEY_LOCAL_MACHINE, made where
+  // missing; like the store, a missing key is looked up once more before it
+  // is made.
+  int64_t CreateKey(const std::vector<std::string>& path) {
+    int64_t id = 1;  // HKEY_LOCAL_MACHINE
+    for (const std::string& component : path) {
+      int64_t child = FindChild(id, component);
+      if (child == 0) child = FindChild(id, component);
+      if (child == 0) {
+        Use s(*this, kInsertKey);
+        s.Int(1, id);
+        s.Text(2, component);
+        s.Text(3, Fold(component));
+        Done(s.Step());
+        child = sqlite3_last_insert_rowid(db_);
+      }
+      id = child;
+    }
+    return id;
+  }
+
+  void SetValue(int64_t key, std::string_view name, std::string_view data) {
+    KeyAlive(key);
+    {
+      Use up(*this, kUpdateValue);
+      up.Blob(1, data);
+      up.Int(2, key);
+      up.Text(3, Fold(name));
+      Done(up.Step());
+    }
+    if (sqlite3_changes(db_) == 0) {
+      Use ins(*this, kInsertValue);
+      ins.Int(1, key);
+      ins.Text(2, name);
+      ins.Text(3, Fold(name));
+      ins.Blob(4, data);
+      Done(ins.Step());
+    }
+  }
+
+  // The subkey names of a key by index, as the store's enumeration walks.
+  std::vector<std::string> SubkeyNames(int64_t key) {
+    std::vector<std::string> names;
+    std::string fold;
+    for (uint32_t index = 0;; ++index) {
+      KeyAlive(key);
+      Use s(*this, index == 0 ? kKeyAt : kKeyAfter);
+      s.Int(1, key);
+      if (index == 0) {
+        s.Int(2, 0);
+      } else {
+        s.Text(2, fold);
+      }
+      int rc = s.Step();
+      if (rc == SQLITE_DONE) return names;
+      if (rc != SQLITE_ROW) Fail("enumeration failed");
+      names.push_back(s.Col(0));
+      fold = s.Col(1);
+    }
+  }
+
+  // Every value of a key by index.
+  std::vector<GroupItem> Values(int64_t key) {
+    std::vector<GroupItem> values;
+    int64_t rowid = 0;
+    for (uint32_t index = 0;; ++index) {
+      KeyAlive(key);
+      Use s(*this, index == 0 ? kValueAt : kValueAfter);
+      s.Int(1, key);
+      s.Int(2, index == 0 ? 0 : rowid);
+      int rc = s.Step();
+      if (rc == SQLITE_DONE) return values;
+      if (rc != SQLITE_ROW) Fail("enumeration failed");
+      rowid = sqlite3_column_int64(s.get(), 0);
+      values.push_back({s.Col(1), s.Col(2)});
+    }
+  }
+
+ private:
+  enum Slot {
+    kFindChild,
+    kInsertKey,
+    kKeyAlive,
+    kUpdateValue,
+    kInsertValue,
+    kKeyAt,
+    kKeyAfter,
+    kValueAt,
+    kValueAfter,
+    kBegin,
+    kBeginRead,
+    kCommit,
+    kSlots
+  };
+  static constexpr const char* kSql[kSlots] = {
+      "SELECT id FROM keys WHERE parent=? AND fold=?",
+      "INSERT INTO keys(parent, name, fold) VALUES(?,?,?)",
+      "SELECT 1 FROM keys WHERE id=?",
+      "UPDATE vals SET data=? WHERE key=? AND fold=?",
+      "INSERT INTO vals(key, name, fold, data) VALUES(?,?,?,?)",
+      "SELECT name, fold FROM keys WHERE parent=? ORDER BY fold LIMIT 1 OFFSET ?",
+      "SELECT name, fold FROM keys WHERE parent=? AND fold>? ORDER BY fold LIMIT 1",
+      "SELECT id, name, data FROM vals WHERE key=? ORDER BY id LIMIT 1 OFFSET ?",
+      "SELECT id, name, data FROM vals WHERE key=? AND id>? ORDER BY id LIMIT 1",
+      "BEGIN IMMEDIATE",
+      "BEGIN",
+      "COMMIT",
+  };
+
+  class Use {
+   public:
+    Use(RawStore& store, Slot slot) {
+      sqlite3_stmt*& cached = store.cache_[slot];
+      if (!cached && sqlite3_prepare_v2(store.db_, kSql[slot], -1, &cached, nullptr) != SQLITE_OK) {
+        Fail(std::string("cannot prepare ") + kSql[slot]);
+      }
+      s_ = cached;
+    }
+    ~Use() { sqlite3_reset(s_); }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    sqlite3_stmt* get() const { return s_; }
+    void Int(int i, int64_t v) { sqlite3_bind_int64(s_, i, v); }
+    void Text(int i, std::string_view v) {
+      sqlite3_bind_text(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    }
+    void Blob(int i, std::string_view v) {
+      sqlite3_bind_blob(s_, i, v.empty() ? "" : v.data(), static_cast<int>(v.size()),
+                        SQLITE_TRANSIENT);
+    }
+    int Step() { return sqlite3_step(s_); }
+    std::string Col(int i) const {
+      const void* p = sqlite3_column_blob(s_, i);
+      return p ? std::string(static_cast<const char*>(p), sqlite3_column_bytes(s_, i))
+               : std::string();
+    }
+
+   private:
+    sqlite3_stmt* s_ = nullptr;
+  };
+
+  // The benchmark's names are ASCII: folding is lowering.
+  static std::string Fold(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+  }
+  void Exec(const char* sql) {
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+      Fail(std::string("cannot run ") + sql);
+  }
+  void Done(int rc) {
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+      Fail(std::string("step failed: ") + sqlite3_errmsg(db_));
+  }
+  void Run(Slot slot) {
+    Use s(*this, slot);
+    Done(s.Step());
+  }
+  int64_t FindChild(int64_t parent, std::string_view name) {
+    Use s(*this, kFindChild);
+    s.Int(1, parent);
+    s.Text(2, Fold(name));
+    int rc = s.Step();
+    if (rc == SQLITE_ROW) return sqlite3_column_int64(s.get(), 0);
+    Done(rc);
+    return 0;
+  }
+  void KeyAlive(int64_t key) {
+    Use s(*this, kKeyAlive);
+    s.Int(1, key);
+    if (s.Step() != SQLITE_ROW) Fail("a key is gone");
+  }
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* cache_[kSlots] = {};
+};
+
+const std::vector<std::string> kRootPath = {"SOFTWARE", "VEXTRAMO", "TAB GROUPS"};
+
+// A fresh store file with the program's defaults, made by the store.
+void MakeStore(const std::string& file) {
+  if (!platform::Registry::Open(file, nullptr, settings::SeedDefaults)) Fail("cannot make a store");
+}
+
+void Install(const std::string& file) {
+  auto store = platform::Registry::Open(file);
+  if (!store) Fail("cannot open the store at " + file);
+  platform::InstallStore(std::move(store));
+}
+
+// ---------------------------------------------------------------------------
+// (a) Saving tabs, (b) listing groups.
+
+double StoreSave(const std::vector<std::string>& tabs) {
+  TempDir dir;
+  MakeStore(dir.File());
+  Install(dir.File());
+  auto t0 = Clock::now();
+  for (int k = 0; k < kSavesPerRun; ++k)
+    groups::SaveTabsToGroup("Group " + std::to_string(k), tabs);
+  auto t1 = Clock::now();
+  if (groups::ReadGroupItems("Group 7").size() != tabs.size()) Fail("the store saved other items");
+  platform::InstallStore(nullptr);
+  return Seconds(t0, t1) / kSavesPerRun;
+}
+
+double RawSave(const std::vector<std::string>& tabs) {
+  TempDir dir;
+  MakeStore(dir.File());
+  RawStore raw(dir.File());
+  auto t0 = Clock::now();
+  for (int k = 0; k < kSavesPerRun; ++k) {
+    raw.Begin();
+    std::vector<std::string> path = kRootPath;
+    path.push_back("Group " + std::to_string(k));
+    int64_t key = raw.CreateKey(path);
+    for (size_t i = 0; i < tabs.size(); ++i) raw.SetValue(key, std::to_string(i), tabs[i]);
+    raw.Commit();
+  }
+  return Seconds(t0, Clock::now()) / kSavesPerRun;
+}
+
+// A store holding kGroups groups of one item each.
+void MakeManyGroups(const std::string& file) {
+  MakeStore(file);
+  Install(file);
+  {
+    platform::Registry::Transaction tx(platform::Store());
+    for (int g = 0; g < kGroups; ++g) {
+      char name[32];
+      std::snprintf(name, sizeof name, "Group %05d", g);
+      groups::WriteGroupItem(name, "0", "https://www.example.test/");
+    }
+    if (tx.Commit()) Fail("cannot commit the groups");
+  }
+  platform::InstallStore(nullptr);
+}
+
+double StoreList(const std::string& file) {
+  Install(file);
+  auto t0 = Clock::now();
+  size_t listed = 0;
+  for (int k = 0; k < kListsPerRun; ++k) listed += groups::ListGroups().size();
+  auto t1 = Clock::now();
+  platform::InstallStore(nullptr);
+  if (listed != static_cast<size_t>(kGroups) * kListsPerRun) Fail("the store listed other groups");
+  return Seconds(t0, t1) / kListsPerRun;
+}
+
+double RawList(const std::string& file) {
+  RawStore raw(file);
+  auto t0 = Clock::now();
+  size_t listed = 0;
+  for (int k = 0; k < kListsPerRun; ++k) {
+    raw.BeginRead();
+    listed += raw.SubkeyNames(raw.CreateKey(kRootPath)).size();
+    raw.Commit();
+  }
+  auto t1 = Clock::now();
+  if (listed != static_cast<size_t>(kGroups) * kListsPerRun) Fail("raw SQLite listed other groups");
+  return Seconds(t0, t1) / kListsPerRun;
+}
+
+// ---------------------------------------------------------------------------
+// (c) Group files.
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) Fail("cannot create " + path);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) Fail("cannot write " + path);
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+}
+
+std::string ReadFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail("cannot open " + path);
+  struct stat st {};
+  fstat(fd, &st);
+  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) Fail("cannot read " + path);
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// What a group of 10,000 items holds: items saved from tabs (decimal
+// names, addresses), or items with Chinese page names.
+std::vector<GroupItem> FileItems(bool chinese) {
+  std::vector<GroupItem> items;
+  for (int i = 0; i < kFileItems; ++i) {
+    std::string name =
+        chinese ? "新闻网页 第" + std::to_string(i) + "条 国际版" : std::to_string(i);
+    items.push_back({name, "https://news.example" + std::to_string(i % 53) + ".test/2024/world/" +
+                               std::to_string(i) + ".html?from=group"});
+  }
+  return items;
+}
+
+struct FileFigures {
+  Series encode_write, write, read_decode, read;
+  Series export_command, import_command;
+  size_t bytes = 0;
+};
+
+void FileRun(const std::vector<GroupItem>& items, FileFigures* f, bool codec_first) {
+  TempDir dir;
+  const std::string path = dir.File("News.tbg");
+  const std::string bytes = groups::EncodeGroupFile("News.tbg", items);
+  f->bytes = bytes.size();
+  WriteFile(path, bytes);
+
+  auto codec = [&] {
+    auto t0 = Clock::now();
+    for (int k = 0; k < kFileOpsPerRun; ++k)
+      WriteFile(path, groups::EncodeGroupFile("News.tbg", items));
+    auto t1 = Clock::now();
+    size_t read = 0;
+    for (int k = 0; k < kFileOpsPerRun; ++k)
+      read += groups::DecodeGroupFile(ReadFile(path)).items.size();
+    auto t2 = Clock::now();
+    if (read != items.size() * kFileOpsPerRun) Fail("the reader gave other items");
+    f->encode_write.v.push_back(Seconds(t0, t1) / kFileOpsPerRun);
+    f->read_decode.v.push_back(Seconds(t1, t2) / kFileOpsPerRun);
+  };
+  auto floor = [&] {
+    auto t0 = Clock::now();
+    for (int k = 0; k < kFileOpsPerRun; ++k) WriteFile(path, bytes);
+    auto t1 = Clock::now();
+    size_t read = 0;
+    for (int k = 0; k < kFileOpsPerRun; ++k) read += ReadFile(path).size();
+    auto t2 = Clock::now();
+    if (read != bytes.size() * kFileOpsPerRun) Fail("read other bytes");
+    f->write.v.push_back(Seconds(t0, t1) / kFileOpsPerRun);
+    f->read.v.push_back(Seconds(t1, t2) / kFileOpsPerRun);
+  };
+  if (codec_first) {
+    codec();
+    floor();
+  } else {
+    floor();
+    codec();
+  }
+
+  // The whole commands: the group read from the store and written to the
+  // file; the file read and its items written into a new group.
+  MakeStore(dir.File());
+  Install(dir.File());
+  groups::WriteGroupItems("News", items);
+  auto t0 = Clock::now();
+  WriteFile(path, groups::EncodeGroupFile("News.tbg", groups::ReadGroupItems("News")));
+  auto t1 = Clock::now();
+  groups::WriteGroupItems("Imported", groups::DecodeGroupFile(ReadFile(path)).items);
+  auto t2 = Clock::now();
+  if (groups::ReadGroupItems("Imported").size() != items.size()) Fail("the import lost items");
+  platform::InstallStore(nullptr);
+  f->export_command.v.push_back(Seconds(t0, t1));
+  f->import_command.v.push_back(Seconds(t1, t2));
+}
+
+// ---------------------------------------------------------------------------
+// (d) Opening a group into the tab strip.
+
+class StripTarget : public groups::GroupTabTarget {
+ public:
+  explicit StripTarget(CBrowserTabCtrl& strip) : strip_(strip) {}
+  void CloseAllTabs() override { strip_.CloseAllTabs(); }
+  void OpenTab(const std::string& caption, const std::string& address) override {
+    strip_.AddTab(caption, address, true);
+  }
+  void CloseFirstTab() override { strip_.CloseFirstTab(); }
+
+ private:
+  CBrowserTabCtrl& strip_;
+};
+
+struct OpenFigures {
+  Series group_calls, group_drawn, tabs_calls, tabs_drawn;
+  Series store_part;  // reading the setting and the items alone
+};
+
+void OpenRunInWindow(const std::function<void(CBrowserTabCtrl&)>& open, Series* calls,
+                     Series* drawn);
+
+// One window with a strip; `open` opens the tabs. Times the calls, and up
+// to the window drawn with the loop idle.
+void OpenRun(const std::function<void(CBrowserTabCtrl&)>& open, Series* calls, Series* drawn) {
+  OpenRunInWindow(open, calls, drawn);
+  // What taking the window down leaves for the loop is no part of the next
+  // run.
+  tabbench::PumpFor(300);
+}
+
+void OpenRunInWindow(const std::function<void(CBrowserTabCtrl&)>& open, Series* calls,
+                     Series* drawn) {
+  Gtk::Window window;
+  window.set_default_size(1024, 768);
+  CBrowserTabCtrl strip;
+  window.add(strip);
+  window.show_all();
+  tabbench::PaintWatch paints(GTK_WIDGET(window.gobj()));
+  tabbench::PumpUntil([&] { return window.get_mapped() && paints.paints() > 0; }, 10000);
+  tabbench::PumpFor(100);
+  const int before = strip.tab_count();
+  auto t0 = Clock::now();
+  open(strip);
+  auto t1 = Clock::now();
+  if (!paints.WaitDrawnAndIdle(nullptr, 20000)) Fail("the window was not drawn");
+  auto t2 = Clock::now();
+  if (strip.tab_count() != before + kTabs) Fail("other tabs were opened");
+  calls->v.push_back(Seconds(t0, t1));
+  drawn->v.push_back(Seconds(t0, t2));
+}
+
+void OpenBench(int repeats, OpenFigures* f) {
+  TempDir dir;
+  MakeStore(dir.File());
+  Install(dir.File());
+  settings::WriteOption(settings::key::kClose, settings::OldNames(settings::key::kClose), "0", "0");
+  const std::vector<std::string> tabs = TabAddresses(0);
+  groups::ReplaceGroupWithTabs("Big", tabs);
+  platform::SetWebControlFactory(test::FakeWebControl::Make);
+
+  auto group = [&] {
+    OpenRun(
+        [&](CBrowserTabCtrl& strip) {
+          StripTarget target(strip);
+          if (groups::OpenGroup("Big", "Tess", target) != kTabs)
+            Fail("OpenGroup opened other tabs");
+        },
+        &f->group_calls, &f->group_drawn);
+  };
+  auto direct = [&] {
+    OpenRun(
+        [&](CBrowserTabCtrl& strip) {
+          for (const std::string& address : tabs) strip.AddTab("Tess", address, true);
+        },
+        &f->tabs_calls, &f->tabs_drawn);
+  };
+  // One of each unmeasured first, to warm the toolkit up.
+  Series warm_a, warm_b;
+  OpenRun(
+      [&](CBrowserTabCtrl& s) {
+        for (const auto& a : tabs) s.AddTab("Tess", a, true);
+      },
+      &warm_a, &warm_b);
+  for (int r = 0; r < repeats; ++r) {
+    if (r % 2 == 0) {
+      group();
+      direct();
+    } else {
+      direct();
+      group();
+    }
+  }
+  // What OpenGroup adds to the AddTab calls: the setting and the items read.
+  for (int r = 0; r < 20; ++r) {
+    auto t0 = Clock::now();
+    const std::string close = settings::ReadOption(settings::key::kClose);
+    const size_t items = groups::ReadGroupItems("Big").size();
+    f->store_part.v.push_back(Seconds(t0, Clock::now()));
+    if (close != "0" || items != tabs.size()) Fail("the group or the setting read back wrong");
+  }
+  platform::InstallStore(nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int repeats = 5;
+  std::string only;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--repeats") == 0 && i + 1 < argc) {
+      repeats = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      only = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: %s [--repeats N] [--only store|files|open]\n", argv[0]);
+      return 2;
+    }
+  }
+  auto part = [&](const char* name) { return only.empty() || only == name; };
+  std::printf(
+      "Tab groups against floors measured in this run, SQLite %s; medians of %d (min..max)\n\n",
+      sqlite3_libversion(), repeats);
+
+  // (a) and (b), the two sides alternating which goes first.
+  if (part("store")) {
+    const std::vector<std::string> tabs = TabAddresses(1);
+    Series store_save, raw_save, store_list, raw_list;
+    for (int r = 0; r < repeats; ++r) {
+      if (r % 2 == 0) {
+        store_save.v.push_back(StoreSave(tabs));
+        raw_save.v.push_back(RawSave(tabs));
+      } else {
+        raw_save.v.push_back(RawSave(tabs));
+        store_save.v.push_back(StoreSave(tabs));
+      }
+    }
+    {
+      TempDir dir;
+      MakeManyGroups(dir.File());
+      for (int r = 0; r < repeats; ++r) {
+        if (r % 2 == 0) {
+          store_list.v.push_back(StoreList(dir.File()));
+          raw_list.v.push_back(RawList(dir.File()));
+        } else {
+          raw_list.v.push_back(RawList(dir.File()));
+          store_list.v.push_back(StoreList(dir.File()));
+        }
+      }
+    }
+    std::printf("(a) SaveTabsToGroup, %d tabs into a new group (per save, synchronous=FULL)\n",
+                kTabs);
+    PrintRow("save", "store", store_save, "raw", raw_save, kStoreTarget);
+    std::printf("(b) ListGroups over %d groups\n", kGroups);
+    PrintRow("list", "store", store_list, "raw", raw_list, kStoreTarget);
+  }
+
+  // (c)
+  for (bool chinese : {false, true}) {
+    if (!part("files")) break;
+    const std::vector<GroupItem> items = FileItems(chinese);
+    FileFigures f;
+    for (int r = 0; r < repeats; ++r) FileRun(items, &f, r % 2 == 0);
+    std::printf("(c) a file of %d items, %s, %zu bytes\n", kFileItems,
+                chinese ? "Chinese page names" : "decimal page names (saved tabs)", f.bytes);
+    PrintRow("export: encode + write", "codec", f.encode_write, "write", f.write, kFileTarget);
+    PrintRow("import: read + decode", "codec", f.read_decode, "read", f.read, kFileTarget);
+    PrintPlain("export with ReadGroupItems", f.export_command);
+    PrintPlain("import with WriteGroupItems", f.import_command);
+  }
+
+  // (d)
+  if (!part("open")) return 0;
+  if (!gtk_init_check(&argc, &argv)) {
+    std::printf("(d) left out: no display (run under xvfb-run)\n");
+    return 0;
+  }
+  Gtk::Main::init_gtkmm_internals();
+  OpenFigures f;
+  // The strip's own time varies much from run to run: more of them.
+  const int open_repeats = std::max(repeats, 9);
+  OpenBench(open_repeats, &f);
+  std::printf(
+      "(d) opening a group of %d items into the tab strip (scripted web control), %d runs\n", kTabs,
+      open_repeats);
+  PrintRow("the calls", "OpenGroup", f.group_calls, "AddTab", f.tabs_calls, kOpenTarget);
+  PrintRow("up to the window drawn", "OpenGroup", f.group_drawn, "AddTab", f.tabs_drawn,
+           kOpenTarget);
+  PrintPlain("of which the store's reads", f.store_part);
+  // The strip's time moves by tens of percent between runs, far more than
+  // the store adds; this is what OpenGroup adds to the same AddTab calls.
+  std::printf("  %-30s %5.3fx  %s\n", "AddTab + the store's reads",
+              (f.tabs_calls.Median() + f.store_part.Median()) / f.tabs_calls.Median(),
+              (f.tabs_calls.Median() + f.store_part.Median()) / f.tabs_calls.Median() <= kOpenTarget
+                  ? "within target"
+                  : "ABOVE TARGET");
+  return 0;
+}

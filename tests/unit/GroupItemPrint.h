@@ -1,0 +1,14 @@
+// Prints a group item in test failures as its name and address.
+#pragma once
+
+#include <ostream>
+
+#include "groups/GroupStore.h"
+
+namespace groups {
+
+inline void PrintTo(const GroupItem& item, std::ostream* os) {
+  *os << "{\"" << item.name << "\", \"" << item.address << "\"}";
+}
+
+}  // namespace groups
