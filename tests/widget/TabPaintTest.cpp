@@ -4,7 +4,7 @@
 #include "tabs/BrowserTabCtrl.h"
 
 #include "tests/fakes/FakeWebControl.h"
-#include "tests/widget/WidgetTest.h"
+#include "tests/widget/PointerTest.h"
 
 namespace {
 
@@ -66,24 +66,8 @@ class TabPaintTest : public ::testing::Test {
     }
     return n;
   }
-  // Moves the real pointer to the strip's point (x, y); the display sends
-  // the crossing and motion events a hand on the mouse would.
-  void MovePointer(int x, int y) {
-    int ox = 0, oy = 0;
-    window_.get_window()->get_origin(ox, oy);
-    Gtk::Allocation a = strip_.get_allocation();
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
-    gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(), ox + a.get_x() + x,
-                    oy + a.get_y() + y);
-    gdk_display_sync(gdk_display_get_default());
-    test::Pump(30);
-  }
-  // Far from the strip's window.
-  void Park() {
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
-    gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(), 1200, 780);
-    test::Pump(30);
-  }
+  void MovePointer(int x, int y) { test::MovePointer(strip_, x, y); }
+  void Park() { test::ParkPointer(); }
   void MoveOnto(int tab) {
     Gdk::Rectangle r = strip_.TabRect(tab);
     MovePointer(r.get_x() + r.get_width() / 2, r.get_y() + r.get_height() / 2);
@@ -155,29 +139,6 @@ TEST_F(TabPaintTest, TheRightButtonSetsTheContextTabAndOpensTheMenu) {
   menu.append(*item);
   menu.show_all();
   strip_.SetContextMenu(&menu);
-  auto right_click = [&](int x, int y) {
-    MovePointer(x, y);
-    GdkDisplay* display = gdk_display_get_default();
-    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
-    int wx = 0, wy = 0;
-    GdkWindow* at = gdk_device_get_window_at_position(pointer, &wx, &wy);
-    ASSERT_NE(at, nullptr);
-    GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
-    event->button.window = GDK_WINDOW(g_object_ref(at));
-    event->button.send_event = TRUE;
-    event->button.time = GDK_CURRENT_TIME;
-    event->button.x = wx;
-    event->button.y = wy;
-    int rx = 0, ry = 0;
-    gdk_device_get_position(pointer, nullptr, &rx, &ry);
-    event->button.x_root = rx;
-    event->button.y_root = ry;
-    event->button.button = 3;
-    gdk_event_set_device(event, pointer);
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-    test::Pump(30);
-  };
   Gdk::Rectangle first = strip_.TabRect(0);
   Gdk::Rectangle last = strip_.TabRect(2);
   struct Case {
@@ -193,7 +154,7 @@ TEST_F(TabPaintTest, TheRightButtonSetsTheContextTabAndOpensTheMenu) {
   };
   for (const Case& c : cases) {
     const_cast<CTabStripModel&>(strip_.model()).set_context(-7);
-    right_click(c.x, c.y);
+    ASSERT_TRUE(test::RightClick(strip_, c.x, c.y));
     EXPECT_EQ(strip_.context_index(), c.context) << c.where;
     // The menu opens wherever the tab row was clicked; the current tab stays.
     EXPECT_TRUE(menu.get_visible()) << c.where;
