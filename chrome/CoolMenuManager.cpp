@@ -218,6 +218,8 @@ bool CCoolMenuManager::AttachToFrame(Gtk::Window& frame, AcceleratorSource accel
   InstallStyle();
   frame_ = &frame;
   accelerators_ = std::move(accelerators);
+  // A new icon theme brings new pictures.
+  Gtk::IconTheme::get_default()->signal_changed().connect(sigc::mem_fun(*this, &CCoolMenuManager::Rebuild));
   ForEachMenu([this](Gtk::Menu& menu) { OnInitMenuPopup(menu); });
   return true;
 }
@@ -318,10 +320,10 @@ void CCoolMenuManager::HookMenu(Gtk::Menu& menu) {
   menu.set_reserve_toggle_size(false);
   // Each time the menu opens its items are brought up to date; the frame's
   // own updates of the items (check marks, enabling) have run by then.
-  Gtk::Menu* m = &menu;
-  menu.signal_map().connect([this, m] { OnInitMenuPopup(*m); });
-  menu.signal_key_press_event().connect([this, m](GdkEventKey* event) { return OnMenuChar(*m, event); },
-                                        false);
+  menu.signal_map().connect(
+      sigc::bind(sigc::mem_fun(*this, &CCoolMenuManager::OnInitMenuPopup), std::ref(menu)));
+  menu.signal_key_press_event().connect(
+      sigc::bind<0>(sigc::mem_fun(*this, &CCoolMenuManager::OnMenuChar), std::ref(menu)), false);
 }
 
 void CCoolMenuManager::ConvertMenuItems(Gtk::Menu& menu) {

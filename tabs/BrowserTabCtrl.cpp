@@ -383,7 +383,14 @@ bool CBrowserTabCtrl::on_enter_notify_event(GdkEventCrossing* event) {
 }
 
 bool CBrowserTabCtrl::on_leave_notify_event(GdkEventCrossing* event) {
-  // The pointer left the tab row: no tab is under it any more.
-  SetHover(-1);
+  // The pointer left the tab row: no tab is under it any more. A menu that
+  // takes the pointer while it rests on a tab leaves that tab coloured.
+  if (event->mode == GDK_CROSSING_NORMAL) {
+    SetHover(-1);
+  } else {
+    int x = 0, y = 0;
+    StripPoint(event->window, event->x, event->y, x, y);
+    SetHover(TabAt(x, y));
+  }
   return Gtk::Notebook::on_leave_notify_event(event);
 }

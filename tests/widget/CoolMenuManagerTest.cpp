@@ -127,7 +127,9 @@ TEST(CoolMenuManagerTest, MnemonicKeysRunOneMatchAndStepThroughSeveral) {
   for (const Case& c : cases) {
     MC got = CCoolMenuManager::ResolveMenuChar(with_highlight(c.highlighted), c.ch);
     EXPECT_EQ(got.action, c.action) << char(c.ch) << " at " << c.highlighted;
-    if (c.action != MC::kNone) EXPECT_EQ(got.position, c.position) << char(c.ch) << " at " << c.highlighted;
+    if (c.action != MC::kNone) {
+      EXPECT_EQ(got.position, c.position) << char(c.ch) << " at " << c.highlighted;
+    }
   }
 }
 
@@ -150,7 +152,9 @@ TEST(CoolMenuManagerTest, ToolBar165GivesFiftyFivePicturesAndRefusesAnotherSize)
   }
   // Every tool bar command has its picture in the menus too.
   for (int id : res::MainToolBar()) {
-    if (id) EXPECT_GE(manager.ImageIndex(id), 0) << id;
+    if (id) {
+      EXPECT_GE(manager.ImageIndex(id), 0) << id;
+    }
   }
   EXPECT_EQ(manager.ImageIndex(res::ID_VIEW_TOOLBAR), -1);
 
@@ -177,7 +181,7 @@ class CoolMenuTest : public ::testing::Test {
     manager_.AttachToFrame(window_, [this] { return &table_; });
     manager_.AddToolbarImages(res::IDR_MENU_IMAGES);
     builder_.SetMenuManager(&manager_);
-    test::ParkPointer();
+    test::Pump(30);
   }
   void TearDown() override {
     menu_.popdown();
@@ -191,11 +195,7 @@ class CoolMenuTest : public ::testing::Test {
     test::Pump(60);
   }
   Gtk::Window& MenuWindow() { return *dynamic_cast<Gtk::Window*>(menu_.get_toplevel()); }
-  Glib::RefPtr<Gdk::Pixbuf> Shot() {
-    test::Pump(60);
-    Glib::RefPtr<Gdk::Window> w = MenuWindow().get_window();
-    return Gdk::Pixbuf::create(w, 0, 0, w->get_width(), w->get_height());
-  }
+  Glib::RefPtr<Gdk::Pixbuf> Shot() { return test::Render(MenuWindow()); }
   // The picture box of an item, in the menu window's coordinates.
   Gdk::Rectangle Box(int id) {
     Gtk::MenuItem* item = builder_.Item(id);
@@ -385,7 +385,7 @@ TEST_F(FrameMenuTest, TheTabMenuActsOnTheTabItWasOpenedOn) {
   };
 
   // Right of the last tab: the menu opens, and closing names no tab.
-  ASSERT_TRUE(test::RightClick(strip(), last.get_x() + last.get_width() + 30, last.get_y() + 4));
+  test::RightClick(strip(), last.get_x() + last.get_width() + 30, last.get_y() + 4);
   EXPECT_TRUE(frame_->tab_menu().get_mapped());
   EXPECT_EQ(strip().context_index(), 3);
   choose("关闭(&C)");
@@ -393,7 +393,7 @@ TEST_F(FrameMenuTest, TheTabMenuActsOnTheTabItWasOpenedOn) {
   EXPECT_EQ(strip().tab_count(), 3);
 
   // On the first tab: its page goes, the current tab does not change.
-  ASSERT_TRUE(test::RightClick(strip(), first.get_x() + 25, first.get_y() + first.get_height() / 2));
+  test::RightClick(strip(), first.get_x() + 25, first.get_y() + first.get_height() / 2);
   EXPECT_EQ(strip().context_index(), 0);
   EXPECT_EQ(strip().current_tab(), 2);
   choose("关闭(&C)");

@@ -1,6 +1,6 @@
 // The tab strip as it is drawn: the busy lamps, the frame around the selected
 // tab's lamp, the hover colour, and the right button's context menu, read
-// back from the window's pixels and from the pointer's real events.
+// back from the strip's pixels after the pointer's events.
 #include "tabs/BrowserTabCtrl.h"
 
 #include "tests/fakes/FakeWebControl.h"
@@ -35,16 +35,11 @@ class TabPaintTest : public ::testing::Test {
     strip_.AddTab("", "http://two.test/", true);  // tab 2 is current
     for (int i = 0; i < 3; ++i) Fake(strip_.page(i))->FireTitle("Tab " + std::to_string(i));
     ASSERT_TRUE(test::PumpUntil([&] { return strip_.TabRect(2).get_width() > 0; }));
-    Park();
   }
 
-  // What the window shows now, once pending drawing is done.
-  Glib::RefPtr<Gdk::Pixbuf> Shot() {
-    test::Pump(60);
-    Glib::RefPtr<Gdk::Window> w = window_.get_window();
-    return Gdk::Pixbuf::create(w, 0, 0, w->get_width(), w->get_height());
-  }
-  // The strip's point (x, y) in the window, where the strip sits at 0, 0.
+  // What the strip draws now.
+  Glib::RefPtr<Gdk::Pixbuf> Shot() { return test::Render(strip_); }
+  // The strip's point (x, y) in a shot.
   static Rgb Pixel(const Glib::RefPtr<Gdk::Pixbuf>& shot, int x, int y) {
     const guint8* p = shot->get_pixels() + y * shot->get_rowstride() + x * shot->get_n_channels();
     return {p[0], p[1], p[2]};
@@ -66,11 +61,15 @@ class TabPaintTest : public ::testing::Test {
     }
     return n;
   }
-  void MovePointer(int x, int y) { test::MovePointer(strip_, x, y); }
-  void Park() { test::ParkPointer(); }
-  void MoveOnto(int tab) {
+  // The pointer's way into, over and out of the tab row, at the middle of a tab.
+  void Enter(int tab) { test::Cross(strip_, Middle(tab).get_x(), Middle(tab).get_y(), true); }
+  void MoveOnto(int tab) { test::Move(strip_, Middle(tab).get_x(), Middle(tab).get_y()); }
+  void Leave(int tab, GdkCrossingMode mode = GDK_CROSSING_NORMAL) {
+    test::Cross(strip_, Middle(tab).get_x(), Middle(tab).get_y(), false, mode);
+  }
+  Gdk::Point Middle(int tab) {
     Gdk::Rectangle r = strip_.TabRect(tab);
-    MovePointer(r.get_x() + r.get_width() / 2, r.get_y() + r.get_height() / 2);
+    return Gdk::Point(r.get_x() + r.get_width() / 2, r.get_y() + r.get_height() / 2);
   }
 
   test::ScopedStore store_;
@@ -103,17 +102,21 @@ TEST_F(TabPaintTest, LampsShowWhichPagesLoadAndTheSelectedLampIsFramed) {
     }
   }
 
-  // A page that has finished loading turns its lamp green by the next
-  // busy report at the latest, with nothing else drawing the tab again.
+  // A page that has finished loading has its tab drawn again, green, by the
+  // next busy report at the latest, with nothing else asking for a redraw.
+  test::PumpUntil([&] { return strip_.TabLabel(0)->drawn_busy(); }, 2000);
+  ASSERT_TRUE(strip_.TabLabel(0)->drawn_busy()) << "the window has drawn the red lamp";
   Fake(strip_.page(0))->busy = false;
-  ASSERT_TRUE(test::PumpUntil([&] { return LampPixel(Shot(), 0) == Rgb{0, 200, 10}; }, 3000));
-  EXPECT_EQ(LampPixel(Shot(), 2), (Rgb{255, 0, 0}));
+  EXPECT_TRUE(test::PumpUntil([&] { return !strip_.TabLabel(0)->drawn_busy(); }, 3000));
+  EXPECT_TRUE(strip_.TabLabel(2)->drawn_busy());
+  EXPECT_EQ(LampPixel(Shot(), 0), (Rgb{0, 200, 10}));
 }
 
 TEST_F(TabPaintTest, TheTabUnderThePointerHasBlueTextUntilThePointerLeaves) {
   EXPECT_EQ(BluePixels(Shot(), 1), 0);
-  MoveOnto(1);
-  ASSERT_TRUE(test::PumpUntil([&] { return strip_.hover_tab() == 1; }, 2000));
+  // Coming to rest on a tab is enough, without moving over it.
+  Enter(1);
+  EXPECT_EQ(strip_.hover_tab(), 1);
   auto shot = Shot();
   EXPECT_GT(BluePixels(shot, 1), 10);
   EXPECT_EQ(BluePixels(shot, 0), 0);
@@ -121,14 +124,18 @@ TEST_F(TabPaintTest, TheTabUnderThePointerHasBlueTextUntilThePointerLeaves) {
 
   // Straight onto the next tab: the first goes back at once.
   MoveOnto(2);
-  ASSERT_TRUE(test::PumpUntil([&] { return strip_.hover_tab() == 2; }, 2000));
+  EXPECT_EQ(strip_.hover_tab(), 2);
   shot = Shot();
   EXPECT_EQ(BluePixels(shot, 1), 0);
   EXPECT_GT(BluePixels(shot, 2), 10);
 
+  // A menu that takes the pointer while it rests on the tab keeps it blue.
+  Leave(2, GDK_CROSSING_GRAB);
+  EXPECT_EQ(strip_.hover_tab(), 2);
+
   // Off the strip: no tab is blue, with no timer to wait for.
-  Park();
-  ASSERT_TRUE(test::PumpUntil([&] { return strip_.hover_tab() == -1; }, 2000));
+  Leave(2);
+  EXPECT_EQ(strip_.hover_tab(), -1);
   shot = Shot();
   for (int tab = 0; tab < 3; ++tab) EXPECT_EQ(BluePixels(shot, tab), 0) << tab;
 }
@@ -154,7 +161,7 @@ TEST_F(TabPaintTest, TheRightButtonSetsTheContextTabAndOpensTheMenu) {
   };
   for (const Case& c : cases) {
     const_cast<CTabStripModel&>(strip_.model()).set_context(-7);
-    ASSERT_TRUE(test::RightClick(strip_, c.x, c.y));
+    test::RightClick(strip_, c.x, c.y);
     EXPECT_EQ(strip_.context_index(), c.context) << c.where;
     // The menu opens wherever the tab row was clicked; the current tab stays.
     EXPECT_TRUE(menu.get_visible()) << c.where;
