@@ -345,6 +345,8 @@ void CCoolMenuManager::ConvertItem(Gtk::MenuItem& item, MenuItemTag& tag) {
   if (!face) {
     InstallStyle();
     face = Gtk::make_managed<CoolFace>(std::max(box_width_, 20), std::max(box_height_, 20));
+    // The text starts three pixels right of the box.
+    face->set_margin_end(3);
     row->pack_start(*face, false, false);
     row->reorder_child(*face, 0);
     face->show();

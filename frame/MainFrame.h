@@ -57,7 +57,6 @@ class CMainFrame : public CFrameWnd {
   COneView& group_tree() { return one_view_; }
   Gtk::MenuBar& menu_bar() { return menu_bar_; }
   CMenuBuilder& menus() { return menus_; }
-  CCoolMenuManager& menu_manager() { return cool_menus_; }
   Gtk::Menu& tab_menu() { return tab_menu_; }
   CFrameToolBar& tool_bar() { return tool_bar_; }
   CAddressBar& address_bar() { return address_bar_; }

@@ -41,12 +41,13 @@ Gtk::MenuItem* CMenuBuilder::Make(const res::MenuItem& item, Gtk::RadioMenuItem:
   }
   // The text left, the shortcut label as the resource writes it right; the
   // menu-icon manager puts the picture before them and rewrites the shortcut.
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 24);
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
   auto* label = Gtk::make_managed<Gtk::Label>(Label(item.text), true);
   label->set_xalign(0);
   auto* keys = Gtk::make_managed<Gtk::Label>(KeyText(item.text));
   keys->get_style_context()->add_class("accelerator");
   keys->set_xalign(1);
+  keys->set_margin_start(24);
   row->pack_start(*label, true, true);
   row->pack_end(*keys, false, false);
   entry->add(*row);
