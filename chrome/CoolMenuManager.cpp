@@ -354,7 +354,6 @@ void CCoolMenuManager::ConvertItem(Gtk::MenuItem& item, MenuItemTag& tag) {
   }
   if (box_width_ > 0) face->SetBox(box_width_, box_height_);
   face->SetImage(Image(tag.image));
-  tag.converted = true;
   if (has_accelerators_) AppendAcceleratorText(tag.text, tag.id);
   ShowShortcut(item, tag);
 }

@@ -31,7 +31,6 @@ class CCoolMenuManager : public sigc::trackable {
     int id = 0;            // the command id; 0 for an item that opens a submenu
     std::string text;      // the resource text, shortcut part as built by AppendAcceleratorText
     int image = -1;        // index in the image list, -1 when the command has none
-    bool converted = false;
   };
 
   // The result of a mnemonic key in an open menu.
@@ -58,8 +57,9 @@ class CCoolMenuManager : public sigc::trackable {
   // Adds the images of a tool bar resource; false when there is no such
   // resource or its images differ in size from those already added.
   bool AddToolbarImages(int id);
+  // The same for a tool bar given as data; Rebuild does not load it again.
   bool AddToolbarImages(const res::ToolBarResource& bar);
-  // Loads the images again (the theme changed).
+  // Loads the images of the resources added by id again (the theme changed).
   void Rebuild();
   // Forgets the images, the tool bar list and the accelerator table.
   void Reset();
