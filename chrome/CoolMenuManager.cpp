@@ -16,12 +16,14 @@ constexpr Rgb kHighlight{1.0, 1.0, 1.0};
 constexpr Rgb kShadow{128 / 255.0, 128 / 255.0, 128 / 255.0};
 constexpr Rgb kLight{227 / 255.0, 227 / 255.0, 227 / 255.0};
 
-void SetColour(const Cairo::RefPtr<Cairo::Context>& cr, const Rgb& c) { cr->set_source_rgb(c.r, c.g, c.b); }
+void SetColour(const Cairo::RefPtr<Cairo::Context>& cr, const Rgb& c) {
+  cr->set_source_rgb(c.r, c.g, c.b);
+}
 
 // A one-pixel edge around (x, y, w, h): `top_left` along the top and left,
 // `bottom_right` along the bottom and right.
-void DrawEdge(const Cairo::RefPtr<Cairo::Context>& cr, int x, int y, int w, int h, const Rgb& top_left,
-              const Rgb& bottom_right) {
+void DrawEdge(const Cairo::RefPtr<Cairo::Context>& cr, int x, int y, int w, int h,
+              const Rgb& top_left, const Rgb& bottom_right) {
   SetColour(cr, top_left);
   cr->rectangle(x, y, w - 1, 1);
   cr->rectangle(x, y, 1, h - 1);
@@ -174,10 +176,12 @@ class CoolFace : public Gtk::DrawingArea {
   Glib::RefPtr<Gdk::Pixbuf> image_;
 };
 
-bool SameTable(const CCoolMenuManager::AcceleratorTable& a, const CCoolMenuManager::AcceleratorTable& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const res::Accelerator& x, const res::Accelerator& y) {
-    return x.key == y.key && x.modifiers == y.modifiers && x.id == y.id;
-  });
+bool SameTable(const CCoolMenuManager::AcceleratorTable& a,
+               const CCoolMenuManager::AcceleratorTable& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const res::Accelerator& x, const res::Accelerator& y) {
+                      return x.key == y.key && x.modifiers == y.modifiers && x.id == y.id;
+                    });
 }
 
 // The character after the first "&" of a text, or 0.
@@ -219,7 +223,8 @@ bool CCoolMenuManager::AttachToFrame(Gtk::Window& frame, AcceleratorSource accel
   frame_ = &frame;
   accelerators_ = std::move(accelerators);
   // A new icon theme brings new pictures.
-  Gtk::IconTheme::get_default()->signal_changed().connect(sigc::mem_fun(*this, &CCoolMenuManager::Rebuild));
+  Gtk::IconTheme::get_default()->signal_changed().connect(
+      sigc::mem_fun(*this, &CCoolMenuManager::Rebuild));
   ForEachMenu([this](Gtk::Menu& menu) { OnInitMenuPopup(menu); });
   return true;
 }
@@ -242,16 +247,18 @@ bool CCoolMenuManager::AddToolbarImages(const res::ToolBarResource& bar) {
   } else if (image_width_ != bar.width || image_height_ != bar.height) {
     return false;
   }
-  int buttons = static_cast<int>(std::count_if(bar.ids.begin(), bar.ids.end(), [](int i) { return i != 0; }));
-  auto strip = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, true, 8,
-                                   std::max(1, (image_count_ + buttons) * image_width_), image_height_);
+  int buttons =
+      static_cast<int>(std::count_if(bar.ids.begin(), bar.ids.end(), [](int i) { return i != 0; }));
+  auto strip =
+      Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, true, 8,
+                          std::max(1, (image_count_ + buttons) * image_width_), image_height_);
   strip->fill(0);
   if (images_) images_->copy_area(0, 0, image_count_ * image_width_, image_height_, strip, 0, 0);
   int next = image_count_;
   for (int id : bar.ids) {
     if (id == 0) continue;
-    Picture(id, image_width_, image_height_)->copy_area(0, 0, image_width_, image_height_, strip,
-                                                       next * image_width_, 0);
+    Picture(id, image_width_, image_height_)
+        ->copy_area(0, 0, image_width_, image_height_, strip, next * image_width_, 0);
     // A command keeps the first picture it was given.
     image_map_.emplace(id, next);
     ++next;
@@ -286,7 +293,9 @@ int CCoolMenuManager::ImageIndex(int id) const {
 
 Glib::RefPtr<Gdk::Pixbuf> CCoolMenuManager::Image(int index) const {
   if (!images_ || index < 0 || index >= image_count_) return {};
-  return Gdk::Pixbuf::create_subpixbuf(images_, index * image_width_, 0, image_width_, image_height_)->copy();
+  return Gdk::Pixbuf::create_subpixbuf(images_, index * image_width_, 0, image_width_,
+                                       image_height_)
+      ->copy();
 }
 
 void CCoolMenuManager::TagItem(Gtk::MenuItem& item, int id, const std::string& text) {
@@ -363,7 +372,8 @@ void CCoolMenuManager::ShowShortcut(Gtk::MenuItem& item, const MenuItemTag& tag)
   if (!keys) return;
   size_t tab = tag.text.find('\t');
   // Only a tab after the first character starts the shortcut part.
-  std::string shown = tab != std::string::npos && tab > 0 ? tag.text.substr(tab + 1) : std::string();
+  std::string shown =
+      tab != std::string::npos && tab > 0 ? tag.text.substr(tab + 1) : std::string();
   if (keys->get_text() != shown) keys->set_text(shown);
   keys->set_visible(!shown.empty());
 }
@@ -374,7 +384,8 @@ void CCoolMenuManager::LoadAccelerators(const AcceleratorTable* table) {
   has_accelerators_ = false;
   if (!table) return;
   accelerator_copy_ = *table;
-  for (const res::Accelerator& entry : accelerator_copy_) accelerator_map_[entry.id].push_back(entry);
+  for (const res::Accelerator& entry : accelerator_copy_)
+    accelerator_map_[entry.id].push_back(entry);
   has_accelerators_ = true;
 }
 

@@ -28,9 +28,9 @@ class CCoolMenuManager : public sigc::trackable {
   struct MenuItemTag {
     static constexpr unsigned kTag = 0x3064696D;  // "mid0"
     unsigned tag = kTag;
-    int id = 0;            // the command id; 0 for an item that opens a submenu
-    std::string text;      // the resource text, shortcut part as built by AppendAcceleratorText
-    int image = -1;        // index in the image list, -1 when the command has none
+    int id = 0;        // the command id; 0 for an item that opens a submenu
+    std::string text;  // the resource text, shortcut part as built by AppendAcceleratorText
+    int image = -1;    // index in the image list, -1 when the command has none
   };
 
   // The result of a mnemonic key in an open menu.
@@ -41,9 +41,9 @@ class CCoolMenuManager : public sigc::trackable {
   };
   // One item of an open menu as the mnemonic rule sees it.
   struct MenuCharItem {
-    bool tagged;        // an item of the manager's
-    std::string text;   // its resource text
-    bool highlighted;   // the item under the keyboard or pointer
+    bool tagged;       // an item of the manager's
+    std::string text;  // its resource text
+    bool highlighted;  // the item under the keyboard or pointer
   };
 
   CCoolMenuManager();

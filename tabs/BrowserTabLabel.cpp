@@ -72,7 +72,8 @@ bool CBrowserTabLabel::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
     Fill(cr, {f.left, f.bottom - 1, f.right, f.bottom}, {255, 255, 255});
     Fill(cr, {f.right - 1, f.top, f.right, f.bottom}, {255, 255, 255});
   }
-  Fill(cr, CTabStripModel::kLamp, drawn_busy_ ? CTabStripModel::kBusyLamp : CTabStripModel::kIdleLamp);
+  Fill(cr, CTabStripModel::kLamp,
+       drawn_busy_ ? CTabStripModel::kBusyLamp : CTabStripModel::kIdleLamp);
   cr->restore();
   return true;
 }

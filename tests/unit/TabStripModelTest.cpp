@@ -28,7 +28,8 @@ TEST(TabStripModelTest, TheRightButtonNamesTheTabByItsHorizontalExtent) {
       {"right of the last tab", 400, 3},
       {"left of the first tab", 0, 3},
   };
-  for (const Case& c : cases) EXPECT_EQ(CTabStripModel::ContextIndexAt(tabs, c.x), c.context) << c.where;
+  for (const Case& c : cases)
+    EXPECT_EQ(CTabStripModel::ContextIndexAt(tabs, c.x), c.context) << c.where;
   EXPECT_EQ(CTabStripModel::ContextIndexAt({}, 50), 0) << "no tabs";
   // A tab scrolled out of sight spans nothing and is never named.
   EXPECT_EQ(CTabStripModel::ContextIndexAt({{0, 0}, {5, 50}}, 0), 2);

@@ -50,9 +50,9 @@ TEST(CoolMenuManagerTest, ShortcutTextComesFromTheAcceleratorTable) {
     bool appended;
   };
   const Case cases[] = {
-      {"停止(&S)\tEsc", 9, "停止(&S)", false},       // no accelerator: the resource's part goes
+      {"停止(&S)\tEsc", 9, "停止(&S)", false},  // no accelerator: the resource's part goes
       {"刷新(&R)", 9, "刷新(&R)", false},
-      {"刷新(&R)", 2, "刷新(&R)\tF5", true},         // one, no tab in the resource
+      {"刷新(&R)", 2, "刷新(&R)\tF5", true},          // one, no tab in the resource
       {"刷新(&R)\tCtrl+R", 2, "刷新(&R)\tF5", true},  // one, the resource's part replaced
       {"剪切(&T)\tCtrl+X", 1, "剪切(&T)\tCtrl+X, Shift+", true},
       {"后退", 5, "后退\tShift+F3, F2", true},
@@ -112,17 +112,17 @@ TEST(CoolMenuManagerTest, MnemonicKeysRunOneMatchAndStepThroughSeveral) {
   };
   const Case cases[] = {
       {-1, 'x', MC::kNone, -1},
-      {-1, 'f', MC::kNone, -1},        // only a foreign item has it
+      {-1, 'f', MC::kNone, -1},  // only a foreign item has it
       {-1, 'v', MC::kExecute, 4},
-      {-1, 'V', MC::kExecute, 4},      // letter case does not count
+      {-1, 'V', MC::kExecute, 4},  // letter case does not count
       {3, 'o', MC::kExecute, 7},
-      {-1, 'q', MC::kExecute, 6},      // the first "&" counts
+      {-1, 'q', MC::kExecute, 6},  // the first "&" counts
       {-1, 'g', MC::kNone, -1},
-      {-1, 'r', MC::kSelect, 0},       // several, nothing highlighted: the first
-      {0, 'r', MC::kSelect, 1},        // the next after the highlighted one
+      {-1, 'r', MC::kSelect, 0},  // several, nothing highlighted: the first
+      {0, 'r', MC::kSelect, 1},   // the next after the highlighted one
       {1, 'R', MC::kSelect, 8},
       {4, 'r', MC::kSelect, 8},
-      {8, 'r', MC::kSelect, 0},        // none after it: back to the first
+      {8, 'r', MC::kSelect, 0},  // none after it: back to the first
   };
   for (const Case& c : cases) {
     MC got = CCoolMenuManager::ResolveMenuChar(with_highlight(c.highlighted), c.ch);
@@ -204,13 +204,16 @@ class CoolMenuTest : public ::testing::Test {
     int x = 0, y = 0;
     face->translate_coordinates(MenuWindow(), 0, 0, x, y);
     int bh = manager_.box_height();
-    return Gdk::Rectangle(x, y + ((face->get_allocated_height() - bh) >> 1), manager_.box_width(), bh);
+    return Gdk::Rectangle(x, y + ((face->get_allocated_height() - bh) >> 1), manager_.box_width(),
+                          bh);
   }
-  static std::set<unsigned> Colours(const Glib::RefPtr<Gdk::Pixbuf>& shot, const Gdk::Rectangle& r) {
+  static std::set<unsigned> Colours(const Glib::RefPtr<Gdk::Pixbuf>& shot,
+                                    const Gdk::Rectangle& r) {
     std::set<unsigned> out;
     for (int y = r.get_y(); y < r.get_y() + r.get_height(); ++y) {
       for (int x = r.get_x(); x < r.get_x() + r.get_width(); ++x) {
-        const guint8* p = shot->get_pixels() + y * shot->get_rowstride() + x * shot->get_n_channels();
+        const guint8* p =
+            shot->get_pixels() + y * shot->get_rowstride() + x * shot->get_n_channels();
         out.insert(p[0] << 16 | p[1] << 8 | p[2]);
       }
     }

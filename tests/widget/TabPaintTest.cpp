@@ -47,7 +47,8 @@ class TabPaintTest : public ::testing::Test {
   Rgb LampPixel(const Glib::RefPtr<Gdk::Pixbuf>& shot, int tab) {
     Gdk::Rectangle r = strip_.TabRect(tab);
     const auto& lamp = CTabStripModel::kLamp;
-    return Pixel(shot, r.get_x() + (lamp.left + lamp.right) / 2, r.get_y() + (lamp.top + lamp.bottom) / 2);
+    return Pixel(shot, r.get_x() + (lamp.left + lamp.right) / 2,
+                 r.get_y() + (lamp.top + lamp.bottom) / 2);
   }
   // Pixels of pure blue text in a tab's rectangle.
   int BluePixels(const Glib::RefPtr<Gdk::Pixbuf>& shot, int tab) {
