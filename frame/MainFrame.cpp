@@ -128,6 +128,12 @@ CMainFrame::CMainFrame()
   // window is built.
   two_view_.OnInitialUpdate();
 
+  // The menus get the pictures of tool bar 165 and the shortcut names of
+  // the accelerator table.
+  BuildAccelerators();
+  cool_menus_.AttachToFrame(*this, [this] { return &accelerators_; });
+  cool_menus_.AddToolbarImages(IDR_MENU_IMAGES);
+  menus_.SetMenuManager(&cool_menus_);
   BuildMenus();
   layout_.pack_start(menu_bar_, false, false);
   BuildBars();
@@ -139,7 +145,6 @@ CMainFrame::CMainFrame()
   status_bar_.SetIndicators({"", kIndicatorPane1});
   layout_.pack_start(status_bar_, false, false);
   add(layout_);
-  BuildAccelerators();
 
   settings::CreateOptionKeys();
   // Pages mailed by a run that ended without removing them.
@@ -181,6 +186,10 @@ void CMainFrame::BuildMenus() {
       sep->show();
     }
   }
+  // The tab menu belongs to the frame, so its commands come here.
+  tab_menu_.attach_to_widget(*this);
+  menus_.Fill(tab_menu_, TabMenu());
+  two_view_.strip().SetContextMenu(&tab_menu_);
   BuildFavoritesMenu();
 }
 
@@ -224,9 +233,10 @@ void CMainFrame::BuildAccelerators() {
         new Binding{this, id}, [](gpointer data, GClosure*) { delete static_cast<Binding*>(data); });
     gtk_accel_group_connect(accel_group_->gobj(), key, mods, GTK_ACCEL_VISIBLE, closure);
   };
-  for (const Accelerator& a : MainAccelerators()) bind(a.key, GdkModifierType(a.modifiers), a.id);
+  accelerators_ = MainAccelerators();
   // F4 has always shown and worked in the menu beside the group pane item.
-  bind(GDK_KEY_F4, GdkModifierType(0), ID_VIEW_GROUP_PANE);
+  accelerators_.push_back({GDK_KEY_F4, 0, ID_VIEW_GROUP_PANE});
+  for (const Accelerator& a : accelerators_) bind(a.key, GdkModifierType(a.modifiers), a.id);
 }
 
 void CMainFrame::ApplyStartupLayout() {

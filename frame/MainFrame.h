@@ -19,6 +19,7 @@
 #include "bars/AddressBar.h"
 #include "bars/ButtonBar.h"
 #include "bars/CloseBar.h"
+#include "chrome/CoolMenuManager.h"
 #include "chrome/FrameToolBar.h"
 #include "chrome/OpenAddressDlg.h"
 #include "chrome/ProgressBar.h"
@@ -59,6 +60,7 @@ class CMainFrame : public CFrameWnd {
   COneView& group_tree() { return one_view_; }
   Gtk::MenuBar& menu_bar() { return menu_bar_; }
   CMenuBuilder& menus() { return menus_; }
+  Gtk::Menu& tab_menu() { return tab_menu_; }
   CFrameToolBar& tool_bar() { return tool_bar_; }
   CAddressBar& address_bar() { return address_bar_; }
   CButtonBar& button_bar() { return button_bar_; }
@@ -146,10 +148,16 @@ class CMainFrame : public CFrameWnd {
   void AddFavorite(const std::string& address);
 
   CMorlentDoc doc_;
+  // Outlives the menus it serves.
+  CCoolMenuManager cool_menus_;
   Gtk::Box layout_{Gtk::ORIENTATION_VERTICAL};
   Gtk::MenuBar menu_bar_;
   CMenuBuilder menus_;
   Glib::RefPtr<Gtk::AccelGroup> accel_group_;
+  // The accelerator table as bound, which the menus show.
+  std::vector<res::Accelerator> accelerators_;
+  // Menu 148, opened by the right button over the tab row.
+  Gtk::Menu tab_menu_;
   // The bands: the close bar left of the tool bar row and the button bar
   // row, the address bar in its own row below.
   Gtk::Grid bands_;

@@ -29,34 +29,45 @@ std::string CMenuBuilder::KeyText(const std::string& text) {
   return tab == std::string::npos ? std::string() : text.substr(tab + 1);
 }
 
-Gtk::MenuItem* CMenuBuilder::Make(const res::MenuItem& item) {
+Gtk::MenuItem* CMenuBuilder::Make(const res::MenuItem& item, Gtk::RadioMenuItem::Group* radio_group) {
   if (!item.text) return Gtk::make_managed<Gtk::SeparatorMenuItem>();
-  Gtk::MenuItem* entry = item.check
-                             ? Gtk::make_managed<Gtk::CheckMenuItem>(Label(item.text), true)
-                             : Gtk::make_managed<Gtk::MenuItem>(Label(item.text), true);
-  std::string key = KeyText(item.text);
-  if (!key.empty()) {
-    // The shortcut label as the resource writes it, right-aligned.
-    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 24);
-    auto* label = Gtk::make_managed<Gtk::Label>(Label(item.text), true);
-    label->set_xalign(0);
-    auto* keys = Gtk::make_managed<Gtk::Label>(key);
-    keys->get_style_context()->add_class("accelerator");
-    keys->set_xalign(1);
-    row->pack_start(*label, true, true);
-    row->pack_end(*keys, false, false);
-    entry->remove();
-    entry->add(*row);
-    label->set_mnemonic_widget(*entry);
+  Gtk::MenuItem* entry = nullptr;
+  if (item.radio) {
+    entry = Gtk::make_managed<Gtk::RadioMenuItem>(*radio_group);
+  } else if (item.check) {
+    entry = Gtk::make_managed<Gtk::CheckMenuItem>();
+  } else {
+    entry = Gtk::make_managed<Gtk::MenuItem>();
   }
+  // The text left, the shortcut label as the resource writes it right; the
+  // menu-icon manager puts the picture before them and rewrites the shortcut.
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
+  auto* label = Gtk::make_managed<Gtk::Label>(Label(item.text), true);
+  label->set_xalign(0);
+  auto* keys = Gtk::make_managed<Gtk::Label>(KeyText(item.text));
+  keys->get_style_context()->add_class("accelerator");
+  keys->set_xalign(1);
+  keys->set_margin_start(24);
+  row->pack_start(*label, true, true);
+  row->pack_end(*keys, false, false);
+  entry->add(*row);
+  label->set_mnemonic_widget(*entry);
+  row->show_all();
+  keys->set_visible(!KeyText(item.text).empty());
+  keys->set_no_show_all(true);
+  CCoolMenuManager::TagItem(*entry, item.items.empty() ? item.id : 0, item.text);
   if (!item.items.empty()) {
     auto* menu = Gtk::make_managed<Gtk::Menu>();
     Fill(*menu, item.items);
     entry->set_submenu(*menu);
   } else if (item.id > 0) {
     int id = item.id;
-    items_[id] = entry;
-    if (auto* check = dynamic_cast<Gtk::CheckMenuItem*>(entry)) {
+    items_.emplace(id, entry);
+    if (auto* radio = dynamic_cast<Gtk::RadioMenuItem*>(entry)) {
+      radio->signal_toggled().connect([this, id, radio] {
+        if (!setting_check_ && radio->get_active()) run_(id);
+      });
+    } else if (auto* check = dynamic_cast<Gtk::CheckMenuItem*>(entry)) {
       check->signal_toggled().connect([this, id] {
         if (!setting_check_) run_(id);
       });
@@ -71,8 +82,14 @@ Gtk::MenuItem* CMenuBuilder::Make(const res::MenuItem& item) {
 }
 
 void CMenuBuilder::Fill(Gtk::MenuShell& shell, const std::vector<res::MenuItem>& items) {
-  for (const res::MenuItem& item : items) shell.append(*Make(item));
+  // Radio items that follow one another form one group.
+  Gtk::RadioMenuItem::Group group;
+  for (const res::MenuItem& item : items) {
+    if (!item.radio) group = Gtk::RadioMenuItem::Group();
+    shell.append(*Make(item, &group));
+  }
   shell.show_all();
+  if (auto* menu = dynamic_cast<Gtk::Menu*>(&shell); menu && manager_) manager_->OnInitMenuPopup(*menu);
 }
 
 Gtk::MenuItem* CMenuBuilder::Item(int id) const {

@@ -1,6 +1,8 @@
 // Builds toolkit menus from the menu tables of the resources: "&" marks the
 // mnemonic, the text after a tab is the shortcut label, each item runs its
-// command id and shows its status prompt while highlighted.
+// command id and shows its status prompt while highlighted. Every item is
+// tagged for the menu-icon manager, which gives it its picture and its live
+// shortcut names once the builder has one.
 #pragma once
 
 #include <gtkmm.h>
@@ -9,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "chrome/CoolMenuManager.h"
 #include "res/Menus.h"
 
 class CMenuBuilder {
@@ -18,9 +21,12 @@ class CMenuBuilder {
 
   CMenuBuilder(CommandSink run, PromptSink prompt);
 
+  // The manager that converts the menus built from now on.
+  void SetMenuManager(CCoolMenuManager* manager) { manager_ = manager; }
+
   // Appends the entries to `shell` (a menu bar or a menu).
   void Fill(Gtk::MenuShell& shell, const std::vector<res::MenuItem>& items);
-  // The item built for a command id, or null.
+  // The item built first for a command id, or null.
   Gtk::MenuItem* Item(int id) const;
   // The popup at a position of the menu bar.
   Gtk::Menu* Popup(Gtk::MenuBar& bar, int position) const;
@@ -36,9 +42,10 @@ class CMenuBuilder {
   void SetChecked(int id, bool checked);
 
  private:
-  Gtk::MenuItem* Make(const res::MenuItem& item);
+  Gtk::MenuItem* Make(const res::MenuItem& item, Gtk::RadioMenuItem::Group* radio_group);
 
   CommandSink run_;
+  CCoolMenuManager* manager_ = nullptr;
   PromptSink prompt_;
   std::map<int, Gtk::MenuItem*> items_;
   bool setting_check_ = false;

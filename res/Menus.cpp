@@ -135,6 +135,31 @@ const std::vector<MenuItem>& MainMenu() {
   return menu;
 }
 
+const std::vector<MenuItem>& TabMenu() {
+  static const std::vector<MenuItem> menu = {
+      {"添加到(&A)", 0, {
+           {"添加到收藏夹(&A)", ID_TAB_ADD_FAVORITE, {}},
+       }},
+      Sep(),
+      {"全部刷新(&R)\tShift+F5", ID_VIEW_REFRESH_ALL, {}},
+      {"刷新(&R)\tF5", ID_TAB_REFRESH, {}},
+      Sep(),
+      {"全部停止(&S)\tShift+Esc", ID_VIEW_STOP_ALL, {}},
+      {"停止(&S)\tEsc", ID_TAB_STOP, {}},
+      Sep(),
+      {"查看源文件(&V)", ID_TAB_VIEW_SOURCE, {}},
+      Sep(),
+      {"打开(&O)", ID_FILE_OPEN_ADDRESS, {}},
+      Sep(),
+      {"全部关闭(&C)", 0, {
+           {"全部关闭(&C)\t Shift+Ctrl+W", ID_FILE_CLOSE_ALL, {}},
+           {"关闭除了当前以外的所有窗口(&A)", ID_TAB_CLOSE_OTHERS, {}},
+       }},
+      {"关闭(&C)", ID_TAB_CLOSE, {}},
+  };
+  return menu;
+}
+
 const std::vector<Accelerator>& MainAccelerators() {
   static const std::vector<Accelerator> table = {
       {GDK_KEY_h, GDK_CONTROL_MASK, ID_GO_HOME},
@@ -202,6 +227,66 @@ const char* ToolBarIcon(int id) {
     case ID_GROUP_IMPORT: return "document-import";
     case ID_VIEW_GROUP_PANE_TREE: return "view-list";
     case ID_VIEW_GROUP_PANE: return "view-dual";
+    default: return nullptr;
+  }
+}
+
+const ToolBarResource* FindToolBar(int id) {
+  // Tool bar 165 is never shown: it gives the menus their pictures. The
+  // tool bar's own commands come first, then the menus' other commands.
+  static const ToolBarResource menu_images = {16, 16, {
+      ID_FILE_NEW_BUTTON, ID_GO_BACK, ID_GO_FORWARD, ID_VIEW_REFRESH, ID_VIEW_STOP,
+      ID_VIEW_REFRESH_ALL, ID_VIEW_STOP_ALL, ID_GO_PREVIOUS_TAB, ID_GO_NEXT_TAB,
+      ID_FILE_OPEN_ADDRESS, ID_FILE_SAVE_AS, ID_FAVORITES_ADD, ID_FILE_MAIL_PAGE, ID_FILE_MAIL_LINK,
+      ID_VIEW_SOURCE, ID_FILE_PRINT, ID_GO_HOME, ID_GO_SEARCH, ID_TOOLS_INTERNET_OPTIONS,
+      ID_GROUP_SAVE_TABS, ID_GROUP_ORGANIZE, ID_TOOLS_OPTIONS, ID_GROUP_IMPORT,
+      ID_VIEW_GROUP_PANE_TREE, ID_VIEW_GROUP_PANE, 0,
+      ID_FILE_NEW_BLANK, ID_FILE_NEW_HOME, ID_FILE_NEW_CURRENT, ID_FILE_CLOSE_TAB,
+      ID_FILE_CLOSE_ALL, ID_FILE_CLOSE_OTHERS, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP,
+      ID_FILE_PROPERTIES, ID_APP_EXIT, 0,
+      ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_SELECT_ALL, ID_EDIT_FIND, 0,
+      ID_FAVORITES_ORGANIZE, ID_GROUP_ADD_CURRENT, ID_APP_ABOUT, 0,
+      ID_TAB_ADD_FAVORITE, ID_TAB_REFRESH, ID_TAB_STOP, ID_TAB_VIEW_SOURCE, ID_TAB_CLOSE,
+      ID_TAB_CLOSE_OTHERS, 0,
+      ID_HELP_ONLINE, ID_HELP_SITE, ID_HELP_FAQ, ID_HELP_UPDATES, ID_HELP_SUGGESTIONS,
+      ID_HELP_REPORT,
+  }};
+  return id == IDR_MENU_IMAGES ? &menu_images : nullptr;
+}
+
+const char* MenuImageIcon(int id) {
+  if (const char* icon = ToolBarIcon(id)) return icon;
+  switch (id) {
+    case ID_FILE_NEW_BLANK: return "document-new";
+    case ID_FILE_NEW_HOME: return "go-home";
+    case ID_FILE_NEW_CURRENT: return "window-new";
+    case ID_FILE_CLOSE_TAB: return "window-close";
+    case ID_FILE_CLOSE_ALL: return "edit-clear-all";
+    case ID_FILE_CLOSE_OTHERS: return "edit-clear";
+    case ID_FILE_PRINT_PREVIEW: return "document-print-preview";
+    case ID_FILE_PRINT_SETUP: return "document-page-setup";
+    case ID_FILE_PROPERTIES: return "document-properties";
+    case ID_APP_EXIT: return "application-exit";
+    case ID_EDIT_CUT: return "edit-cut";
+    case ID_EDIT_COPY: return "edit-copy";
+    case ID_EDIT_PASTE: return "edit-paste";
+    case ID_EDIT_SELECT_ALL: return "edit-select-all";
+    case ID_EDIT_FIND: return "system-search";
+    case ID_FAVORITES_ORGANIZE: return "emblem-favorite";
+    case ID_GROUP_ADD_CURRENT: return "list-add";
+    case ID_APP_ABOUT: return "help-about";
+    case ID_TAB_ADD_FAVORITE: return "bookmark-new";
+    case ID_TAB_REFRESH: return "view-refresh";
+    case ID_TAB_STOP: return "process-stop";
+    case ID_TAB_VIEW_SOURCE: return "text-x-generic";
+    case ID_TAB_CLOSE: return "window-close";
+    case ID_TAB_CLOSE_OTHERS: return "edit-clear";
+    case ID_HELP_ONLINE: return "help-browser";
+    case ID_HELP_SITE: return "web-browser";
+    case ID_HELP_FAQ: return "help-faq";
+    case ID_HELP_UPDATES: return "software-update-available";
+    case ID_HELP_SUGGESTIONS: return "mail-message-new";
+    case ID_HELP_REPORT: return "dialog-warning";
     default: return nullptr;
   }
 }

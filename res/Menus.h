@@ -15,10 +15,14 @@ struct MenuItem {
   int id;
   std::vector<MenuItem> items;
   bool check = false;  // shown with a check mark
+  bool radio = false;  // one of a group of choices, shown with a dot
 };
 
 // Menu resource 128, the menu bar. Popup 2 is "查看(&V)", 4 "收藏(&F)", 5 "分组(&T)".
 const std::vector<MenuItem>& MainMenu();
+
+// Menu resource 148, the tab strip's context menu (its first popup).
+const std::vector<MenuItem>& TabMenu();
 
 // Accelerator table 128.
 struct Accelerator {
@@ -32,5 +36,18 @@ const std::vector<Accelerator>& MainAccelerators();
 const std::vector<int>& MainToolBar();
 // The desktop icon for a tool bar command, or null.
 const char* ToolBarIcon(int id);
+
+// A tool bar resource: the size of its images and one command id per
+// button, 0 for a separator; button i (separators not counted) has image i
+// of the tool bar's bitmap.
+struct ToolBarResource {
+  int width;
+  int height;
+  std::vector<int> ids;
+};
+// The tool bar resource with the id (165, the menu images), or null.
+const ToolBarResource* FindToolBar(int id);
+// The desktop icon that is the picture of a command in tool bar 165, or null.
+const char* MenuImageIcon(int id);
 
 }  // namespace res

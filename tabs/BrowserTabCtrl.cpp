@@ -16,9 +16,6 @@ std::string& CommandLineAddress() {
   return address;
 }
 
-// Room around a tab's caption label that still belongs to the tab.
-constexpr int kTabPadding = 6;
-
 }  // namespace
 
 void CBrowserTabCtrl::SetCommandLineAddress(const std::string& address) {
@@ -31,7 +28,9 @@ CBrowserTabCtrl::CBrowserTabCtrl() {
   set_tab_pos(Gtk::POS_BOTTOM);
   set_scrollable(true);
   set_show_border(false);
-  add_events(Gdk::BUTTON_PRESS_MASK);
+  get_style_context()->add_class("vextramo-tabs");
+  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::POINTER_MOTION_MASK | Gdk::ENTER_NOTIFY_MASK |
+             Gdk::LEAVE_NOTIFY_MASK);
   signal_switch_page().connect(sigc::mem_fun(*this, &CBrowserTabCtrl::OnSwitchPage), true);
 }
 
@@ -50,6 +49,7 @@ void CBrowserTabCtrl::ResetTabs() {
   while (model_.count() > 0) RemoveTab(model_.count() - 1);
   switching_ = false;
   model_.set_current(-1);
+  model_.set_hover(-1);
   std::string startup = settings::ReadOption(settings::key::kStartup);
   std::string address = CTabStripModel::StartAddress(CommandLineAddress(), startup, ProductSite());
   AddTab("正在载入..", address, true);
@@ -62,6 +62,14 @@ void CBrowserTabCtrl::ResetTabs() {
 
 bool CBrowserTabCtrl::OnBusyTimer() {
   if (CBrowserPageDlg* page = current_page()) busy_report_.emit(page->IsBusy());
+  // A lamp that no longer tells the truth is drawn again, so a tab does not
+  // stay red after its page has loaded.
+  for (int i = 0; i < model_.count(); ++i) {
+    CBrowserTabLabel* label = TabLabel(i);
+    if (label && label->get_mapped() && label->drawn_busy() != model_.page(i)->IsBusy()) {
+      label->queue_draw();
+    }
+  }
   return true;
 }
 
@@ -89,7 +97,9 @@ int CBrowserTabCtrl::AddTab(const std::string& caption, const std::string& addre
 }
 
 void CBrowserTabCtrl::InsertPage(CBrowserPageDlg* page, int index) {
-  auto* label = Gtk::make_managed<Gtk::Label>(CTabStripModel::kLoadingCaption);
+  auto* label = Gtk::make_managed<CBrowserTabLabel>(CTabStripModel::kLoadingCaption);
+  label->SetStateSource([page] { return page->IsBusy(); },
+                        [this, page] { return model_.page(model_.current()) == page; });
   label->show();
   page->show();
   switching_ = true;
@@ -107,6 +117,7 @@ void CBrowserTabCtrl::Show(int index, bool focus) {
 }
 
 void CBrowserTabCtrl::RemoveTab(int k) {
+  if (model_.hover() >= 0) SetHover(-1);
   CBrowserPageDlg* page = model_.Remove(k);
   if (model_.current() > k) model_.set_current(model_.current() - 1);
   else if (model_.current() == k) model_.set_current(-1);
@@ -236,22 +247,22 @@ void CBrowserTabCtrl::SelectPreviousTab() {
   current_page()->NotifyAddress();
 }
 
-Gtk::Label* CBrowserTabCtrl::CaptionLabel(int index) const {
+CBrowserTabLabel* CBrowserTabCtrl::TabLabel(int index) const {
   CBrowserPageDlg* page = model_.page(index);
   if (!page) return nullptr;
-  return dynamic_cast<Gtk::Label*>(const_cast<CBrowserTabCtrl*>(this)->get_tab_label(*page));
+  return dynamic_cast<CBrowserTabLabel*>(const_cast<CBrowserTabCtrl*>(this)->get_tab_label(*page));
 }
 
 std::string CBrowserTabCtrl::caption(int index) const {
-  Gtk::Label* label = CaptionLabel(index);
-  return label ? std::string(label->get_text()) : std::string();
+  CBrowserTabLabel* label = TabLabel(index);
+  return label ? label->caption() : std::string();
 }
 
 void CBrowserTabCtrl::SetTabCaption(const CBrowserPageDlg* page, const std::string& text) {
   int width = settings::TabTitleWidth();
   for (int i = 0; i < model_.count(); ++i) {
     if (model_.page(i) != page) continue;
-    if (Gtk::Label* label = CaptionLabel(i)) label->set_text(CTabStripModel::Caption(text, width));
+    if (CBrowserTabLabel* label = TabLabel(i)) label->SetCaption(CTabStripModel::Caption(text, width));
   }
 }
 
@@ -277,37 +288,109 @@ void CBrowserTabCtrl::KeepUntilIdle(std::unique_ptr<platform::WebControl> contro
   Glib::signal_idle().connect_once([this] { kept_.clear(); });
 }
 
-void CBrowserTabCtrl::SetContextFromPoint(int x, int y) {
+Gdk::Rectangle CBrowserTabCtrl::TabRect(int index) const {
+  CBrowserTabLabel* label = TabLabel(index);
+  // A tab not laid out yet has no place on screen.
+  if (!label || !label->get_mapped() || label->get_allocated_width() <= 1) return {};
+  int lx = 0, ly = 0;
+  if (!label->translate_coordinates(*const_cast<CBrowserTabCtrl*>(this), 0, 0, lx, ly)) return {};
+  return Gdk::Rectangle(lx, ly, label->get_allocated_width(), label->get_allocated_height());
+}
+
+void CBrowserTabCtrl::SetContextFromPoint(int x, int /*y*/) {
+  std::vector<CTabStripModel::TabSpan> spans;
   for (int i = 0; i < model_.count(); ++i) {
-    Gtk::Label* label = CaptionLabel(i);
-    // A tab not laid out yet has no place on screen to be clicked.
-    if (!label || !label->get_mapped() || label->get_allocated_width() <= 1) continue;
-    int lx = 0, ly = 0;
-    if (!label->translate_coordinates(*this, 0, 0, lx, ly)) continue;
-    if (x >= lx - kTabPadding && x < lx + label->get_allocated_width() + kTabPadding &&
-        y >= ly - kTabPadding && y < ly + label->get_allocated_height() + kTabPadding) {
-      model_.set_context(i);
-      return;
+    Gdk::Rectangle r = TabRect(i);
+    // A tab off screen (the row scrolled past it) spans nothing.
+    if (r.get_width() <= 0) {
+      spans.push_back({0, 0});
+    } else {
+      spans.push_back({r.get_x(), r.get_x() + r.get_width()});
     }
   }
-  model_.set_context(model_.count());
+  model_.set_context(CTabStripModel::ContextIndexAt(spans, x));
+}
+
+int CBrowserTabCtrl::TabAt(int x, int y) const {
+  for (int i = 0; i < model_.count(); ++i) {
+    Gdk::Rectangle r = TabRect(i);
+    if (r.get_width() > 0 && x >= r.get_x() && x < r.get_x() + r.get_width() && y >= r.get_y() &&
+        y < r.get_y() + r.get_height()) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+void CBrowserTabCtrl::SetHover(int index) {
+  if (index == model_.hover()) return;
+  if (CBrowserTabLabel* old = TabLabel(model_.hover())) old->SetHover(false);
+  model_.set_hover(index);
+  if (CBrowserTabLabel* now = TabLabel(index)) now->SetHover(true);
+}
+
+void CBrowserTabCtrl::StripPoint(GdkWindow* window, double ex, double ey, int& x, int& y) const {
+  // Events come in the coordinates of the window they happened on: the
+  // notebook's own event window, or a page's.
+  int wx = 0, wy = 0;
+  get_window()->get_origin(wx, wy);
+  int ax = 0, ay = 0;
+  if (window) gdk_window_get_origin(window, &ax, &ay);
+  x = static_cast<int>(ex) + ax - wx;
+  y = static_cast<int>(ey) + ay - wy;
+  if (!get_has_window()) {
+    Gtk::Allocation a = get_allocation();
+    x -= a.get_x();
+    y -= a.get_y();
+  }
 }
 
 bool CBrowserTabCtrl::on_button_press_event(GdkEventButton* event) {
-  if (event->button == 3) {
-    // The event comes in the coordinates of the notebook's own event window.
-    int wx = 0, wy = 0;
-    get_window()->get_origin(wx, wy);
-    int ax = 0, ay = 0;
-    if (event->window) gdk_window_get_origin(event->window, &ax, &ay);
-    Gtk::Allocation a = get_allocation();
-    int x = static_cast<int>(event->x) + ax - wx;
-    int y = static_cast<int>(event->y) + ay - wy;
-    if (!get_has_window()) {
-      x -= a.get_x();
-      y -= a.get_y();
+  if (event->button == 3 && event->type == GDK_BUTTON_PRESS) {
+    int x = 0, y = 0;
+    StripPoint(event->window, event->x, event->y, x, y);
+    // A click that a page let through is not the tab row's.
+    if (CBrowserPageDlg* page = current_page()) {
+      int px = 0, py = 0;
+      page->translate_coordinates(*this, 0, 0, px, py);
+      if (x >= px && x < px + page->get_allocated_width() && y >= py &&
+          y < py + page->get_allocated_height()) {
+        return Gtk::Notebook::on_button_press_event(event);
+      }
     }
     SetContextFromPoint(x, y);
+    if (context_menu_) {
+      context_menu_->popup_at_pointer(reinterpret_cast<GdkEvent*>(event));
+    }
+    return true;
   }
   return Gtk::Notebook::on_button_press_event(event);
+}
+
+bool CBrowserTabCtrl::on_motion_notify_event(GdkEventMotion* event) {
+  int x = 0, y = 0;
+  StripPoint(event->window, event->x, event->y, x, y);
+  SetHover(TabAt(x, y));
+  return Gtk::Notebook::on_motion_notify_event(event);
+}
+
+bool CBrowserTabCtrl::on_enter_notify_event(GdkEventCrossing* event) {
+  // The pointer may come to rest on a tab without moving over it again.
+  int x = 0, y = 0;
+  StripPoint(event->window, event->x, event->y, x, y);
+  SetHover(TabAt(x, y));
+  return Gtk::Notebook::on_enter_notify_event(event);
+}
+
+bool CBrowserTabCtrl::on_leave_notify_event(GdkEventCrossing* event) {
+  // The pointer left the tab row: no tab is under it any more. A menu that
+  // takes the pointer while it rests on a tab leaves that tab coloured.
+  if (event->mode == GDK_CROSSING_NORMAL) {
+    SetHover(-1);
+  } else {
+    int x = 0, y = 0;
+    StripPoint(event->window, event->x, event->y, x, y);
+    SetHover(TabAt(x, y));
+  }
+  return Gtk::Notebook::on_leave_notify_event(event);
 }

@@ -2,7 +2,9 @@
 // the page it shows. It adds tabs, reuses blank ones, opens the windows pages
 // ask for, closes tabs by fixed rules for which tab becomes current next,
 // keeps captions in step with page titles under the width setting, and
-// reports the current page's state upward.
+// reports the current page's state upward. Each tab shows whether its page
+// loads and whether the pointer is over it; the right button opens the tab
+// menu, which the main frame owns, on the tab under the pointer.
 #pragma once
 
 #include <gtkmm.h>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "tabs/BrowserPageDlg.h"
+#include "tabs/BrowserTabLabel.h"
 #include "tabs/TabStripModel.h"
 
 class CBrowserTabCtrl : public Gtk::Notebook {
@@ -63,8 +66,21 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   }
   std::string caption(int index) const;
   // Sets the context tab from a point in the strip, as the right button does:
-  // the tab under the point, or the tab count when there is none.
+  // the tab whose horizontal extent holds the point, or the tab count when
+  // there is none.
   void SetContextFromPoint(int x, int y);
+  // The tab whose rectangle holds a point of the strip, or -1.
+  int TabAt(int x, int y) const;
+  // The rectangle of tab `index` in strip coordinates; empty while the tab
+  // has no place on screen.
+  Gdk::Rectangle TabRect(int index) const;
+  CBrowserTabLabel* TabLabel(int index) const;
+  // The tab drawn in the hover colour, -1 when none.
+  int hover_tab() const { return model_.hover(); }
+
+  // The menu the right button opens over the tab row; it belongs to the
+  // main frame, which receives its commands.
+  void SetContextMenu(Gtk::Menu* menu) { context_menu_ = menu; }
 
   // Reports for the main frame.
   sigc::signal<void(const std::string&)>& signal_address_report() { return address_report_; }
@@ -75,6 +91,9 @@ class CBrowserTabCtrl : public Gtk::Notebook {
 
  protected:
   bool on_button_press_event(GdkEventButton* event) override;
+  bool on_motion_notify_event(GdkEventMotion* event) override;
+  bool on_enter_notify_event(GdkEventCrossing* event) override;
+  bool on_leave_notify_event(GdkEventCrossing* event) override;
 
  private:
   // AddTab; a page made to receive a window gets no control of its own,
@@ -89,13 +108,16 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   void Show(int index, bool focus);
   void OnSwitchPage(Gtk::Widget* page, guint index);
   bool OnBusyTimer();
-  Gtk::Label* CaptionLabel(int index) const;
+  // A point of an event on `window` in strip coordinates.
+  void StripPoint(GdkWindow* window, double ex, double ey, int& x, int& y) const;
+  void SetHover(int index);
 
   CTabStripModel model_;
   // True while the strip itself changes the current tab; a switch outside
   // such a change comes from the user.
   bool switching_ = false;
   sigc::connection busy_timer_;
+  Gtk::Menu* context_menu_ = nullptr;
   std::vector<std::unique_ptr<platform::WebControl>> kept_;
   sigc::signal<void(const std::string&)> address_report_;
   sigc::signal<void(long, long)> progress_report_;

@@ -44,3 +44,16 @@ std::string CTabStripModel::StartAddress(const std::string& command_line,
   if (startup == "1" || startup == "2") return "about:blank";
   return "";
 }
+
+int CTabStripModel::ContextIndexAt(const std::vector<TabSpan>& tabs, int x) {
+  for (size_t i = 0; i < tabs.size(); ++i) {
+    if (tabs[i].left < x && x < tabs[i].right) return static_cast<int>(i);
+  }
+  return static_cast<int>(tabs.size());
+}
+
+std::string CTabStripModel::DrawnCaption(const std::string& caption) {
+  // Counted in code page 936 bytes, as captions are, never cutting a character.
+  constexpr size_t kMax = kMaxDrawnChars;
+  return platform::GbkLength(caption) > kMax ? platform::CutToGbkBytes(caption, kMax) : caption;
+}

@@ -53,8 +53,43 @@ class CTabStripModel {
   static std::string StartAddress(const std::string& command_line, const std::string& startup,
                                   const std::string& product_site);
 
+  // The horizontal extent of one tab in the strip, in strip coordinates.
+  struct TabSpan {
+    int left;
+    int right;
+  };
+  // The tab the right button names at x: the first tab with left < x <
+  // right. The vertical position does not count, so a click on a tab's lower
+  // edge names that tab; when no tab matches (right of the last tab, or on
+  // the line between two tabs) the result is the tab count, which names no tab.
+  static int ContextIndexAt(const std::vector<TabSpan>& tabs, int x);
+
+  // The busy lamp drawn on each tab, relative to the tab's rectangle: red
+  // while its page loads, green otherwise; the selected tab's lamp sits in a
+  // sunken frame one pixel wider on each side.
+  struct Rect {
+    int left, top, right, bottom;  // right and bottom are exclusive
+  };
+  static constexpr Rect kLamp{5, 8, 14, 13};
+  static constexpr Rect kLampFrame{4, 7, 15, 14};
+  struct Rgb {
+    int r, g, b;
+  };
+  static constexpr Rgb kBusyLamp{255, 0, 0};
+  static constexpr Rgb kIdleLamp{0, 200, 10};
+  // The caption colour of the tab under the pointer.
+  static constexpr Rgb kHoverText{0, 0, 255};
+  // A tab draws at most this many bytes (code page 936) of its caption.
+  static constexpr int kMaxDrawnChars = 63;
+  static std::string DrawnCaption(const std::string& caption);
+
+  // The tab drawn in the hover colour; -1 when none.
+  int hover() const { return hover_; }
+  void set_hover(int index) { hover_ = index; }
+
  private:
   std::vector<CBrowserPageDlg*> pages_;
   int current_ = -1;
   int context_ = 0;
+  int hover_ = -1;
 };

@@ -248,6 +248,7 @@ TEST_F(CommandTableTest, EveryMenuToolBarKeyAndBarIdHasAHandler) {
     }
   };
   walk(MainMenu());
+  walk(TabMenu());
   for (int id : MainToolBar()) {
     if (id) ids.insert(id);
   }

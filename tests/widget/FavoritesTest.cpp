@@ -32,6 +32,18 @@ std::string Read(const std::string& path) {
 
 std::string Shortcut(const std::string& address) { return "[InternetShortcut]\r\nURL=" + address + "\r\n"; }
 
+// An item's text: its label, or the text label of the picture, text and
+// shortcut row that menu items with a command get.
+std::string ItemText(Gtk::MenuItem& item) {
+  if (auto* row = dynamic_cast<Gtk::Box*>(item.get_child())) {
+    for (Gtk::Widget* child : row->get_children()) {
+      auto* label = dynamic_cast<Gtk::Label*>(child);
+      if (label && !label->get_style_context()->has_class("accelerator")) return label->get_label();
+    }
+  }
+  return item.get_label();
+}
+
 // What a menu shows: item labels, a submenu as "Name[...]".
 std::string Outline(Gtk::Menu& menu, size_t from = 0) {
   std::string out;
@@ -44,7 +56,7 @@ std::string Outline(Gtk::Menu& menu, size_t from = 0) {
       out += "-";
       continue;
     }
-    out += item->get_label();
+    out += ItemText(*item);
     if (Gtk::Menu* sub = item->get_submenu()) out += "[" + Outline(*sub) + "]";
   }
   return out;
@@ -53,7 +65,7 @@ std::string Outline(Gtk::Menu& menu, size_t from = 0) {
 Gtk::MenuItem* ItemLabelled(Gtk::Menu& menu, const std::string& label) {
   for (Gtk::Widget* child : menu.get_children()) {
     auto* item = dynamic_cast<Gtk::MenuItem*>(child);
-    if (item && item->get_label() == label) return item;
+    if (item && ItemText(*item) == label) return item;
   }
   return nullptr;
 }

@@ -1,0 +1,175 @@
+// The tab strip as it is drawn: the busy lamps, the frame around the selected
+// tab's lamp, the hover colour, and the right button's context menu, read
+// back from the strip's pixels after the pointer's events.
+#include "tabs/BrowserTabCtrl.h"
+
+#include "tests/fakes/FakeWebControl.h"
+#include "tests/widget/PointerTest.h"
+
+namespace {
+
+using test::FakeWebControl;
+
+FakeWebControl* Fake(CBrowserPageDlg* page) {
+  return dynamic_cast<FakeWebControl*>(page->browser().control());
+}
+
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+  return os << "rgb(" << c.r << "," << c.g << "," << c.b << ")";
+}
+
+class TabPaintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CBrowserTabCtrl::SetCommandLineAddress("");
+    window_.set_default_size(700, 300);
+    window_.move(0, 0);
+    window_.add(strip_);
+    window_.show_all();
+    strip_.ResetTabs();
+    strip_.AddTab("", "http://one.test/", true);
+    strip_.AddTab("", "http://two.test/", true);  // tab 2 is current
+    for (int i = 0; i < 3; ++i) Fake(strip_.page(i))->FireTitle("Tab " + std::to_string(i));
+    ASSERT_TRUE(test::PumpUntil([&] { return strip_.TabRect(2).get_width() > 0; }));
+  }
+
+  // What the strip draws now.
+  Glib::RefPtr<Gdk::Pixbuf> Shot() { return test::Render(strip_); }
+  // The strip's point (x, y) in a shot.
+  static Rgb Pixel(const Glib::RefPtr<Gdk::Pixbuf>& shot, int x, int y) {
+    const guint8* p = shot->get_pixels() + y * shot->get_rowstride() + x * shot->get_n_channels();
+    return {p[0], p[1], p[2]};
+  }
+  Rgb LampPixel(const Glib::RefPtr<Gdk::Pixbuf>& shot, int tab) {
+    Gdk::Rectangle r = strip_.TabRect(tab);
+    const auto& lamp = CTabStripModel::kLamp;
+    return Pixel(shot, r.get_x() + (lamp.left + lamp.right) / 2,
+                 r.get_y() + (lamp.top + lamp.bottom) / 2);
+  }
+  // Pixels of pure blue text in a tab's rectangle.
+  int BluePixels(const Glib::RefPtr<Gdk::Pixbuf>& shot, int tab) {
+    Gdk::Rectangle r = strip_.TabRect(tab);
+    int n = 0;
+    for (int y = r.get_y(); y < r.get_y() + r.get_height(); ++y) {
+      for (int x = r.get_x(); x < r.get_x() + r.get_width(); ++x) {
+        Rgb c = Pixel(shot, x, y);
+        if (c.b > 180 && c.r < 90 && c.g < 90) ++n;
+      }
+    }
+    return n;
+  }
+  // The pointer's way into, over and out of the tab row, at the middle of a tab.
+  void Enter(int tab) { test::Cross(strip_, Middle(tab).get_x(), Middle(tab).get_y(), true); }
+  void MoveOnto(int tab) { test::Move(strip_, Middle(tab).get_x(), Middle(tab).get_y()); }
+  void Leave(int tab, GdkCrossingMode mode = GDK_CROSSING_NORMAL) {
+    test::Cross(strip_, Middle(tab).get_x(), Middle(tab).get_y(), false, mode);
+  }
+  Gdk::Point Middle(int tab) {
+    Gdk::Rectangle r = strip_.TabRect(tab);
+    return Gdk::Point(r.get_x() + r.get_width() / 2, r.get_y() + r.get_height() / 2);
+  }
+
+  test::ScopedStore store_;
+  Gtk::Window window_;
+  CBrowserTabCtrl strip_;
+};
+
+TEST_F(TabPaintTest, LampsShowWhichPagesLoadAndTheSelectedLampIsFramed) {
+  Fake(strip_.page(0))->busy = true;
+  Fake(strip_.page(2))->busy = true;
+  strip_.queue_draw();
+  auto shot = Shot();
+  EXPECT_EQ(LampPixel(shot, 0), (Rgb{255, 0, 0}));
+  EXPECT_EQ(LampPixel(shot, 1), (Rgb{0, 200, 10}));
+  EXPECT_EQ(LampPixel(shot, 2), (Rgb{255, 0, 0}));
+
+  // The frame: shadow along the top and left, light along the bottom and
+  // right, on the selected tab only.
+  const auto& f = CTabStripModel::kLampFrame;
+  for (int tab = 0; tab < 3; ++tab) {
+    Gdk::Rectangle r = strip_.TabRect(tab);
+    Rgb top_left = Pixel(shot, r.get_x() + f.left, r.get_y() + f.top);
+    Rgb bottom_right = Pixel(shot, r.get_x() + f.right - 1, r.get_y() + f.bottom - 1);
+    if (tab == strip_.current_tab()) {
+      EXPECT_EQ(top_left, (Rgb{128, 128, 128})) << tab;
+      EXPECT_EQ(bottom_right, (Rgb{255, 255, 255})) << tab;
+    } else {
+      EXPECT_NE(top_left, (Rgb{128, 128, 128})) << tab;
+      EXPECT_NE(bottom_right, (Rgb{255, 255, 255})) << tab;
+    }
+  }
+
+  // A page that has finished loading has its tab drawn again, green, by the
+  // next busy report at the latest, with nothing else asking for a redraw.
+  test::PumpUntil([&] { return strip_.TabLabel(0)->drawn_busy(); }, 2000);
+  ASSERT_TRUE(strip_.TabLabel(0)->drawn_busy()) << "the window has drawn the red lamp";
+  Fake(strip_.page(0))->busy = false;
+  EXPECT_TRUE(test::PumpUntil([&] { return !strip_.TabLabel(0)->drawn_busy(); }, 3000));
+  EXPECT_TRUE(strip_.TabLabel(2)->drawn_busy());
+  EXPECT_EQ(LampPixel(Shot(), 0), (Rgb{0, 200, 10}));
+}
+
+TEST_F(TabPaintTest, TheTabUnderThePointerHasBlueTextUntilThePointerLeaves) {
+  EXPECT_EQ(BluePixels(Shot(), 1), 0);
+  // Coming to rest on a tab is enough, without moving over it.
+  Enter(1);
+  EXPECT_EQ(strip_.hover_tab(), 1);
+  auto shot = Shot();
+  EXPECT_GT(BluePixels(shot, 1), 10);
+  EXPECT_EQ(BluePixels(shot, 0), 0);
+  EXPECT_EQ(BluePixels(shot, 2), 0);
+
+  // Straight onto the next tab: the first goes back at once.
+  MoveOnto(2);
+  EXPECT_EQ(strip_.hover_tab(), 2);
+  shot = Shot();
+  EXPECT_EQ(BluePixels(shot, 1), 0);
+  EXPECT_GT(BluePixels(shot, 2), 10);
+
+  // A menu that takes the pointer while it rests on the tab keeps it blue.
+  Leave(2, GDK_CROSSING_GRAB);
+  EXPECT_EQ(strip_.hover_tab(), 2);
+
+  // Off the strip: no tab is blue, with no timer to wait for.
+  Leave(2);
+  EXPECT_EQ(strip_.hover_tab(), -1);
+  shot = Shot();
+  for (int tab = 0; tab < 3; ++tab) EXPECT_EQ(BluePixels(shot, tab), 0) << tab;
+}
+
+TEST_F(TabPaintTest, TheRightButtonSetsTheContextTabAndOpensTheMenu) {
+  Gtk::Menu menu;
+  auto* item = Gtk::make_managed<Gtk::MenuItem>("item");
+  menu.append(*item);
+  menu.show_all();
+  strip_.SetContextMenu(&menu);
+  Gdk::Rectangle first = strip_.TabRect(0);
+  Gdk::Rectangle last = strip_.TabRect(2);
+  struct Case {
+    const char* where;
+    int x, y;
+    int context;
+  };
+  const Case cases[] = {
+      {"on tab 0", first.get_x() + 20, first.get_y() + first.get_height() / 2, 0},
+      {"on tab 2", last.get_x() + 20, last.get_y() + last.get_height() / 2, 2},
+      {"on the lower edge of tab 0", first.get_x() + 20, first.get_y() + first.get_height() - 1, 0},
+      {"right of the last tab", last.get_x() + last.get_width() + 40, last.get_y() + 5, 3},
+  };
+  for (const Case& c : cases) {
+    const_cast<CTabStripModel&>(strip_.model()).set_context(-7);
+    test::RightClick(strip_, c.x, c.y);
+    EXPECT_EQ(strip_.context_index(), c.context) << c.where;
+    // The menu opens wherever the tab row was clicked; the current tab stays.
+    EXPECT_TRUE(menu.get_visible()) << c.where;
+    EXPECT_EQ(strip_.current_tab(), 2) << c.where;
+    menu.popdown();
+    test::Pump(20);
+  }
+}
+
+}  // namespace
