@@ -20,6 +20,10 @@ struct MenuItem {
 // Menu resource 128, the menu bar. Popup 2 is "查看(&V)", 4 "收藏(&F)", 5 "分组(&T)".
 const std::vector<MenuItem>& MainMenu();
 
+// Menu resource 146, the group tree's context menus: popup 0 "Functions"
+// for a group, popup 1 "Add Group" for the root.
+const std::vector<MenuItem>& GroupTreeMenu();
+
 // Accelerator table 128.
 struct Accelerator {
   unsigned key;        // a toolkit key value

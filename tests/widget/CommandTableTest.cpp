@@ -259,12 +259,11 @@ TEST_F(CommandTableTest, EveryMenuToolBarKeyAndBarIdHasAHandler) {
   }
   // Ids the accelerator table has always carried with nothing behind them.
   const std::set<int> served_by_nothing = {ID_GO_NEW_WINDOW_KEY, ID_EDIT_UNDO};
-  // Features that come with their own windows: mailing a page, favorites,
-  // tab groups and the options dialog.
+  // Features that come with their own windows: mailing a page, favorites
+  // and the options dialog.
   const std::set<int> owned_elsewhere = {
       ID_FILE_MAIL_PAGE,     IDC_BAR_MAIL_PAGE,     ID_FAVORITES_ADD,        ID_TAB_ADD_FAVORITE,
-      ID_FAVORITES_ORGANIZE, IDC_BAR_ORGANIZE_FAVORITES, ID_GROUP_ADD_CURRENT, ID_GROUP_SAVE_TABS,
-      IDC_BAR_SAVE_GROUP,    ID_GROUP_ORGANIZE,     ID_GROUP_IMPORT,         ID_VIEW_GROUP_PANE_TREE,
+      ID_FAVORITES_ORGANIZE, IDC_BAR_ORGANIZE_FAVORITES,
       ID_TOOLS_OPTIONS,
   };
   for (int id : ids) {
