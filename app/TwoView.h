@@ -7,16 +7,19 @@
 
 #include <string>
 
+#include "groups/GroupStore.h"
 #include "tabs/BrowserTabCtrl.h"
 
-class CTwoView : public Gtk::Box {
+// Opening a group (groups::OpenGroup) acts on the view's strip through the
+// view's own OpenTab, CloseAllTabs and CloseFirstTab.
+class CTwoView : public Gtk::Box, public groups::GroupTabTarget {
  public:
   CTwoView();
 
   // The first tab; called once the view is in its window.
   void OnInitialUpdate();
 
-  void OpenTab(const std::string& caption, const std::string& address);
+  void OpenTab(const std::string& caption, const std::string& address) override;
   void OpenHomeTab();
   int OpenInBlankTab(const std::string& address);
   void NavigateCurrentTab(const std::string& address);
@@ -25,15 +28,19 @@ class CTwoView : public Gtk::Box {
 
   void CloseCurrentTab();
   void CloseContextTab();
-  void CloseAllTabs();
+  void CloseAllTabs() override;
   void CloseAllButContextTab();
   void CloseAllButCurrentTab();
-  void CloseFirstTab();
+  void CloseFirstTab() override;
   void SelectNextTab();
   void SelectPreviousTab();
 
   std::string GetCurrentAddress();
   std::string GetContextAddress();
+
+  void SaveTabsToGroup(const std::string& name) { strip_.SaveTabsToGroup(name); }
+  void ReplaceGroupWithTabs(const std::string& name) { strip_.ReplaceGroupWithTabs(name); }
+  void AddCurrentTabToGroup(const std::string& name) { strip_.AddCurrentTabToGroup(name); }
 
   void GoBack();
   void GoForward();

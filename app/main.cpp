@@ -1,10 +1,14 @@
 // Vextramo: a tabbed web browser with tab groups.
 #include "app/MorlentApp.h"
 #include "frame/MainFrame.h"
+#include "groups/GroupStore.h"
+#include "platform/MessageBox.h"
 #include "platform/webcontrol/WebKitControl.h"
 
 int main(int argc, char** argv) {
   platform::SetWebControlFactory(platform::MakeWebKitControl);
+  // A broken entry met while the group store is walked is shown, once.
+  groups::SetEnumErrorReporter(platform::ShowEnumError);
   CMorlentApp app([] { return std::make_unique<CMainFrame>(); });
   return app.Run(argc, argv);
 }

@@ -39,3 +39,12 @@ GObject* CUiBuilder::object(const std::string& id, GType type) const {
 std::string CUiBuilder::Describe(const std::string& id) const {
   return "object \"" + id + "\" of " + path_;
 }
+
+Glib::RefPtr<Gdk::Pixbuf> CUiBuilder::LoadImage(const std::string& resource_path) {
+  RegisterResources();
+  try {
+    return Gdk::Pixbuf::create_from_resource(resource_path);
+  } catch (const Glib::Error& e) {
+    throw std::runtime_error("cannot load " + resource_path + ": " + std::string(e.what()));
+  }
+}

@@ -32,6 +32,11 @@ class CUiBuilder {
 
   const Glib::RefPtr<Gtk::Builder>& builder() const { return builder_; }
 
+  // A picture among the program's resources, e.g.
+  // "/org/vextramo/icons/group-139.png". Throws std::runtime_error when it
+  // is missing.
+  static Glib::RefPtr<Gdk::Pixbuf> LoadImage(const std::string& resource_path);
+
  private:
   std::string Describe(const std::string& id) const;
 

@@ -9,6 +9,7 @@
 #include "frame/OrganizeFavoritesDlg.h"
 #include "frame/WebLinks.h"
 #include "platform/Mail.h"
+#include "groups/GroupStore.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/Paths.h"
@@ -92,6 +93,14 @@ const CMainFrame::CommandEntry CMainFrame::kCommands[] = {
     {ID_PREV_PANE, &CMainFrame::OnNextPane},
     {ID_TOOLS_INTERNET_OPTIONS, &CMainFrame::OnToolsInternetOptions},
     {ID_TOOLS_OPTIONS, &CMainFrame::OnToolsOptions},
+    {ID_GROUP_SAVE_TABS, &CMainFrame::OnGroupSaveTabs},
+    {IDC_BAR_SAVE_GROUP, &CMainFrame::OnGroupSaveTabs},
+    {ID_GROUP_ADD_CURRENT, &CMainFrame::OnGroupAddCurrent},
+    {ID_GROUP_ORGANIZE, &CMainFrame::OnGroupOrganize},
+    {ID_GROUP_IMPORT, &CMainFrame::OnGroupImport},
+    // Export belongs to the group tree: it works while the tree is the
+    // active view.
+    {ID_GROUP_EXPORT, &CMainFrame::OnGroupExport},
     {IDOK_ADDRESS, &CMainFrame::OnAddressEnter},
     {IDC_GO, &CMainFrame::OnAddressGo},
     {ID_FILE_MAIL_PAGE, &CMainFrame::OnFileMailPage},
@@ -135,12 +144,22 @@ CMainFrame::CMainFrame()
   cool_menus_.AddToolbarImages(IDR_MENU_IMAGES);
   menus_.SetMenuManager(&cool_menus_);
   BuildMenus();
+  BuildGroupMenu();
   layout_.pack_start(menu_bar_, false, false);
   BuildBars();
   layout_.pack_start(bands_, false, false);
 
   splitter_.CreateStatic(one_view_, 150, two_view_);
   layout_.pack_start(splitter_, true, true);
+  one_view_.SetTabTarget([this]() -> groups::GroupTabTarget* { return GetTabView(); });
+  one_view_.signal_group_renamed().connect(sigc::mem_fun(*this, &CMainFrame::OnGroupRenamed));
+  one_view_.signal_group_deleted().connect(sigc::mem_fun(*this, &CMainFrame::OnGroupDeleted));
+  one_view_.signal_group_imported().connect(
+      sigc::mem_fun(*this, &CMainFrame::AppendGroupMenuItem));
+  one_view_.signal_active_view().connect(
+      [this](bool active) { SetActiveView(active ? &one_view_ : nullptr); });
+  one_view_.OnInitialUpdate();
+  TrackActiveView();
 
   status_bar_.SetIndicators({"", kIndicatorPane1});
   layout_.pack_start(status_bar_, false, false);
@@ -215,6 +234,90 @@ void CMainFrame::BuildFavoritesMenu() {
                          "收藏夹中的链接超过 " + std::to_string(ID_FAVORITES_LAST - ID_FAVORITES_FIRST + 1) +
                              " 个，其余的链接没有列在收藏菜单中。",
                          "", platform::mb::kOk | platform::mb::kIconInformation);
+  }
+}
+
+void CMainFrame::BuildGroupMenu() {
+  // The start-up fill takes the counter's value, then raises it.
+  group_id_counter_ = ID_GROUP_FIRST;
+  for (const std::string& name : groups::ListGroups()) {
+    AddGroupMenuItem(group_id_counter_, name);
+    ++group_id_counter_;
+  }
+}
+
+void CMainFrame::AppendGroupMenuItem(const std::string& name) {
+  // Later additions raise the counter, then take it.
+  ++group_id_counter_;
+  AddGroupMenuItem(group_id_counter_, name);
+}
+
+void CMainFrame::AddGroupMenuItem(int id, const std::string& name) {
+  if (id > ID_GROUP_LAST) {
+    // No item that would do nothing when chosen; the window may not be up
+    // yet while the menu is first filled.
+    if (!told_group_menu_full_) {
+      Glib::signal_idle().connect_once(sigc::mem_fun(*this, &CMainFrame::TellGroupMenuFull));
+    }
+    return;
+  }
+  Gtk::Menu* menu = menus_.Popup(menu_bar_, 5);
+  if (!menu) return;
+  // The name as it is: no mnemonic.
+  Gtk::MenuItem* item = CMenuBuilder::MakeNameItem(name, id);
+  item->signal_activate().connect([this, id] { OnCommand(id); });
+  menu->append(*item);
+  item->show();
+  group_menu_[id] = {name, item};
+}
+
+void CMainFrame::TellGroupMenuFull() {
+  if (told_group_menu_full_) return;
+  told_group_menu_full_ = true;
+  platform::MessageBox(this,
+                       "分组菜单最多只能列出 500 个分组, 新的分组不会再加入菜单.\n"
+                       "它们仍然列在分组栏中, 可以在那里打开.",
+                       "Vextramo 警告   ", platform::mb::kOk | platform::mb::kIconInformation);
+}
+
+bool CMainFrame::OnGroupRenamed(const std::string& old_name, const std::string& new_name) {
+  for (auto& [id, entry] : group_menu_) {
+    if (entry.name != old_name) continue;
+    entry.name = new_name;
+    CMenuBuilder::SetNameItemText(*entry.item, new_name);
+    return true;
+  }
+  return false;
+}
+
+bool CMainFrame::OnGroupDeleted(const std::string& name) {
+  for (auto it = group_menu_.begin(); it != group_menu_.end(); ++it) {
+    if (it->second.name != name) continue;
+    delete it->second.item;
+    group_menu_.erase(it);
+    return true;
+  }
+  return false;
+}
+
+void CMainFrame::TrackActiveView() {
+  // A press anywhere in a pane makes it the active view, before the pane
+  // itself handles the press.
+  for (Gtk::Widget* pane :
+       {static_cast<Gtk::Widget*>(&one_view_), static_cast<Gtk::Widget*>(&two_view_)}) {
+    auto press = Gtk::GestureMultiPress::create(*pane);
+    press->set_propagation_phase(Gtk::PHASE_CAPTURE);
+    press->set_button(0);
+    press->signal_pressed().connect([this, pane](int, double, double) { SetActiveView(pane); });
+    view_presses_.push_back(press);
+  }
+  SetActiveView(nullptr);
+}
+
+void CMainFrame::SetActiveView(Gtk::Widget* view) {
+  active_view_ = view;
+  if (Gtk::ToolButton* export_button = tool_bar_.Button(ID_GROUP_EXPORT)) {
+    export_button->set_sensitive(view == &one_view_);
   }
 }
 
@@ -312,6 +415,11 @@ bool CMainFrame::OnCommand(int id) {
   if (id >= ID_TRANSLATE_FIRST && id <= ID_TRANSLATE_LAST) {
     std::string request = TranslationRequest(view->GetCurrentAddress(), id);
     if (!request.empty()) view->OpenTab("", request);
+    return true;
+  }
+  if (id >= ID_GROUP_FIRST && id <= ID_GROUP_LAST) {
+    auto it = group_menu_.find(id);
+    if (it != group_menu_.end()) groups::OpenGroup(it->second.name, "", *view);
     return true;
   }
   if (const char* option = HelpLinkOption(id)) {
@@ -441,6 +549,7 @@ void CMainFrame::OnViewGroupPane() {
   if (group_pane_shown_) {
     splitter_.HideColumn(0);
     group_pane_shown_ = false;
+    if (active_view_ == &one_view_) SetActiveView(GetTabView());
   } else {
     splitter_.ShowColumn();
     group_pane_shown_ = true;
@@ -491,8 +600,10 @@ void CMainFrame::OnNextPane() {
   bool in_tree = focus && (focus == &one_view_ || focus->is_ancestor(one_view_));
   if (in_tree || !group_pane_shown_) {
     GetTabView()->child_focus(Gtk::DIR_TAB_FORWARD);
+    SetActiveView(GetTabView());
   } else {
     one_view_.tree().grab_focus();
+    SetActiveView(&one_view_);
   }
 }
 
@@ -504,6 +615,33 @@ void CMainFrame::OnToolsOptions() {
     options_->signal_show_go_button().connect([this](bool show) { address_bar_.ShowGoButton(show); });
   }
   options_->DoModal(this);
+}
+
+void CMainFrame::OnGroupSaveTabs() {
+  // The counter moves on even when the dialog is cancelled.
+  ++group_id_counter_;
+  std::string name = one_view_.ChooseGroupForSave();
+  if (name.empty()) return;
+  CTwoView* view = GetTabView();
+  if (groups::GroupExists(name)) {
+    // The group's menu item stays; its items become the open tabs.
+    view->ReplaceGroupWithTabs(name);
+  } else {
+    AddGroupMenuItem(group_id_counter_, name);
+    view->SaveTabsToGroup(name);
+  }
+}
+
+void CMainFrame::OnGroupAddCurrent() {
+  std::string name = one_view_.ChooseGroupForAdd();
+  if (!name.empty()) GetTabView()->AddCurrentTabToGroup(name);
+}
+
+void CMainFrame::OnGroupOrganize() { one_view_.OrganizeGroups(); }
+void CMainFrame::OnGroupImport() { one_view_.ImportGroupFile(); }
+
+void CMainFrame::OnGroupExport() {
+  if (active_view_ == &one_view_) one_view_.ExportGroupFile();
 }
 
 void CMainFrame::OnAddressEnter() {

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/FrameWnd.h"
 #include "app/MorlentDoc.h"
@@ -54,6 +55,24 @@ class CMainFrame : public CFrameWnd {
   void OnAddressReport(const std::string& address);
   void OnProgressReport(long position, long maximum);
 
+  // The group menu. A group added while the program runs gets the next id;
+  // the tree pane's reports rename or remove the first item of a name and
+  // answer whether one was found.
+  void AppendGroupMenuItem(const std::string& name);
+  bool OnGroupRenamed(const std::string& old_name, const std::string& new_name);
+  bool OnGroupDeleted(const std::string& name);
+  struct GroupMenuEntry {
+    std::string name;
+    Gtk::MenuItem* item;
+  };
+  // Group command id to its menu entry, in id order.
+  const std::map<int, GroupMenuEntry>& group_menu_entries() const { return group_menu_; }
+  int group_id_counter() const { return group_id_counter_; }
+  // The pane last clicked into (the group tree or the tab view), or null;
+  // the tool bar's export works only while it is the group tree.
+  Gtk::Widget* active_view() const { return active_view_; }
+  void SetActiveView(Gtk::Widget* view);
+
   bool group_pane_shown() const { return group_pane_shown_; }
   bool address_bar_shown() const { return address_bar_shown_; }
   CPaneSplitter& splitter() { return splitter_; }
@@ -85,6 +104,13 @@ class CMainFrame : public CFrameWnd {
   void BuildMenus();
   void BuildAccelerators();
   void ApplyStartupLayout();
+  void BuildGroupMenu();
+  // Puts an item for a group at the end of the group menu, unless the id is
+  // past the group range: then the user is told, once, that the menu is
+  // full (the tree still lists the group).
+  void AddGroupMenuItem(int id, const std::string& name);
+  void TellGroupMenuFull();
+  void TrackActiveView();
   void ApplyAddressBarLayout();
   // Closes the window when the shutdown setting allows it.
   void OnClose();
@@ -134,6 +160,11 @@ class CMainFrame : public CFrameWnd {
   void OnTabViewSource();
   void OnToolsInternetOptions();
   void OnToolsOptions();
+  void OnGroupSaveTabs();
+  void OnGroupAddCurrent();
+  void OnGroupOrganize();
+  void OnGroupImport();
+  void OnGroupExport();
   void OnAddressEnter();
   void OnAddressGo();
   void OpenAddressFromBar(const std::string& text, bool enter);
@@ -176,4 +207,9 @@ class CMainFrame : public CFrameWnd {
   bool group_pane_shown_ = true;
   bool address_bar_shown_ = true;
   std::map<int, std::string> favorites_;
+  int group_id_counter_ = 0;
+  std::map<int, GroupMenuEntry> group_menu_;
+  bool told_group_menu_full_ = false;
+  Gtk::Widget* active_view_ = nullptr;
+  std::vector<Glib::RefPtr<Gtk::GestureMultiPress>> view_presses_;
 };

@@ -29,6 +29,44 @@ std::string CMenuBuilder::KeyText(const std::string& text) {
   return tab == std::string::npos ? std::string() : text.substr(tab + 1);
 }
 
+// The manager's copy of a name has every "&" doubled, so a name never gives
+// its item a mnemonic letter.
+std::string CMenuBuilder::NameText(const std::string& name) {
+  std::string text;
+  for (char c : name) {
+    text += c;
+    if (c == '&') text += '&';
+  }
+  return text;
+}
+
+Gtk::MenuItem* CMenuBuilder::MakeNameItem(const std::string& name, int id) {
+  auto* entry = Gtk::make_managed<Gtk::MenuItem>();
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
+  auto* label = Gtk::make_managed<Gtk::Label>(name, false);
+  label->set_xalign(0);
+  auto* keys = Gtk::make_managed<Gtk::Label>();
+  keys->get_style_context()->add_class("accelerator");
+  row->pack_start(*label, true, true);
+  row->pack_end(*keys, false, false);
+  entry->add(*row);
+  row->show_all();
+  keys->hide();
+  keys->set_no_show_all(true);
+  CCoolMenuManager::TagItem(*entry, id, NameText(name));
+  return entry;
+}
+
+void CMenuBuilder::SetNameItemText(Gtk::MenuItem& item, const std::string& name) {
+  auto* row = dynamic_cast<Gtk::Box*>(item.get_child());
+  if (!row) return;
+  std::vector<Gtk::Widget*> children = row->get_children();
+  if (auto* label = children.empty() ? nullptr : dynamic_cast<Gtk::Label*>(children[0])) {
+    label->set_text(name);
+  }
+  if (CCoolMenuManager::MenuItemTag* tag = CCoolMenuManager::Tag(item)) tag->text = NameText(name);
+}
+
 Gtk::MenuItem* CMenuBuilder::Make(const res::MenuItem& item, Gtk::RadioMenuItem::Group* radio_group) {
   if (!item.text) return Gtk::make_managed<Gtk::SeparatorMenuItem>();
   Gtk::MenuItem* entry = nullptr;

@@ -28,6 +28,13 @@ class CMenuBuilder {
   void Fill(Gtk::MenuShell& shell, const std::vector<res::MenuItem>& items);
   // The item built first for a command id, or null.
   Gtk::MenuItem* Item(int id) const;
+  // An item for a name the user gave (a group, a favorite, a folder): shown
+  // as it is, with no mnemonic taken from it, laid out like the items built
+  // from the resources so that its text lines up with theirs. `id` is the
+  // command the item stands for, 0 for a submenu.
+  static Gtk::MenuItem* MakeNameItem(const std::string& name, int id);
+  // Gives an item made by MakeNameItem another name.
+  static void SetNameItemText(Gtk::MenuItem& item, const std::string& name);
   // The popup at a position of the menu bar.
   Gtk::Menu* Popup(Gtk::MenuBar& bar, int position) const;
 
@@ -42,6 +49,7 @@ class CMenuBuilder {
   void SetChecked(int id, bool checked);
 
  private:
+  static std::string NameText(const std::string& name);
   Gtk::MenuItem* Make(const res::MenuItem& item, Gtk::RadioMenuItem::Group* radio_group);
 
   CommandSink run_;

@@ -124,6 +124,17 @@ void DeleteGroupItem(const std::string& group, const std::string& page) {
   platform::Store().DeleteValue(key, page);
 }
 
+void ReplaceGroupItem(const std::string& group, const std::string& old_page, const std::string& page,
+                      const std::string& address) {
+  Registry::Transaction tx(platform::Store());
+  if (!tx.ok()) return;
+  Key key;
+  if (!OpenGroupKey(group, &key)) return;
+  platform::Store().DeleteValue(key, old_page);
+  platform::Store().SetValue(key, page, address);
+  tx.Commit();
+}
+
 void DeleteGroup(const std::string& name) {
   if (!IsValidGroupName(name)) return;
   platform::Store().DeleteKey(Hive::LocalMachine, kGroupRoot / name);

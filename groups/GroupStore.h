@@ -47,6 +47,11 @@ void WriteGroupItem(const std::string& group, const std::string& page, const std
 void WriteGroupItems(const std::string& group, const std::vector<GroupItem>& items);
 // Removes one item; a missing item is no error.
 void DeleteGroupItem(const std::string& group, const std::string& page);
+// An item given a new name and address: the item `old_page` is removed and
+// the new one written (replacing an item of that name), as one change, so a
+// crash in between cannot lose the item.
+void ReplaceGroupItem(const std::string& group, const std::string& old_page, const std::string& page,
+                      const std::string& address);
 // Removes a group with all its items.
 void DeleteGroup(const std::string& name);
 // Moves every value of the old group (the unnamed value too) into the group

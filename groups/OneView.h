@@ -1,22 +1,137 @@
 // The left pane of the main window: the tree of tab groups under the root
-// "Tab Groups".
+// "Tab Groups". A click on a group opens it as tabs; the right button offers
+// organize, delete, rename and export on a group and import on the root. It
+// also lends its dialogs to the frame's group commands (choosing a name to
+// save the tabs as, a group to add the current tab to, a group to organize).
+//
+// The tree keeps only group names, in step with the store through its own
+// operations; every operation reads the store by name. Renames, deletions
+// and imported groups are reported to the frame, which keeps the group menu.
 #pragma once
 
 #include <gtkmm.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "groups/GroupEditorDlg.h"
+#include "groups/GroupListDlg.h"
+#include "groups/GroupStore.h"
+#include "groups/RenameGroupDlg.h"
+
 class COneView : public Gtk::ScrolledWindow {
  public:
   COneView();
+  ~COneView() override;
 
-  Gtk::TreeView& tree() { return tree_; }
-  Glib::RefPtr<Gtk::TreeStore> model() { return store_; }
+  // Fills the tree from the store; called once the pane is in its window.
+  void OnInitialUpdate();
+  // Where the pages of a group opened by a click go (the tab view).
+  void SetTabTarget(std::function<groups::GroupTabTarget*()> target) {
+    tab_target_ = std::move(target);
+  }
 
- private:
+  // For the frame's commands. Each returns the name chosen, or "" when the
+  // dialog was cancelled; a new name for saving gets its tree item here.
+  std::string ChooseGroupForSave();
+  std::string ChooseGroupForAdd();
+  void OrganizeGroups();
+  void ImportGroupFile();
+  void ExportGroupFile();
+
+  // The context menu's commands: organize, delete, rename, export (on the
+  // selected group) and import.
+  void OnCommand(int id);
+
+  // Reports to the frame. Renamed (old, new) and deleted (name) answer
+  // whether a menu item of that name was found; imported (name) asks for a
+  // menu item for a new group; the bool signal clears (false) and restores
+  // (true) the pane as the frame's active view while the editor runs.
+  sigc::signal<bool(const std::string&, const std::string&)>& signal_group_renamed() {
+    return renamed_;
+  }
+  sigc::signal<bool(const std::string&)>& signal_group_deleted() { return deleted_; }
+  sigc::signal<void(const std::string&)>& signal_group_imported() { return imported_; }
+  sigc::signal<void(bool)>& signal_active_view() { return active_view_; }
+
+  // The tree's columns: the text (a group name or the root's text) and its
+  // picture.
   struct Columns : Gtk::TreeModelColumnRecord {
     Gtk::TreeModelColumn<Glib::ustring> name;
-    Columns() { add(name); }
+    Gtk::TreeModelColumn<Glib::RefPtr<Gdk::Pixbuf>> image;
+    Columns() {
+      add(name);
+      add(image);
+    }
   };
+  const Columns& columns() const { return columns_; }
+  Gtk::TreeView& tree() { return tree_; }
+  Glib::RefPtr<Gtk::TreeStore> model() { return store_; }
+  Gtk::TreeIter root() const { return root_; }
+  // The texts of the root's children, in tree order.
+  std::vector<std::string> GroupNames() const;
+  // The image list: 0 is icon 142, 1 icon 141, 2 icon 140, 3 icon 139.
+  const std::vector<Glib::RefPtr<Gdk::Pixbuf>>& images() const { return images_; }
+  CGroupListDlg& group_list_dialog() { return list_dialog_; }
+  CGroupEditorDlg& group_editor() { return editor_; }
+  CRenameGroupDlg& rename_dialog() { return rename_dialog_; }
+  // Popup 0 "Functions" and popup 1 "Add Group" of the context menu.
+  Gtk::Menu& context_menu(int popup) { return popup == 0 ? functions_menu_ : add_group_menu_; }
+
+ private:
+  // The tree control: the pane acts on a button press after the tree has
+  // done its own part (selecting, expanding).
+  class GroupTree : public Gtk::TreeView {
+   public:
+    explicit GroupTree(COneView& pane) : pane_(pane) {}
+
+   protected:
+    bool on_button_press_event(GdkEventButton* event) override;
+
+   private:
+    COneView& pane_;
+  };
+
+  void OnLeftButtonDown(GdkEventButton* event);
+  void OnRightButtonDown(GdkEventButton* event);
+  // The row at the point of a press on the rows, if any.
+  bool RowAt(const GdkEventButton* event, Gtk::TreeModel::Path* path);
+  // True when this press is the second of a double click.
+  bool IsSecondClick(const GdkEventButton* event);
+  void OnRowActivated(const Gtk::TreeModel::Path& path, Gtk::TreeViewColumn* column);
+
+  void OnOrganize();
+  void OnDelete();
+  void OnRename();
+  // Runs the group editor on a group, the pane cleared as the active view
+  // meanwhile.
+  void RunEditor(const std::string& group);
+  void AppendGroupItem(const std::string& name);
+  // The selected item when it is a group, else an invalid iterator.
+  Gtk::TreeIter SelectedGroup();
+  Gtk::Window* Owner();
+  void BuildMenu(Gtk::Menu& menu, int popup);
+
   Columns columns_;
   Glib::RefPtr<Gtk::TreeStore> store_;
-  Gtk::TreeView tree_;
+  GroupTree tree_{*this};
+  Gtk::TreeIter root_;
+  std::vector<Glib::RefPtr<Gdk::Pixbuf>> images_;
+  Gtk::Menu functions_menu_;
+  Gtk::Menu add_group_menu_;
+  CRenameGroupDlg rename_dialog_;
+  CGroupListDlg list_dialog_;
+  CGroupEditorDlg editor_;
+  std::function<groups::GroupTabTarget*()> tab_target_;
+
+  // The last left press, to tell the second press of a double click.
+  guint32 last_press_time_ = 0;
+  double last_press_x_ = 0, last_press_y_ = 0;
+  bool last_press_was_first_ = false;
+
+  sigc::signal<bool(const std::string&, const std::string&)> renamed_;
+  sigc::signal<bool(const std::string&)> deleted_;
+  sigc::signal<void(const std::string&)> imported_;
+  sigc::signal<void(bool)> active_view_;
 };

@@ -160,6 +160,24 @@ const std::vector<MenuItem>& TabMenu() {
   return menu;
 }
 
+const std::vector<MenuItem>& GroupTreeMenu() {
+  static const std::vector<MenuItem> menu = {
+      {"Functions", 0, {
+           {"整理(&O)... ", ID_GROUP_TREE_ORGANIZE, {}},
+           Sep(),
+           {"删除(&D)... ", ID_GROUP_TREE_DELETE, {}},
+           Sep(),
+           {"重命名(&R)...", ID_GROUP_TREE_RENAME, {}},
+           Sep(),
+           {"输出(&E)...", ID_GROUP_EXPORT, {}},
+       }},
+      {"Add Group", 0, {
+           {"载入(&I)...", ID_GROUP_TREE_IMPORT, {}},
+       }},
+  };
+  return menu;
+}
+
 const std::vector<Accelerator>& MainAccelerators() {
   static const std::vector<Accelerator> table = {
       {GDK_KEY_h, GDK_CONTROL_MASK, ID_GO_HOME},
@@ -194,7 +212,7 @@ const std::vector<int>& MainToolBar() {
       ID_GO_HOME, ID_GO_SEARCH, 0,
       ID_TOOLS_INTERNET_OPTIONS, 0,
       ID_GROUP_SAVE_TABS, ID_GROUP_ORGANIZE, ID_TOOLS_OPTIONS, ID_GROUP_IMPORT,
-      ID_VIEW_GROUP_PANE_TREE, 0,
+      ID_GROUP_EXPORT, 0,
       ID_VIEW_GROUP_PANE,
   };
   return bar;
@@ -225,7 +243,7 @@ const char* ToolBarIcon(int id) {
     case ID_GROUP_ORGANIZE: return "folder";
     case ID_TOOLS_OPTIONS: return "preferences-system";
     case ID_GROUP_IMPORT: return "document-import";
-    case ID_VIEW_GROUP_PANE_TREE: return "view-list";
+    case ID_GROUP_EXPORT: return "document-export";
     case ID_VIEW_GROUP_PANE: return "view-dual";
     default: return nullptr;
   }
@@ -240,7 +258,7 @@ const ToolBarResource* FindToolBar(int id) {
       ID_FILE_OPEN_ADDRESS, ID_FILE_SAVE_AS, ID_FAVORITES_ADD, ID_FILE_MAIL_PAGE, ID_FILE_MAIL_LINK,
       ID_VIEW_SOURCE, ID_FILE_PRINT, ID_GO_HOME, ID_GO_SEARCH, ID_TOOLS_INTERNET_OPTIONS,
       ID_GROUP_SAVE_TABS, ID_GROUP_ORGANIZE, ID_TOOLS_OPTIONS, ID_GROUP_IMPORT,
-      ID_VIEW_GROUP_PANE_TREE, ID_VIEW_GROUP_PANE, 0,
+      ID_GROUP_EXPORT, ID_VIEW_GROUP_PANE, 0,
       ID_FILE_NEW_BLANK, ID_FILE_NEW_HOME, ID_FILE_NEW_CURRENT, ID_FILE_CLOSE_TAB,
       ID_FILE_CLOSE_ALL, ID_FILE_CLOSE_OTHERS, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP,
       ID_FILE_PROPERTIES, ID_APP_EXIT, 0,

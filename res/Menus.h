@@ -23,6 +23,9 @@ const std::vector<MenuItem>& MainMenu();
 
 // Menu resource 148, the tab strip's context menu (its first popup).
 const std::vector<MenuItem>& TabMenu();
+// Menu resource 146, the group tree's context menus: popup 0 "Functions"
+// for a group, popup 1 "Add Group" for the root.
+const std::vector<MenuItem>& GroupTreeMenu();
 
 // Accelerator table 128.
 struct Accelerator {

@@ -42,7 +42,6 @@ constexpr int ID_EDIT_FIND = 2903;
 
 // View.
 constexpr int ID_VIEW_GROUP_PANE = 2788;  // show or hide the group tree pane
-constexpr int ID_VIEW_GROUP_PANE_TREE = 2962;  // the tool bar's group button while the tree is active
 constexpr int ID_VIEW_ADDRESS_BAR = 2936;
 constexpr int ID_VIEW_TOOLBAR = 59392;
 constexpr int ID_VIEW_STATUS_BAR = 59393;
@@ -72,6 +71,13 @@ constexpr int ID_GROUP_ADD_CURRENT = 2880;
 constexpr int ID_GROUP_SAVE_TABS = 2778;
 constexpr int ID_GROUP_ORGANIZE = 2780;
 constexpr int ID_GROUP_IMPORT = 2987;
+// The group tree's context menu; the tool bar carries export too, served
+// while the tree is the active view.
+constexpr int ID_GROUP_TREE_ORGANIZE = 2777;
+constexpr int ID_GROUP_TREE_DELETE = 2772;
+constexpr int ID_GROUP_TREE_RENAME = 2935;
+constexpr int ID_GROUP_EXPORT = 2962;
+constexpr int ID_GROUP_TREE_IMPORT = 2963;
 
 // Tools.
 constexpr int ID_TRANSLATE_FIRST = 2857;

@@ -47,6 +47,13 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   void SelectNextTab();
   void SelectPreviousTab();
   void SetTabCaption(const CBrowserPageDlg* page, const std::string& text);
+
+  // Tab groups (BrowserTabCtrlGroups.cpp): every tab's address saved into a
+  // group as items "0", "1", ...; the group replaced by the tabs; the
+  // current tab's address added to a group.
+  void SaveTabsToGroup(const std::string& name);
+  void ReplaceGroupWithTabs(const std::string& name);
+  void AddCurrentTabToGroup(const std::string& name);
   bool IsCurrentPage(const CBrowserPageDlg* page) const;
 
   // Closes the tab of a page after the current event has returned (a

@@ -775,8 +775,12 @@ bool Desktop::GroupTreeShowing() const {
   Accessible tree = Window().Find(
       [](const Accessible& a) {
         if (a.role() != ATSPI_ROLE_TREE_TABLE) return false;
+        // A row's picture and text are cells inside one cell of the row.
         for (const Accessible& cell : a.children()) {
           if (cell.name() == "Tab Groups") return true;
+          for (const Accessible& part : cell.children()) {
+            if (part.name() == "Tab Groups") return true;
+          }
         }
         return false;
       },

@@ -139,6 +139,18 @@ TEST_F(GroupStoreTest, ItemsKeepTheirOrderAndAnUpdateKeepsItsPlace) {
   EXPECT_EQ(groups::ReadGroupItems("G"), (Items{{"b", "4"}, {"c", "3"}}));
 }
 
+TEST_F(GroupStoreTest, ReplacingAnItemMovesItToTheEndAndTakesOverANameInUse) {
+  groups::WriteGroupItem("G", "a", "1");
+  groups::WriteGroupItem("G", "b", "2");
+  groups::WriteGroupItem("G", "c", "3");
+  // Same name, new address: the item is written anew, after the others.
+  groups::ReplaceGroupItem("G", "a", "a", "9");
+  EXPECT_EQ(groups::ReadGroupItems("G"), (Items{{"b", "2"}, {"c", "3"}, {"a", "9"}}));
+  // Renamed onto another item's name: one item of that name is left.
+  groups::ReplaceGroupItem("G", "b", "c", "8");
+  EXPECT_EQ(groups::ReadGroupItems("G"), (Items{{"c", "8"}, {"a", "9"}}));
+}
+
 struct RenameCase {
   const char* what;
   std::string from, to;

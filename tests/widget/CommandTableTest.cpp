@@ -260,11 +260,8 @@ TEST_F(CommandTableTest, EveryMenuToolBarKeyAndBarIdHasAHandler) {
   }
   // Ids the accelerator table has always carried with nothing behind them.
   const std::set<int> served_by_nothing = {ID_GO_NEW_WINDOW_KEY, ID_EDIT_UNDO};
-  // Features that come with their own windows: tab groups and the options
-  // dialog.
+  // Features that come with their own windows.
   const std::set<int> owned_elsewhere = {
-      ID_GROUP_ADD_CURRENT, ID_GROUP_SAVE_TABS,      ID_GROUP_ORGANIZE, ID_GROUP_IMPORT,
-      IDC_BAR_SAVE_GROUP,   ID_VIEW_GROUP_PANE_TREE,
   };
   for (int id : ids) {
     if (served_by_nothing.count(id) || owned_elsewhere.count(id)) continue;

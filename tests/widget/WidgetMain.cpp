@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "groups/GroupStore.h"
+#include "platform/MessageBox.h"
 #include "tests/fakes/FakeWebControl.h"
 #include "tests/unit/TempDir.h"
 
@@ -13,6 +15,8 @@ int main(int argc, char** argv) {
   // of this run, never to the user's own.
   test::TempDir data_home;
   setenv("XDG_DATA_HOME", data_home.path().c_str(), 1);
+  // Dialogs such as the file chooser keep their settings in memory only.
+  g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "no display: run these tests under xvfb-run\n");
     return 1;
@@ -20,5 +24,6 @@ int main(int argc, char** argv) {
   Gtk::Main::init_gtkmm_internals();
   // Pages get scripted controls; the web tests use the real engine.
   platform::SetWebControlFactory(test::FakeWebControl::Make);
+  groups::SetEnumErrorReporter(platform::ShowEnumError);
   return RUN_ALL_TESTS();
 }

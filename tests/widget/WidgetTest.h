@@ -116,4 +116,20 @@ class ScopedStore {
   std::unique_ptr<platform::Registry> previous_;
 };
 
+// The text a menu item shows, without its mnemonic mark: the label of an
+// item, or the text label of the picture, text and shortcut row of items
+// that stand for a command.
+inline std::string MenuItemText(Gtk::MenuItem& item) {
+  Gtk::Widget* child = item.get_child();
+  if (auto* row = dynamic_cast<Gtk::Box*>(child)) {
+    for (Gtk::Widget* part : row->get_children()) {
+      auto* label = dynamic_cast<Gtk::Label*>(part);
+      if (label && !label->get_style_context()->has_class("accelerator")) return label->get_text();
+    }
+    return {};
+  }
+  if (auto* label = dynamic_cast<Gtk::Label*>(child)) return label->get_text();
+  return {};
+}
+
 }  // namespace test

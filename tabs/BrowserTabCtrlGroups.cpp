@@ -1,0 +1,54 @@
+// The tab strip's part in tab groups: the addresses its tabs show, written
+// into the group store.
+#include "groups/GroupStore.h"
+#include "tabs/BrowserTabCtrl.h"
+
+namespace {
+
+// The wait cursor over the strip's window while the store is written; a
+// large group can take a moment.
+class WaitCursor {
+ public:
+  explicit WaitCursor(Gtk::Widget& widget) {
+    Gtk::Widget* top = widget.get_toplevel();
+    if (top && top->get_realized()) window_ = top->get_window();
+    if (!window_) return;
+    previous_ = window_->get_cursor();
+    window_->set_cursor(Gdk::Cursor::create(window_->get_display(), "wait"));
+    window_->get_display()->flush();
+  }
+  ~WaitCursor() {
+    if (window_) window_->set_cursor(previous_);
+  }
+
+ private:
+  Glib::RefPtr<Gdk::Window> window_;
+  Glib::RefPtr<Gdk::Cursor> previous_;
+};
+
+std::vector<std::string> TabAddresses(const CBrowserTabCtrl& strip) {
+  std::vector<std::string> addresses;
+  addresses.reserve(strip.tab_count());
+  for (int i = 0; i < strip.tab_count(); ++i) {
+    CBrowserPageDlg* page = strip.page(i);
+    addresses.push_back(page ? page->GetLocationURL() : std::string());
+  }
+  return addresses;
+}
+
+}  // namespace
+
+void CBrowserTabCtrl::SaveTabsToGroup(const std::string& name) {
+  WaitCursor wait(*this);
+  groups::SaveTabsToGroup(name, TabAddresses(*this));
+}
+
+void CBrowserTabCtrl::ReplaceGroupWithTabs(const std::string& name) {
+  WaitCursor wait(*this);
+  groups::ReplaceGroupWithTabs(name, TabAddresses(*this));
+}
+
+void CBrowserTabCtrl::AddCurrentTabToGroup(const std::string& name) {
+  WaitCursor wait(*this);
+  if (CBrowserPageDlg* page = current_page()) groups::AddTabToGroup(name, page->GetLocationURL());
+}

@@ -1,0 +1,501 @@
+// The group tree pane, used with the mouse: what it lists, what a click
+// opens, its context menus, delete, rename and the group editor.
+#include "groups/OneView.h"
+#include "tests/widget/GroupTest.h"
+
+namespace {
+
+using namespace test;
+using groups::GroupItem;
+namespace key = settings::key;
+
+class GroupTreeTest : public GroupWindowTest {
+ protected:
+  // Three groups in the store's order (names sort without regard to case).
+  void StoreThree() {
+    Store("Alpha", {{"0", "http://a0.test/"}, {"1", "http://a1.test/"}});
+    Store("beta", {{"0", "http://b0.test/"}});
+    Store("Gamma", {});
+  }
+  bool SamePixbuf(const Glib::RefPtr<Gdk::Pixbuf>& a, const Glib::RefPtr<Gdk::Pixbuf>& b) {
+    return a && b && a->gobj() == b->gobj();
+  }
+};
+
+TEST_F(GroupTreeTest, ListsTheRootAloneOrTheStoredGroupsInStoreOrderWithTheirPictures) {
+  Open();
+  // No groups: the root alone, with icon 139, closed.
+  ASSERT_EQ(pane().model()->children().size(), 1u);
+  Gtk::TreeRow root = *pane().root();
+  EXPECT_EQ(Glib::ustring(root[pane().columns().name]), "Tab Groups");
+  EXPECT_TRUE(SamePixbuf(root[pane().columns().image], pane().images()[3]));
+  EXPECT_TRUE(TreeGroups().empty());
+  EXPECT_FALSE(tree().row_expanded(RootPath()));
+
+  // The four pictures: 16 x 16, in the order 142, 141, 140, 139, and
+  // pictures of their own.
+  ASSERT_EQ(pane().images().size(), 4u);
+  for (const auto& image : pane().images()) {
+    EXPECT_EQ(image->get_width(), 16);
+    EXPECT_EQ(image->get_height(), 16);
+  }
+  auto raw = [](const Glib::RefPtr<Gdk::Pixbuf>& p) {
+    return std::string(reinterpret_cast<const char*>(p->get_pixels()),
+                       p->get_rowstride() * p->get_height());
+  };
+  EXPECT_NE(raw(pane().images()[0]), raw(pane().images()[3]));
+
+  frame_.reset();
+  StoreThree();
+  Open();
+  EXPECT_EQ(TreeGroups(), (Names{"Alpha", "beta", "Gamma"}));
+  for (const Gtk::TreeRow& row : pane().root()->children()) {
+    EXPECT_TRUE(SamePixbuf(row[pane().columns().image], pane().images()[0]));
+  }
+  EXPECT_FALSE(tree().row_expanded(RootPath()));
+  // A double click on the root opens it, another closes it.
+  DoubleClickRow(tree(), RootPath());
+  EXPECT_TRUE(tree().row_expanded(RootPath()));
+  DoubleClickRow(tree(), RootPath());
+  EXPECT_FALSE(tree().row_expanded(RootPath()));
+}
+
+TEST_F(GroupTreeTest, AClickOnAGroupOpensItAsTheCloseSettingSays) {
+  StoreThree();
+  Open();
+  OpenTabs({"http://t1.test/", "http://t2.test/", "http://t3.test/", "http://t4.test/"});
+  ASSERT_EQ(strip().tab_count(), 5);
+
+  // "1": the open tabs give way to the group's pages, the last one current,
+  // each with the pane's caption.
+  SetOption(key::kClose, "1");
+  ClickRow(tree(), GroupPath(0));
+  EXPECT_EQ(Addresses(), (Names{"http://a0.test/", "http://a1.test/"}));
+  EXPECT_EQ(strip().current_tab(), 1);
+  EXPECT_EQ(Captions(), (Names{"Tess", "Tess"}));
+
+  // "0": the pages join the tabs, each click again, right of the current tab.
+  SetOption(key::kClose, "0");
+  ClickRow(tree(), GroupPath(1));
+  ClickRow(tree(), GroupPath(1));
+  EXPECT_EQ(Addresses(),
+            (Names{"http://a0.test/", "http://a1.test/", "http://b0.test/", "http://b0.test/"}));
+  EXPECT_EQ(strip().current_tab(), 3);
+
+  // A group without items opens no tab; with "1" the start tab is left.
+  SetOption(key::kClose, "1");
+  ClickRow(tree(), GroupPath(2));
+  EXPECT_EQ(Addresses(), (Names{"about:blank"}));
+}
+
+TEST_F(GroupTreeTest, NothingOpensWithoutACloseSettingOnTheRootBelowTheItemsOrByKeyboard) {
+  StoreThree();
+  Open();
+  OpenTabs({"http://t1.test/"});
+  const Names before = Addresses();
+
+  SetOption(key::kClose, "");
+  ClickRow(tree(), GroupPath(0));
+  EXPECT_EQ(Selected(), "Alpha");
+  EXPECT_EQ(Addresses(), before) << "no setting";
+  SetOption(key::kClose, "7");
+  ClickRow(tree(), GroupPath(0));
+  EXPECT_EQ(Addresses(), before) << "a setting of another value";
+
+  SetOption(key::kClose, "0");
+  ClickRow(tree(), RootPath());
+  EXPECT_EQ(Selected(), "Tab Groups");
+  EXPECT_EQ(Addresses(), before) << "the root";
+
+  // Below the last item: nothing is hit, though a group is selected.
+  ClickRow(tree(), GroupPath(1));
+  ASSERT_EQ(Addresses().size(), before.size() + 1);
+  Gdk::Rectangle last;
+  tree().get_cell_area(GroupPath(2), *tree().get_column(0), last);
+  ClickAt(tree(), last.get_x() + 10, last.get_y() + last.get_height() * 3);
+  EXPECT_EQ(Addresses().size(), before.size() + 1) << "empty space";
+
+  // Moving the selection with the keyboard opens nothing.
+  tree().grab_focus();
+  tree().set_cursor(GroupPath(1));
+  SendKey(*frame_, GDK_KEY_Down);
+  SendKey(*frame_, GDK_KEY_Up);
+  EXPECT_EQ(Addresses().size(), before.size() + 1) << "keyboard";
+
+  // A double click opens the group once.
+  DoubleClickRow(tree(), GroupPath(1));
+  EXPECT_EQ(Addresses().size(), before.size() + 2) << "double click";
+}
+
+TEST_F(GroupTreeTest, TheRightButtonOffersTheGroupsFunctionsOrTheRootsImport) {
+  StoreThree();
+  Open();
+  ClickRow(tree(), GroupPath(0));
+  ASSERT_EQ(Selected(), "Alpha");
+
+  // On a group: it becomes the selected one and popup 0 shows.
+  ClickRow(tree(), GroupPath(2), 3);
+  EXPECT_EQ(Selected(), "Gamma");
+  Gtk::Menu& functions = pane().context_menu(0);
+  EXPECT_TRUE(functions.get_visible());
+  EXPECT_EQ(MenuLabels(functions),
+            (Names{"整理(O)... ", "-", "删除(D)... ", "-", "重命名(R)...", "-", "输出(E)..."}));
+  functions.popdown();
+  Pump();
+
+  // On the root: popup 1, and the selection stays.
+  ClickRow(tree(), RootPath(), 3);
+  Gtk::Menu& add_group = pane().context_menu(1);
+  EXPECT_TRUE(add_group.get_visible());
+  EXPECT_FALSE(functions.get_visible());
+  EXPECT_EQ(MenuLabels(add_group), (Names{"载入(I)..."}));
+  EXPECT_EQ(Selected(), "Gamma");
+  add_group.popdown();
+  Pump();
+
+  // On empty space: no menu.
+  Gdk::Rectangle last;
+  tree().get_cell_area(GroupPath(2), *tree().get_column(0), last);
+  ClickAt(tree(), last.get_x() + 10, last.get_y() + last.get_height() * 3, 3);
+  EXPECT_FALSE(functions.get_visible());
+  EXPECT_FALSE(add_group.get_visible());
+  EXPECT_EQ(Selected(), "Gamma");
+}
+
+TEST_F(GroupTreeTest, DeleteRemovesTheItemTheMenuItemAndTheStoredGroupWithoutAQuestion) {
+  StoreThree();
+  Open();
+  DialogScript script;  // no dialog at all
+  ClickRow(tree(), GroupPath(1), 3);
+  ChooseMenuItem(pane().context_menu(0), "删除(D)... ");
+  EXPECT_EQ(TreeGroups(), (Names{"Alpha", "Gamma"}));
+  EXPECT_EQ(MenuGroups(), (Names{"Alpha", "Gamma"}));
+  EXPECT_EQ(MenuIds(), (std::vector<int>{41025, 41027}));
+  EXPECT_EQ(groups::ListGroups(), (Names{"Alpha", "Gamma"}));
+  EXPECT_EQ(script.shown(), 0u);
+}
+
+struct RenameCase {
+  const char* what;
+  std::vector<std::string> typed;  // one entry per showing of the dialog; OK after each
+  bool cancel_last;                // the last showing ends with Cancel
+  size_t boxes;                    // messages in between
+  Names tree_after, menu_after, store_after;
+  Items alpha_items_after;  // what the store holds under the new (or old) name
+};
+
+TEST_F(GroupTreeTest, RenameAsksAgainForAnEmptyNameAndMovesTheItems) {
+  const Items alpha = {{"0", "http://a0.test/"}, {"1", "http://a1.test/"}};
+  const RenameCase cases[] = {
+      {"new name",
+       {"Delta"},
+       false,
+       0,
+       {"Delta", "beta", "Gamma"},
+       {"Delta", "beta", "Gamma"},
+       {"beta", "Delta", "Gamma"},
+       alpha},
+      {"cancelled",
+       {"Delta"},
+       true,
+       0,
+       {"Alpha", "beta", "Gamma"},
+       {"Alpha", "beta", "Gamma"},
+       {"Alpha", "beta", "Gamma"},
+       alpha},
+      {"empty, then a name",
+       {"", "Delta"},
+       false,
+       1,
+       {"Delta", "beta", "Gamma"},
+       {"Delta", "beta", "Gamma"},
+       {"beta", "Delta", "Gamma"},
+       alpha},
+      {"empty twice, then cancelled",
+       {"", "", "x"},
+       true,
+       2,
+       {"Alpha", "beta", "Gamma"},
+       {"Alpha", "beta", "Gamma"},
+       {"Alpha", "beta", "Gamma"},
+       alpha},
+      {"the same name",
+       {"Alpha"},
+       false,
+       0,
+       {"Alpha", "beta", "Gamma"},
+       {"Alpha", "beta", "Gamma"},
+       {"Alpha", "beta", "Gamma"},
+       alpha},
+      {"another case",
+       {"ALPHA"},
+       false,
+       0,
+       {"ALPHA", "beta", "Gamma"},
+       {"ALPHA", "beta", "Gamma"},
+       {"ALPHA", "beta", "Gamma"},
+       alpha},
+      {"a backslash, then a name",
+       {"a\\b", "Delta"},
+       false,
+       1,
+       {"Delta", "beta", "Gamma"},
+       {"Delta", "beta", "Gamma"},
+       {"beta", "Delta", "Gamma"},
+       alpha},
+      // Onto another group: both items show the name, the items merge.
+      {"another group's name",
+       {"beta"},
+       false,
+       0,
+       {"beta", "beta", "Gamma"},
+       {"beta", "beta", "Gamma"},
+       {"beta", "Gamma"},
+       {{"0", "http://a0.test/"}, {"1", "http://a1.test/"}}},
+  };
+  for (const RenameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedStore fresh;
+    StoreThree();
+    Open();
+    DialogScript script;
+    for (size_t i = 0; i < c.typed.size(); ++i) {
+      bool last = i + 1 == c.typed.size();
+      script.Then([&, i, last](Gtk::Dialog& d) {
+        auto& dialog = dynamic_cast<CRenameGroupDlg&>(d);
+        EXPECT_EQ(dialog.get_title(), "重命名分组");
+        // The first showing offers the old name; later ones what was typed.
+        EXPECT_EQ(dialog.name_edit().get_text(), i == 0 ? "Alpha" : c.typed[i - 1]);
+        Retype(dialog.name_edit(), c.typed[i]);
+        (last && c.cancel_last ? dialog.cancel_button() : dialog.ok_button()).clicked();
+      });
+      if (!last) script.Box();
+    }
+    ClickRow(tree(), GroupPath(0), 3);
+    ChooseMenuItem(pane().context_menu(0), "重命名(R)...");
+    EXPECT_EQ(script.left(), 0u);
+    ASSERT_EQ(script.boxes().size(), c.boxes);
+    for (const ShownBox& box : script.boxes()) {
+      EXPECT_EQ(box.caption, "Vextramo 重命名选项   ");
+      if (box.text != "分组名称中不能含有 \\ 字符.") {
+        EXPECT_EQ(box.text, "请输入有效的名称         ");
+        EXPECT_EQ(box.buttons, (Names{"确定", "取消"}));
+      }
+    }
+    EXPECT_EQ(TreeGroups(), c.tree_after);
+    EXPECT_EQ(MenuGroups(), c.menu_after);
+    EXPECT_EQ(MenuIds(), (std::vector<int>{41025, 41026, 41027}));
+    EXPECT_EQ(groups::ListGroups(), c.store_after);
+    EXPECT_EQ(groups::ReadGroupItems(c.tree_after[0]), c.alpha_items_after);
+    frame_.reset();
+  }
+}
+
+TEST_F(GroupTreeTest, TwoItemsOfOneNameBothOpenTheMergedGroupAndADeleteTakesTheFirstMenuItem) {
+  StoreThree();
+  Open();
+  {
+    DialogScript script;
+    script.Then([](Gtk::Dialog& d) {
+      auto& dialog = dynamic_cast<CRenameGroupDlg&>(d);
+      Retype(dialog.name_edit(), "beta");
+      dialog.ok_button().clicked();
+    });
+    ClickRow(tree(), GroupPath(0), 3);
+    ChooseMenuItem(pane().context_menu(0), "重命名(R)...");
+  }
+  ASSERT_EQ(TreeGroups(), (Names{"beta", "beta", "Gamma"}));
+  SetOption(key::kClose, "1");
+  // Alpha's "0" took the place of beta's.
+  ClickRow(tree(), GroupPath(1));
+  EXPECT_EQ(Addresses(), (Names{"http://a0.test/", "http://a1.test/"}));
+  ClickRow(tree(), GroupPath(0));
+  EXPECT_EQ(Addresses(), (Names{"http://a0.test/", "http://a1.test/"}));
+
+  // Deleting the second tree item removes the first menu item of the name.
+  ClickRow(tree(), GroupPath(1), 3);
+  ChooseMenuItem(pane().context_menu(0), "删除(D)... ");
+  EXPECT_EQ(TreeGroups(), (Names{"beta", "Gamma"}));
+  EXPECT_EQ(MenuIds(), (std::vector<int>{41026, 41027}));
+  EXPECT_EQ(groups::ListGroups(), (Names{"Gamma"}));
+}
+
+// The group editor, reached from the tree: a step acts on the editor and
+// the item dialogs it opens.
+class GroupEditorTest : public GroupTreeTest {
+ protected:
+  static CGroupEditorDlg& Editor(Gtk::Dialog& d) { return dynamic_cast<CGroupEditorDlg&>(d); }
+  static Items Rows(CGroupEditorDlg& editor) {
+    Items rows;
+    for (const Gtk::TreeRow& row : editor.rows()->children()) {
+      rows.push_back({Glib::ustring(row[editor.columns().page]),
+                      Glib::ustring(row[editor.columns().address])});
+    }
+    return rows;
+  }
+  // Organizes Alpha from its context menu; `act` works in the editor.
+  void Organize(const std::function<void(CGroupEditorDlg&, DialogScript&)>& act) {
+    DialogScript script;
+    script.Then([&](Gtk::Dialog& d) {
+      CGroupEditorDlg& editor = Editor(d);
+      WaitShown(editor.item_list());
+      act(editor, script);
+      editor.exit_button().clicked();
+    });
+    ClickRow(tree(), GroupPath(0), 3);
+    ChooseMenuItem(pane().context_menu(0), "整理(O)... ");
+    EXPECT_EQ(script.left(), 0u);
+  }
+};
+
+TEST_F(GroupEditorTest, ShowsTheItemsInOrderWithItsColumnsAndNoSelection) {
+  Store("Alpha",
+        {{"", "http://unnamed.test/"}, {"首页", "http://a0.test/"}, {"1", "http://a1.test/"}});
+  Open();
+  Organize([&](CGroupEditorDlg& editor, DialogScript&) {
+    EXPECT_EQ(editor.get_title(), "分组栏");
+    EXPECT_EQ(editor.group, "Alpha");
+    EXPECT_EQ(Rows(editor), (Items{{"首页", "http://a0.test/"}, {"1", "http://a1.test/"}}));
+    ASSERT_EQ(editor.item_list().get_n_columns(), 3u);
+    EXPECT_EQ(editor.item_list().get_column(0)->get_title(), "网站名称   ");
+    EXPECT_EQ(editor.item_list().get_column(1)->get_title(), "链接    ");
+    EXPECT_EQ(editor.item_list().get_column(2)->get_title(), "锁定  ");
+    // Widths of 21, 42 and 22 "X"s.
+    int w21 = editor.item_list().get_column(0)->get_fixed_width();
+    int w42 = editor.item_list().get_column(1)->get_fixed_width();
+    EXPECT_GT(w21, 21 * 4);
+    EXPECT_NEAR(w42, 2 * w21, 2);
+    EXPECT_FALSE(editor.item_list().get_selection()->get_selected());
+  });
+}
+
+TEST_F(GroupEditorTest, InsertWritesTheItemAndAnEmptyAddressBringsTheDialogAgain) {
+  StoreThree();
+  Open();
+  Organize([&](CGroupEditorDlg& editor, DialogScript& script) {
+    // A name and an address: a row at the end, and the item stored.
+    script.Then([](Gtk::Dialog& d) {
+      auto& insert = dynamic_cast<CInsertItemDlg&>(d);
+      EXPECT_EQ(insert.get_title(), "");
+      EXPECT_EQ(insert.page_edit().get_text(), "");
+      EXPECT_EQ(insert.address_edit().get_text(), "");
+      Retype(insert.page_edit(), "新闻");
+      Retype(insert.address_edit(), "http://news.test/");
+      insert.ok_button().clicked();
+    });
+    editor.insert_button().clicked();
+    EXPECT_EQ(
+        Rows(editor),
+        (Items{{"0", "http://a0.test/"}, {"1", "http://a1.test/"}, {"新闻", "http://news.test/"}}));
+
+    // No address: stored as it is, the dialog comes again with the name
+    // still in it, and no row is added whatever is pressed.
+    script.Then([](Gtk::Dialog& d) {
+      auto& insert = dynamic_cast<CInsertItemDlg&>(d);
+      EXPECT_EQ(insert.page_edit().get_text(), "") << "cleared for each Insert";
+      Retype(insert.page_edit(), "empty");
+      insert.ok_button().clicked();
+    });
+    script.Then([](Gtk::Dialog& d) {
+      auto& insert = dynamic_cast<CInsertItemDlg&>(d);
+      EXPECT_EQ(insert.page_edit().get_text(), "empty");
+      insert.cancel_button().clicked();
+    });
+    editor.insert_button().clicked();
+    EXPECT_EQ(Rows(editor).size(), 3u);
+
+    // Cancel stores nothing; the next Insert fills the list anew first.
+    script.Then([](Gtk::Dialog& d) {
+      auto& insert = dynamic_cast<CInsertItemDlg&>(d);
+      Retype(insert.page_edit(), "no");
+      Retype(insert.address_edit(), "http://no.test/");
+      insert.cancel_button().clicked();
+    });
+    editor.insert_button().clicked();
+    EXPECT_EQ(Rows(editor), (Items{{"0", "http://a0.test/"},
+                                   {"1", "http://a1.test/"},
+                                   {"新闻", "http://news.test/"},
+                                   {"empty", ""}}));
+  });
+  EXPECT_EQ(groups::ReadGroupItems("Alpha"), (Items{{"0", "http://a0.test/"},
+                                                    {"1", "http://a1.test/"},
+                                                    {"新闻", "http://news.test/"},
+                                                    {"empty", ""}}));
+}
+
+TEST_F(GroupEditorTest, UpdateAndDeleteActOnTheSelectedRowAndNothingWithoutOne) {
+  Store("Alpha", {{"0", "http://a0.test/"}, {"1", "http://a1.test/"}, {"2", "http://a2.test/"}});
+  Open();
+  Organize([&](CGroupEditorDlg& editor, DialogScript& script) {
+    // Nothing selected: neither button opens a dialog or changes anything.
+    editor.update_button().clicked();
+    editor.delete_button().clicked();
+    EXPECT_EQ(Rows(editor).size(), 3u);
+
+    // A pointer resting on a row selects it, and leaving the list keeps it.
+    double x = 0, y = 0;
+    RowPoint(editor.item_list(), Gtk::TreeModel::Path("2"), &x, &y);
+    // (Again if the display moved the pointer out meanwhile: other windows
+    // may come and go on it.)
+    for (int tries = 0; tries < 5 && !editor.item_list().get_selection()->get_selected(); ++tries) {
+      SendMotion(editor.item_list().get_bin_window()->gobj(), x, y, NextEventTime());
+      Pump(600);
+    }
+    Gtk::TreeIter hovered = editor.item_list().get_selection()->get_selected();
+    ASSERT_TRUE(hovered);
+    EXPECT_EQ(editor.rows()->get_path(hovered).to_string(), "2");
+    editor.item_list().get_selection()->unselect_all();
+
+    // Update the name and the address of the row clicked.
+    ClickRow(editor.item_list(), Gtk::TreeModel::Path("1"));
+    script.Then([](Gtk::Dialog& d) {
+      auto& update = dynamic_cast<CUpdateItemDlg&>(d);
+      EXPECT_EQ(update.page_edit().get_text(), "1");
+      EXPECT_EQ(update.address_edit().get_text(), "http://a1.test/");
+      Retype(update.page_edit(), "One");
+      Retype(update.address_edit(), "http://one.test/");
+      update.ok_button().clicked();
+    });
+    editor.update_button().clicked();
+    EXPECT_EQ(
+        Rows(editor),
+        (Items{{"0", "http://a0.test/"}, {"One", "http://one.test/"}, {"2", "http://a2.test/"}}));
+
+    // Renamed onto another item's name: the store keeps one item of it; the
+    // list shows both rows until it is filled again.
+    ClickRow(editor.item_list(), Gtk::TreeModel::Path("0"));
+    script.Then([](Gtk::Dialog& d) {
+      auto& update = dynamic_cast<CUpdateItemDlg&>(d);
+      Retype(update.page_edit(), "2");
+      update.ok_button().clicked();
+    });
+    editor.update_button().clicked();
+    EXPECT_EQ(
+        Rows(editor),
+        (Items{{"2", "http://a0.test/"}, {"One", "http://one.test/"}, {"2", "http://a2.test/"}}));
+    EXPECT_EQ(groups::ReadGroupItems("Alpha"),
+              (Items{{"2", "http://a0.test/"}, {"One", "http://one.test/"}}));
+
+    // Cancel changes nothing.
+    ClickRow(editor.item_list(), Gtk::TreeModel::Path("1"));
+    script.Then([](Gtk::Dialog& d) {
+      auto& update = dynamic_cast<CUpdateItemDlg&>(d);
+      Retype(update.address_edit(), "http://changed.test/");
+      update.cancel_button().clicked();
+    });
+    editor.update_button().clicked();
+    EXPECT_EQ(groups::ReadGroupItems("Alpha"),
+              (Items{{"2", "http://a0.test/"}, {"One", "http://one.test/"}}));
+
+    // Delete, at once.
+    ClickRow(editor.item_list(), Gtk::TreeModel::Path("1"));
+    editor.delete_button().clicked();
+    EXPECT_EQ(Rows(editor), (Items{{"2", "http://a0.test/"}, {"2", "http://a2.test/"}}));
+  });
+  EXPECT_EQ(groups::ReadGroupItems("Alpha"), (Items{{"2", "http://a0.test/"}}));
+  // The tree and the menu are untouched by editing.
+  EXPECT_EQ(TreeGroups(), (Names{"Alpha"}));
+  EXPECT_EQ(MenuGroups(), (Names{"Alpha"}));
+}
+
+}  // namespace
