@@ -1,0 +1,35 @@
+#include "groups/ItemDlg.h"
+
+#include "platform/MessageBox.h"
+#include "platform/Modal.h"
+
+CItemDlg::CItemDlg(const char* resource, const char* dialog_id)
+    : CItemDlg(CUiBuilder(resource), dialog_id) {}
+
+CItemDlg::CItemDlg(CUiBuilder&& ui, const char* dialog_id)
+    : Gtk::Dialog(GTK_DIALOG(ui.object(dialog_id, GTK_TYPE_DIALOG))),
+      ui_(std::move(ui)),
+      page_edit_(ui_.get_widget<Gtk::Entry>("page_edit")),
+      address_edit_(ui_.get_widget<Gtk::Entry>("address_edit")),
+      ok_(ui_.get_widget<Gtk::Button>("ok_button")),
+      cancel_(ui_.get_widget<Gtk::Button>("cancel_button")) {
+  ok_.signal_clicked().connect([this] { response(platform::id::kOk); });
+  cancel_.signal_clicked().connect([this] { response(platform::id::kCancel); });
+}
+
+CItemDlg::~CItemDlg() = default;
+
+int CItemDlg::DoModal(Gtk::Window* owner) {
+  if (owner) set_transient_for(*owner);
+  page_edit_.set_text(page);
+  address_edit_.set_text(address);
+  page_edit_.grab_focus();
+  int response = platform::RunModal(*this);
+  hide();
+  if (response != platform::id::kOk) return platform::id::kCancel;
+  std::string opened_page = page;
+  page = page_edit_.get_text();
+  address = address_edit_.get_text();
+  Write(opened_page);
+  return platform::id::kOk;
+}
