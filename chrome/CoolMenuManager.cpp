@@ -327,9 +327,11 @@ void CCoolMenuManager::HookMenu(Gtk::Menu& menu) {
   g_object_set_data(G_OBJECT(menu.gobj()), kHookedKey, this);
   // The picture box stands where the toolkit would keep room for its marks.
   menu.set_reserve_toggle_size(false);
-  // Each time the menu opens its items are brought up to date; the frame's
-  // own updates of the items (check marks, enabling) have run by then.
-  menu.signal_map().connect(
+  // Each time the menu opens its items are brought up to date. The menu is
+  // shown before it measures itself and places its window, and mapped only
+  // after: an item converted at map (one appended since the last opening)
+  // would grow in a window already sized without its picture box.
+  menu.signal_show().connect(
       sigc::bind(sigc::mem_fun(*this, &CCoolMenuManager::OnInitMenuPopup), std::ref(menu)));
   menu.signal_key_press_event().connect(
       sigc::bind<0>(sigc::mem_fun(*this, &CCoolMenuManager::OnMenuChar), std::ref(menu)), false);

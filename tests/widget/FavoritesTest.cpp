@@ -114,6 +114,22 @@ class FavoritesFrameTest : public ::testing::Test {
   std::unique_ptr<CMainFrame> frame_;
 };
 
+// The favorites are added after the menu was built: the menu and a folder's
+// submenu show every item the first time they open.
+TEST_F(FavoritesFrameTest, TheMenuAndAFolderOpenTallEnoughForTheirItemsTheFirstTime) {
+  MakeFixture();
+  Open();
+  ASSERT_TRUE(test::OpenMenu(Menu()));
+  EXPECT_EQ(Menu().get_allocated_height(), test::NaturalHeight(Menu()));
+  Gtk::MenuItem* links = ItemLabelled(Menu(), "Links");
+  ASSERT_NE(links, nullptr);
+  Gtk::Menu& folder = *links->get_submenu();
+  ASSERT_TRUE(test::OpenMenu(folder));
+  EXPECT_EQ(folder.get_allocated_height(), test::NaturalHeight(folder));
+  frame_->menu_bar().deactivate();
+  test::Pump(30);
+}
+
 TEST_F(FavoritesFrameTest, TheMenuShowsTheFolderAndItsItemsOpenTheirAddresses) {
   MakeFixture();
   Open();

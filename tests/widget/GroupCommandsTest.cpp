@@ -110,6 +110,29 @@ TEST_F(GroupCommandsTest, TheMenuListsTheGroupsFrom41025AndTheNextSaveGets41029)
   EXPECT_EQ(Addresses().size(), 3u);
 }
 
+// Group items are added after the menu was built: the first opening after
+// the window opened, and after a save added an item, shows every item.
+TEST_F(GroupCommandsTest, TheMenuOpensTallEnoughForAllItsGroupsTheFirstTime) {
+  Store("Alpha", {{"0", "http://a0.test/"}});
+  Store("beta", {{"0", "http://b0.test/"}});
+  Open();
+  Gtk::Menu& menu = *frame_->menus().Popup(frame_->menu_bar(), 5);
+  auto open_and_close = [&](const char* when) {
+    ASSERT_TRUE(OpenMenu(menu)) << when;
+    EXPECT_EQ(menu.get_allocated_height(), NaturalHeight(menu)) << when;
+    frame_->menu_bar().deactivate();
+    PumpUntil([&] { return !menu.get_mapped(); }, 3000);
+  };
+  open_and_close("first opening");
+  EXPECT_EQ(MenuGroups(), (Names{"Alpha", "beta"}));
+
+  DialogScript script;
+  script.Then(ListOk("将分组项目另存为", "", "News"));
+  frame_->OnCommand(res::ID_GROUP_SAVE_TABS);
+  ASSERT_EQ(MenuGroups(), (Names{"Alpha", "beta", "News"}));
+  open_and_close("after a save");
+}
+
 TEST_F(GroupCommandsTest, SavingUnderAnExistingNameAsksAndThenHoldsExactlyTheOpenTabs) {
   Store("News", {{"0", "http://old0.test/"},
                  {"1", "http://old1.test/"},

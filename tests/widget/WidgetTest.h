@@ -132,4 +132,23 @@ inline std::string MenuItemText(Gtk::MenuItem& item) {
   return {};
 }
 
+// Opens a menu of a menu bar, or a submenu of an open menu, as the
+// mnemonic key of its item does, and waits until it is on screen.
+inline bool OpenMenu(Gtk::Menu& menu) {
+  auto* item = dynamic_cast<Gtk::MenuItem*>(menu.get_attach_widget());
+  if (!item) return false;
+  item->mnemonic_activate(false);
+  bool shown = PumpUntil([&] { return menu.get_mapped(); }, 3000);
+  Pump(30);
+  return shown;
+}
+
+// The height an open menu's items ask for: its window is as tall when
+// every item shows, with no scroll arrows.
+inline int NaturalHeight(Gtk::Menu& menu) {
+  GtkRequisition minimum, natural;
+  gtk_widget_get_preferred_size(GTK_WIDGET(menu.gobj()), &minimum, &natural);
+  return natural.height;
+}
+
 }  // namespace test
