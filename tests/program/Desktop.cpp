@@ -836,7 +836,22 @@ bool Desktop::PressTab(int index) const {
 std::string Desktop::Outline() const {
   if (Accessible window = Window()) return window.Outline();
   if (Accessible app = App()) return app.Outline(3);
-  return "(no application of pid " + std::to_string(watched_) + " on the accessibility bus)\n";
+  std::string out =
+      "(no application of pid " + std::to_string(watched_) + " on the accessibility bus";
+  // The child watch runs only while a wait iterates the main context.
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  for (const auto& p : programs_) {
+    if (p->pid != watched_) continue;
+    if (!p->ended) {
+      out += "; it is still running";
+    } else if (p->exit_code > 128) {
+      out += "; it was ended by signal " + std::to_string(p->exit_code - 128);
+    } else {
+      out += "; it exited with " + std::to_string(p->exit_code);
+    }
+  }
+  return out + ")\n";
 }
 
 }  // namespace test
