@@ -197,34 +197,6 @@ bool ParseItem(std::string_view line, GroupItem* item) {
   return true;
 }
 
-// Length of the well-formed UTF-8 character at the start of `s`, or 0.
-size_t Utf8CharLength(std::string_view s) {
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  if (b0 < 0x80) return 1;
-  size_t n;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    n = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    n = 3;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    n = 4;
-  } else {
-    return 0;
-  }
-  if (s.size() < n) return 0;
-  char32_t cp = b0 & (0x7F >> n);
-  for (size_t i = 1; i < n; ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if ((b & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-      (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return 0;
-  }
-  return n;
-}
-
 }  // namespace
 
 std::string EncodeGroupFile(const std::string& header_name, const std::vector<GroupItem>& items) {
@@ -292,7 +264,7 @@ std::optional<std::string> GroupNameFromFileName(const std::string& file_name) {
   // window toolkit hold UTF-8.
   std::vector<std::string_view> chars;
   for (size_t i = 0; i < name.size();) {
-    const size_t n = Utf8CharLength(name.substr(i));
+    const size_t n = platform::Utf8CharLength(name.substr(i));
     chars.push_back(n == 0 ? std::string_view("\xEF\xBF\xBD") : name.substr(i, n));
     i += n == 0 ? 1 : n;
   }

@@ -88,34 +88,6 @@ size_t AppendConverted(Converter& c, std::string_view in, std::string& out, int&
   return done;
 }
 
-// Length of the well-formed UTF-8 character at the start of `s`, or 0 when
-// its first byte does not begin one (stray continuation byte, overlong form,
-// surrogate, beyond U+10FFFF, or cut short).
-size_t Utf8CharLength(std::string_view s) {
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  if (b0 < 0x80) return 1;
-  size_t n;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    n = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    n = 3;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    n = 4;
-  } else {
-    return 0;
-  }
-  if (s.size() < n) return 0;
-  char32_t cp = b0 & (0x7F >> n);
-  for (size_t i = 1; i < n; ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if ((b & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (n == 3 && cp < 0x800) return 0;
-  if (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) return 0;
-  if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
-  return n;
-}
 
 // The language tag characters U+E0000..U+E007F (F3 A0 80 80 to F3 A0 81 BF):
 // the C library's converters drop them without a word, although GB18030
@@ -173,6 +145,32 @@ bool IsTruncatedSequence(std::string_view tail) {
 }
 
 }  // namespace
+
+size_t Utf8CharLength(std::string_view s) {
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  if (b0 < 0x80) return 1;
+  size_t n;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    n = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    n = 3;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    n = 4;
+  } else {
+    return 0;
+  }
+  if (s.size() < n) return 0;
+  char32_t cp = b0 & (0x7F >> n);
+  for (size_t i = 1; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if ((b & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (n == 3 && cp < 0x800) return 0;
+  if (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) return 0;
+  if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
+  return n;
+}
 
 size_t GbkLength(std::string_view utf8) {
   size_t total = 0;

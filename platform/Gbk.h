@@ -23,6 +23,11 @@ size_t GbkLength(std::string_view utf8);
 // never cuts a character.
 std::string CutToGbkBytes(std::string_view utf8, size_t max_bytes);
 
+// Length of the well-formed UTF-8 character at the start of `s`, or 0 when
+// its first byte does not begin one (stray continuation byte, overlong form,
+// surrogate, beyond U+10FFFF, or cut short). `s` must not be empty.
+size_t Utf8CharLength(std::string_view s);
+
 // UTF-8 to GBK bytes; characters without a GBK form take their GB18030 form;
 // each invalid UTF-8 byte becomes '?'; the rest of the text is never lost.
 std::string Utf8ToGbk(std::string_view utf8);
