@@ -423,6 +423,31 @@ TEST_F(GroupEditorTest, InsertWritesTheItemAndAnEmptyAddressBringsTheDialogAgain
                                                     {"empty", ""}}));
 }
 
+// A name or address pasted with a line break could not be written to a
+// group file and read back; the fields keep its first line.
+TEST_F(GroupEditorTest, APastedLineBreakKeepsOnlyTheFirstLine) {
+  StoreThree();
+  Open();
+  auto paste = [](Gtk::Entry& entry, const std::string& text) {
+    Gtk::Clipboard::get()->set_text(text);
+    entry.grab_focus();
+    entry.set_text("");
+    entry.paste_clipboard();
+    ASSERT_TRUE(PumpUntil([&] { return entry.get_text_length() > 0; }, 2000));
+  };
+  Organize([&](CGroupEditorDlg& editor, DialogScript& script) {
+    script.Then([&](Gtk::Dialog& d) {
+      auto& insert = dynamic_cast<CInsertItemDlg&>(d);
+      paste(insert.page_edit(), "Daily\nNews");
+      paste(insert.address_edit(), "http://daily.test/\r\nhttp://other.test/");
+      insert.ok_button().clicked();
+    });
+    editor.insert_button().clicked();
+  });
+  EXPECT_EQ(groups::ReadGroupItems("Alpha"),
+            (Items{{"0", "http://a0.test/"}, {"1", "http://a1.test/"}, {"Daily", "http://daily.test/"}}));
+}
+
 TEST_F(GroupEditorTest, UpdateAndDeleteActOnTheSelectedRowAndNothingWithoutOne) {
   Store("Alpha", {{"0", "http://a0.test/"}, {"1", "http://a1.test/"}, {"2", "http://a2.test/"}});
   Open();
