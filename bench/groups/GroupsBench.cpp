@@ -42,6 +42,7 @@
 #include "settings/SettingsStore.h"
 #include "tabs/BrowserTabCtrl.h"
 #include "tests/fakes/FakeWebControl.h"
+#include "bench/common/BenchSupport.h"
 
 using groups::GroupItem;
 using Clock = std::chrono::steady_clock;
@@ -66,25 +67,6 @@ double Seconds(Clock::time_point a, Clock::time_point b) {
   std::fprintf(stderr, "bench_groups: %s\n", what.c_str());
   std::exit(1);
 }
-
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/vx-bench-groups-XXXXXX";
-    if (!mkdtemp(tmpl)) Fail("cannot make a folder under /tmp");
-    path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string File(const char* name = "registry.db") const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 struct Series {
   std::vector<double> v;
@@ -342,7 +324,7 @@ void Install(const std::string& file) {
 // (a) Saving tabs, (b) listing groups.
 
 double StoreSave(const std::vector<std::string>& tabs) {
-  TempDir dir;
+  bench::TempDir dir("groups");
   MakeStore(dir.File());
   Install(dir.File());
   auto t0 = Clock::now();
@@ -355,7 +337,7 @@ double StoreSave(const std::vector<std::string>& tabs) {
 }
 
 double RawSave(const std::vector<std::string>& tabs) {
-  TempDir dir;
+  bench::TempDir dir("groups");
   MakeStore(dir.File());
   RawStore raw(dir.File());
   auto t0 = Clock::now();
@@ -462,7 +444,7 @@ struct FileFigures {
 };
 
 void FileRun(const std::vector<GroupItem>& items, FileFigures* f, bool codec_first) {
-  TempDir dir;
+  bench::TempDir dir("groups");
   const std::string path = dir.File("News.tbg");
   const std::string bytes = groups::EncodeGroupFile("News.tbg", items);
   f->bytes = bytes.size();
@@ -571,7 +553,7 @@ void OpenRunInWindow(const std::function<void(CBrowserTabCtrl&)>& open, Series* 
 }
 
 void OpenBench(int repeats, OpenFigures* f) {
-  TempDir dir;
+  bench::TempDir dir("groups");
   MakeStore(dir.File());
   Install(dir.File());
   settings::WriteOption(settings::key::kClose, settings::OldNames(settings::key::kClose), "0", "0");
@@ -656,7 +638,7 @@ int main(int argc, char** argv) {
       }
     }
     {
-      TempDir dir;
+      bench::TempDir dir("groups");
       MakeManyGroups(dir.File());
       for (int r = 0; r < repeats; ++r) {
         if (r % 2 == 0) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/Registry.h"
+#include "bench/common/BenchSupport.h"
 
 using platform::Hive;
 using platform::Key;
@@ -53,26 +54,6 @@ double Seconds(Clock::time_point a, Clock::time_point b) {
 void Check(long code, const char* what) {
   if (code != reg::kSuccess) Fail(std::string(what) + " answered " + std::to_string(code));
 }
-
-// A fresh folder under /tmp, removed with its contents afterwards.
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/vx-bench-registry-XXXXXX";
-    if (!mkdtemp(tmpl)) Fail("cannot make a folder under /tmp");
-    path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string File() const { return path_ + "/registry.db"; }
-
- private:
-  std::string path_;
-};
 
 std::string KeyName(int i) {
   char buf[16];
@@ -627,10 +608,10 @@ void Breakdown(int repeats) {
     for (size_t k = 0; k < kCount; ++k) {
       size_t v = (k + static_cast<size_t>(r)) % kCount;
       {
-        TempDir dir;
+        bench::TempDir dir("registry");
         figures[v].AddBulk(RawBulk(dir.File(), variants[v].options));
       }
-      TempDir dir;
+      bench::TempDir dir("registry");
       figures[v].single.v.push_back(RawSingle(dir.File(), variants[v].options));
     }
   }
@@ -656,7 +637,7 @@ void Breakdown(int repeats) {
 
   // What preparing (and finalizing) each statement costs on its own.
   constexpr int kPrepares = 20000;
-  TempDir dir;
+  bench::TempDir dir("registry");
   RawStore raw(dir.File(), {});
   std::printf("\nPrepare and finalize once, median of %d batches of %d, microseconds\n", repeats,
               kPrepares);
@@ -697,7 +678,7 @@ int main(int argc, char** argv) {
   // the warmer (or colder) disk and caches.
   for (int r = 0; r < repeats; ++r) {
     for (int side = 0; side < 2; ++side) {
-      TempDir dir;
+      bench::TempDir dir("registry");
       if ((side == 0) == (r % 2 == 0)) {
         store.AddBulk(StoreBulk(dir.File()));
       } else {
@@ -707,7 +688,7 @@ int main(int argc, char** argv) {
   }
   for (int r = 0; r < repeats; ++r) {
     for (int side = 0; side < 2; ++side) {
-      TempDir dir;
+      bench::TempDir dir("registry");
       if ((side == 0) == (r % 2 == 0)) {
         store.single.v.push_back(StoreSingle(dir.File()));
       } else {

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/BenchSupport.h"
+
 extern char** environ;
 
 namespace {
@@ -60,47 +62,6 @@ bool NameStarts(Display* dpy, Window w, const char* prefix) {
   return match;
 }
 
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/vx-bench-startup-XXXXXX";
-    if (mkdtemp(tmpl)) path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// This process's environment with home and XDG folders of their own under
-// `root`.
-std::vector<std::string> ChildEnvironment(const std::string& root) {
-  static const char* const kVars[] = {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR",
-                                      "XDG_DATA_HOME"};
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    std::string_view entry(*e);
-    bool replaced = std::any_of(std::begin(kVars), std::end(kVars), [&](const char* var) {
-      size_t n = std::strlen(var);
-      return entry.size() > n && entry.compare(0, n, var) == 0 && entry[n] == '=';
-    });
-    if (!replaced) env.emplace_back(entry);
-  }
-  for (const char* var : kVars) {
-    std::string path = root + "/" + var;
-    std::filesystem::create_directories(path);
-    ::chmod(path.c_str(), 0700);  // the runtime folder must be private
-    env.push_back(std::string(var) + "=" + path);
-  }
-  return env;
-}
-
 std::string Tail(const std::string& file) {
   std::ifstream in(file);
   std::stringstream text;
@@ -128,12 +89,12 @@ void Stop(pid_t pid) {
 // One start of `target`; returns the seconds until its window was mapped, or
 // a negative number (with the reason printed) when it never was.
 double StartOnce(Display* dpy, const Target& target) {
-  TempDir dir;
+  bench::TempDir dir("startup");
   if (dir.path().empty()) {
     std::fprintf(stderr, "bench_startup: cannot make a folder under /tmp\n");
     return -1;
   }
-  std::vector<std::string> env = ChildEnvironment(dir.path());
+  std::vector<std::string> env = bench::ChildEnvironment(dir.path());
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -47,6 +47,7 @@
 #include "platform/webcontrol/WebKitControl.h"
 #include "settings/SettingsStore.h"
 #include "tabs/BrowserTabCtrl.h"
+#include "bench/common/BenchSupport.h"
 
 extern char** environ;
 
@@ -198,24 +199,6 @@ int RunVextramo(int tabs, bool timed) {
 
 using Result = std::map<std::string, double>;
 
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/vx-bench-tabs-XXXXXX";
-    if (mkdtemp(tmpl)) path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 std::string SelfPath() {
   std::error_code ec;
   auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -260,7 +243,7 @@ Result Parse(const std::string& output) {
 
 // Runs one side once in a process of its own, in fresh folders.
 Result RunOnce(const std::vector<std::string>& command) {
-  TempDir dir;
+  bench::TempDir dir("tabs");
   std::map<std::string, std::string> folders = {{"HOME", "/home"},
                                                 {"XDG_DATA_HOME", "/data"},
                                                 {"XDG_CACHE_HOME", "/cache"},
