@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ScreenStyle.h"
+
 namespace {
 
 constexpr const char* kTagKey = "vextramo-menu-item-tag";
@@ -37,16 +39,10 @@ void DrawEdge(const Cairo::RefPtr<Cairo::Context>& cr, int x, int y, int w, int 
 // The toolkit's own check indicator would draw a second mark: the items the
 // manager draws hide it.
 void InstallStyle() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  auto css = Gtk::CssProvider::create();
-  css->load_from_data(
+  platform::AddScreenStyle(
       "menuitem.vextramo-cool > check, menuitem.vextramo-cool > radio {"
       " -gtk-icon-source: none; min-width: 0; min-height: 0; margin: 0; padding: 0;"
       " border: none; background: none; box-shadow: none; }\n");
-  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), css,
-                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 // The picture of a command the icon theme cannot give: a sheet of paper.

@@ -1,5 +1,6 @@
 #include "tabs/BrowserTabLabel.h"
 
+#include "platform/ScreenStyle.h"
 #include "tabs/TabStripModel.h"
 
 namespace {
@@ -8,16 +9,10 @@ namespace {
 // label covers the tab's rectangle and the lamp sits where the tab's
 // rectangle puts it; the caption in the text colour, blue under the pointer.
 void InstallStyle() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  auto css = Gtk::CssProvider::create();
-  css->load_from_data(
+  platform::AddScreenStyle(
       "notebook.vextramo-tabs > header > tabs > tab { padding: 0; min-height: 0; min-width: 0; }\n"
       "label.vextramo-tab { padding: 3px 10px 3px 8px; color: @theme_fg_color; }\n"
       "label.vextramo-tab.vextramo-hover { color: rgb(0, 0, 255); }\n");
-  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), css,
-                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 void Fill(const Cairo::RefPtr<Cairo::Context>& cr, const CTabStripModel::Rect& r,

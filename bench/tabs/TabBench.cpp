@@ -61,6 +61,16 @@ double Max(const std::vector<double>& values) {
   return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
+void ActionTimes::AddTo(std::map<std::string, double>& result) const {
+  result["switch_ms"] = Median(switches);
+  result["switch_max_ms"] = Max(switches);
+  result["close_ms"] = Median(closes);
+  result["close_max_ms"] = Max(closes);
+  result["switch_paint_ms"] = Median(switch_paints);
+  result["close_paint_ms"] = Median(close_paints);
+  result["action_timeouts"] = timeouts;
+}
+
 std::vector<Process> Descendants(pid_t root) {
   std::map<pid_t, std::vector<pid_t>> children;
   if (DIR* dir = opendir("/proc")) {

@@ -90,6 +90,15 @@ void PrintResult(const std::map<std::string, double>& values);
 
 // How many switches and closes the runners time.
 constexpr int kTimedActions = 100;
+
+// The timed switches and closes of a runner, in ms: until the call returned
+// and until the window was drawn after it.
+struct ActionTimes {
+  std::vector<double> switches, closes, switch_paints, close_paints;
+  int timeouts = 0;  // actions not drawn in time
+  // Their figures in a result line.
+  void AddTo(std::map<std::string, double>& result) const;
+};
 // The pause before each timed action, so the frame clock's pacing of the
 // previous frame is not part of it (a user does not click at 60 Hz).
 constexpr int kGapMs = 40;

@@ -158,36 +158,29 @@ int RunVextramo(int tabs, bool timed) {
   };
 
   if (timed && loaded) {
-    std::vector<double> switches, closes, switch_paints, close_paints;
+    ActionTimes times;
     Clock::time_point painted;
     unsigned seed = 12345;
-    int timeouts = 0;
     for (int k = 0; k < kTimedActions; ++k) {
       PumpFor(kGapMs);
       int target = NextSwitchTarget(&seed, strip.get_n_pages(), strip.get_current_page());
       auto t = Clock::now();
       // What a click on the tab does: the notebook's own switch.
       strip.set_current_page(target);
-      if (!paints.WaitDrawnAndIdle(&painted)) ++timeouts;
-      switches.push_back(Ms(Clock::now() - t));
-      switch_paints.push_back(Ms(painted - t));
+      if (!paints.WaitDrawnAndIdle(&painted)) ++times.timeouts;
+      times.switches.push_back(Ms(Clock::now() - t));
+      times.switch_paints.push_back(Ms(painted - t));
     }
     // The strip keeps at least one tab of those opened.
     for (int k = 0; k < std::min(kTimedActions, tabs - 1); ++k) {
       PumpFor(kGapMs);
       auto t = Clock::now();
       strip.CloseCurrentTab();
-      if (!paints.WaitDrawnAndIdle(&painted)) ++timeouts;
-      closes.push_back(Ms(Clock::now() - t));
-      close_paints.push_back(Ms(painted - t));
+      if (!paints.WaitDrawnAndIdle(&painted)) ++times.timeouts;
+      times.closes.push_back(Ms(Clock::now() - t));
+      times.close_paints.push_back(Ms(painted - t));
     }
-    result["switch_ms"] = Median(switches);
-    result["switch_max_ms"] = Max(switches);
-    result["close_ms"] = Median(closes);
-    result["close_max_ms"] = Max(closes);
-    result["switch_paint_ms"] = Median(switch_paints);
-    result["close_paint_ms"] = Median(close_paints);
-    result["action_timeouts"] = timeouts;
+    times.AddTo(result);
   }
   result["crash_tabs"] = CrashOneWebProcess(terminated);
   PrintResult(result);

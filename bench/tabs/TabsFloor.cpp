@@ -196,36 +196,29 @@ int main(int argc, char** argv) {
   };
 
   if (timed && loaded) {
-    std::vector<double> switches, closes, switch_paints, close_paints;
+    ActionTimes times;
     Clock::time_point painted;
     unsigned state = 12345;
-    int timeouts = 0;
     for (int k = 0; k < kTimedActions; ++k) {
       PumpFor(kGapMs);
       int count = gtk_notebook_get_n_pages(nb);
       int target = NextSwitchTarget(&state, count, gtk_notebook_get_current_page(nb));
       auto t = Clock::now();
       gtk_notebook_set_current_page(nb, target);
-      if (!paints.WaitDrawnAndIdle(&painted)) ++timeouts;
-      switches.push_back(Ms(Clock::now() - t));
-      switch_paints.push_back(Ms(painted - t));
+      if (!paints.WaitDrawnAndIdle(&painted)) ++times.timeouts;
+      times.switches.push_back(Ms(Clock::now() - t));
+      times.switch_paints.push_back(Ms(painted - t));
     }
     for (int k = 0; k < std::min(kTimedActions, tabs - 1); ++k) {
       PumpFor(kGapMs);
       GtkWidget* page = gtk_notebook_get_nth_page(nb, gtk_notebook_get_current_page(nb));
       auto t = Clock::now();
       gtk_widget_destroy(page);
-      if (!paints.WaitDrawnAndIdle(&painted)) ++timeouts;
-      closes.push_back(Ms(Clock::now() - t));
-      close_paints.push_back(Ms(painted - t));
+      if (!paints.WaitDrawnAndIdle(&painted)) ++times.timeouts;
+      times.closes.push_back(Ms(Clock::now() - t));
+      times.close_paints.push_back(Ms(painted - t));
     }
-    result["switch_ms"] = Median(switches);
-    result["switch_max_ms"] = Max(switches);
-    result["close_ms"] = Median(closes);
-    result["close_max_ms"] = Max(closes);
-    result["switch_paint_ms"] = Median(switch_paints);
-    result["close_paint_ms"] = Median(close_paints);
-    result["action_timeouts"] = timeouts;
+    times.AddTo(result);
   }
   result["crash_tabs"] = CrashOneWebProcess(g_terminated);
   PrintResult(result);
