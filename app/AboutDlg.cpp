@@ -23,7 +23,7 @@ CAboutDlg::CAboutDlg(const std::string& picture, Gtk::Window* owner) {
   get_content_area()->pack_start(layout_, true, true);
   get_content_area()->set_border_width(0);
   show_all_children();
-  if (browser_.CreateControl()) browser_.Navigate("file://" + picture);
+  if (browser_.CreateControl()) browser_.control()->Navigate("file://" + picture);
 }
 
 bool CAboutDlg::on_button_press_event(GdkEventButton* event) {

@@ -19,7 +19,7 @@ class FindBar;
 
 class WebKitControl : public WebControl {
  public:
-  // Zoom levels ExecWB(kZoom) steps through, from 1.0 up, then round.
+  // Zoom levels Exec(kZoom) steps through, from 1.0 up, then round.
   static constexpr double kZoomLevels[] = {0.75, 1.0, 1.25, 1.5, 2.0};
 
   // A top-level control, whose view joins the engine's current process pool.
@@ -39,8 +39,7 @@ class WebKitControl : public WebControl {
   bool HasDocument() const override { return has_document_; }
   std::string LocationURL() const override { return location_; }
   bool Busy() const override;
-  void ExecWB(int command) override;
-  void ExecDocumentCommand(int command) override;
+  void Exec(PageCommand command) override;
   void RunScript(const std::string& script, ScriptDone done) override;
   std::unique_ptr<WebControl> CreateRelated() override;
 

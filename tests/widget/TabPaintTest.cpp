@@ -46,7 +46,7 @@ class TabPaintTest : public ::testing::Test {
   }
   Rgb LampPixel(const Glib::RefPtr<Gdk::Pixbuf>& shot, int tab) {
     Gdk::Rectangle r = strip_.TabRect(tab);
-    const auto& lamp = CTabStripModel::kLamp;
+    const auto lamp = strip_.TabLabel(tab)->LampRect();
     return Pixel(shot, r.get_x() + (lamp.left + lamp.right) / 2,
                  r.get_y() + (lamp.top + lamp.bottom) / 2);
   }
@@ -79,8 +79,11 @@ class TabPaintTest : public ::testing::Test {
 };
 
 TEST_F(TabPaintTest, LampsShowWhichPagesLoadAndTheSelectedLampIsFramed) {
-  Fake(strip_.page(0))->busy = true;
-  Fake(strip_.page(2))->busy = true;
+  // Two pages start loading, as the engine tells.
+  for (int tab : {0, 2}) {
+    Fake(strip_.page(tab))->busy = true;
+    Fake(strip_.page(tab))->FireProgress(1, 10);
+  }
   strip_.queue_draw();
   auto shot = Shot();
   EXPECT_EQ(LampPixel(shot, 0), (Rgb{255, 0, 0}));
@@ -89,9 +92,9 @@ TEST_F(TabPaintTest, LampsShowWhichPagesLoadAndTheSelectedLampIsFramed) {
 
   // The frame: shadow along the top and left, light along the bottom and
   // right, on the selected tab only.
-  const auto& f = CTabStripModel::kLampFrame;
   for (int tab = 0; tab < 3; ++tab) {
     Gdk::Rectangle r = strip_.TabRect(tab);
+    const auto f = strip_.TabLabel(tab)->LampFrameRect();
     Rgb top_left = Pixel(shot, r.get_x() + f.left, r.get_y() + f.top);
     Rgb bottom_right = Pixel(shot, r.get_x() + f.right - 1, r.get_y() + f.bottom - 1);
     if (tab == strip_.current_tab()) {
