@@ -23,6 +23,7 @@ COptionsGeneralPage::COptionsGeneralPage()
       limit_(BindCheck("limit_check")),
       width_edit_(ui_.get_widget<Gtk::Entry>("width_edit")),
       visible_(BindCheck("visible_check")),
+      load_when_shown_(BindCheck("load_when_shown_check")),
       width_(settings::kDefaultTabWidth) {}
 
 COptionsGeneralPage::~COptionsGeneralPage() = default;
@@ -31,6 +32,8 @@ void COptionsGeneralPage::OnInitDialog() {
   LoadCheck(key::kVisible, &check_visible_);
   LoadCheck(key::kClose, &check_close_);
   LoadCheck(key::kLimit, &check_limit_);
+  // On unless the store says "0".
+  SetCheck(load_when_shown_, settings::LoadTabsWhenShown() ? 1 : 0);
   // The width the tab titles use now, so that applying the dialog for some
   // other setting does not put 30 in its place.
   settings::Option limit = settings::ReadOptionData(key::kLimit);
@@ -73,6 +76,7 @@ bool COptionsGeneralPage::DoDataExchange(bool save) {
 void COptionsGeneralPage::OnOK() {
   WriteSetting(key::kVisible, std::to_string(GetCheck(visible_)));
   WriteSetting(key::kClose, std::to_string(GetCheck(close_)));
+  WriteSetting(key::kLoadWhenShown, std::to_string(GetCheck(load_when_shown_)));
   std::string token = std::to_string(GetCheck(limit_));
   if (!DoDataExchange(true)) return;  // the stored width stays
   std::string data =

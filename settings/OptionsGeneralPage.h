@@ -1,5 +1,6 @@
 // The options page "普通": whether opening a tab group closes the other
-// tabs, the tab title width, and whether the group pane is shown at start.
+// tabs, the tab title width, whether the group pane is shown at start, and
+// whether tabs opened in the background wait until they are first shown.
 #pragma once
 
 #include "settings/OptionsPage.h"
@@ -27,6 +28,7 @@ class COptionsGeneralPage : public COptionsPage {
   Gtk::CheckButton& limit_;
   Gtk::Entry& width_edit_;
   Gtk::CheckButton& visible_;
+  Gtk::CheckButton& load_when_shown_;
 
   int check_visible_ = 0;
   int check_limit_ = 0;
