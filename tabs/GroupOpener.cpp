@@ -6,7 +6,7 @@ namespace {
 
 // A slice ends after this long, so the window draws and answers between
 // slices.
-constexpr auto kSlice = std::chrono::milliseconds(8);
+constexpr auto kSlice = std::chrono::milliseconds(12);
 
 }  // namespace
 

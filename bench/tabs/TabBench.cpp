@@ -46,7 +46,70 @@ long PssKb(pid_t pid) {
   return -1;
 }
 
+// User and system CPU time of a process, in clock ticks; -1 when gone.
+long CpuTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream rest(text.substr(close + 1));
+  // After the name: state, then fields 4 to 13, then utime and stime.
+  std::string field;
+  for (int i = 0; i < 11 && rest >> field; ++i) {
+  }
+  long utime = 0, stime = 0;
+  if (!(rest >> utime >> stime)) return -1;
+  return utime + stime;
+}
+
+// The CPU time of `root` and every descendant now, by process, with each
+// one's command name.
+std::map<pid_t, std::pair<long, std::string>> TreeTicks(pid_t root) {
+  std::map<pid_t, std::pair<long, std::string>> ticks = {{root, {CpuTicks(root), ""}}};
+  for (const Process& p : Descendants(root)) ticks[p.pid] = {CpuTicks(p.pid), p.comm};
+  return ticks;
+}
+
+// Counts the passes of the default main context, each one a wake-up.
+GPollFunc g_poll = nullptr;
+long g_polls = 0;
+gint CountingPoll(GPollFD* fds, guint count, gint timeout) {
+  ++g_polls;
+  return g_poll(fds, count, timeout);
+}
+
 }  // namespace
+
+IdleCpu MeasureIdle(int seconds) {
+  GMainContext* context = g_main_context_default();
+  if (!g_poll) g_poll = g_main_context_get_poll_func(context);
+  auto before = TreeTicks(getpid());
+  long polls_before = g_polls;
+  g_main_context_set_poll_func(context, CountingPoll);
+  auto start = Clock::now();
+  PumpFor(seconds * 1000);
+  double elapsed_s = Ms(Clock::now() - start) / 1000;
+  g_main_context_set_poll_func(context, g_poll);
+  IdleCpu idle;
+  // Our own pump's wake-up at its end is not the program's.
+  idle.wakeups = g_polls - polls_before - 1;
+  long ticks = 0, self = 0, web = 0;
+  for (const auto& [pid, now] : TreeTicks(getpid())) {
+    if (now.first < 0) continue;
+    auto then = before.find(pid);
+    // A process that started meanwhile counts from 0.
+    long used =
+        now.first - (then != before.end() && then->second.first >= 0 ? then->second.first : 0);
+    ticks += used;
+    if (pid == getpid()) self += used;
+    if (IsWebProcess(now.second)) web += used;
+  }
+  double per_tick = 100.0 / sysconf(_SC_CLK_TCK) / elapsed_s;
+  idle.percent = ticks * per_tick;
+  idle.self_percent = self * per_tick;
+  idle.web_percent = web * per_tick;
+  return idle;
+}
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -97,7 +160,8 @@ std::vector<Process> Descendants(pid_t root) {
       todo.push_back(child);
     }
   }
-  std::sort(found.begin(), found.end(), [](const Process& a, const Process& b) { return a.pid < b.pid; });
+  std::sort(found.begin(), found.end(),
+            [](const Process& a, const Process& b) { return a.pid < b.pid; });
   return found;
 }
 
@@ -163,11 +227,15 @@ bool PaintWatch::WaitDrawnAndIdle(Clock::time_point* first_paint, int timeout_ms
   // add a pass over all sources of the loop to each step, and with hundreds
   // of views attached that pass is what a step costs.
   bool idle = false;
-  guint source = g_idle_add_full(G_PRIORITY_LOW, [](gpointer flag) -> gboolean {
-    *static_cast<bool*>(flag) = true;
-    return G_SOURCE_REMOVE;
-  }, &idle, nullptr);
-  int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+  guint source = g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &idle, nullptr);
+  int left = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
   if (PumpUntil([&] { return idle; }, std::max(left, 0))) return true;
   // Not idle in time: the callback must not outlive the flag.
   g_source_remove(source);
@@ -177,10 +245,13 @@ bool PaintWatch::WaitDrawnAndIdle(Clock::time_point* first_paint, int timeout_ms
 void PumpFor(int ms) {
   auto until = Clock::now() + std::chrono::milliseconds(ms);
   bool woke = false;
-  guint timer = g_timeout_add(static_cast<guint>(ms), [](gpointer w) -> gboolean {
-    *static_cast<bool*>(w) = true;
-    return G_SOURCE_REMOVE;
-  }, &woke);
+  guint timer = g_timeout_add(
+      static_cast<guint>(ms),
+      [](gpointer w) -> gboolean {
+        *static_cast<bool*>(w) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &woke);
   while (!woke && Clock::now() < until) g_main_context_iteration(nullptr, TRUE);
   if (!woke) g_source_remove(timer);
 }
@@ -188,7 +259,8 @@ void PumpFor(int ms) {
 bool PumpUntil(const std::function<bool()>& done, int timeout_ms) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   // Wakes the blocking iteration now and then, so the deadline is seen.
-  guint ticker = g_timeout_add(50, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  guint ticker = g_timeout_add(
+      50, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   bool ok = true;
   while (!done()) {
     if (Clock::now() > deadline) {
@@ -204,13 +276,15 @@ bool PumpUntil(const std::function<bool()>& done, int timeout_ms) {
 bool WaitAllComplete(const int* completed, int tabs, int timeout_ms) {
   int seen = -1;
   auto progress = Clock::now();
-  PumpUntil([&] {
-    if (*completed != seen) {
-      seen = *completed;
-      progress = Clock::now();
-    }
-    return *completed >= tabs || Clock::now() - progress > std::chrono::milliseconds(kStallMs);
-  }, timeout_ms);
+  PumpUntil(
+      [&] {
+        if (*completed != seen) {
+          seen = *completed;
+          progress = Clock::now();
+        }
+        return *completed >= tabs || Clock::now() - progress > std::chrono::milliseconds(kStallMs);
+      },
+      timeout_ms);
   return *completed >= tabs;
 }
 
@@ -246,13 +320,15 @@ int CrashOneWebProcess(const int& terminated) {
     PumpUntil([&] { return terminated > before; }, 5000);
     int seen = terminated;
     auto still_since = Clock::now();
-    PumpUntil([&] {
-      if (terminated != seen) {
-        seen = terminated;
-        still_since = Clock::now();
-      }
-      return Clock::now() - still_since > std::chrono::milliseconds(1000);
-    }, 10000);
+    PumpUntil(
+        [&] {
+          if (terminated != seen) {
+            seen = terminated;
+            still_since = Clock::now();
+          }
+          return Clock::now() - still_since > std::chrono::milliseconds(1000);
+        },
+        10000);
     // A spare process that no view used yet takes no tab: try the next.
     if (terminated > before) return terminated - before;
   }

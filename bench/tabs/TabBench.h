@@ -82,6 +82,19 @@ bool SandboxUsable();
 // `terminated` is the count the caller's handlers keep.
 int CrashOneWebProcess(const int& terminated);
 
+// What a program does while nothing changes: the CPU its whole process
+// tree uses, in percent of one core, and how often its main loop wakes.
+struct IdleCpu {
+  double percent = 0;
+  // Of it this process's and the web processes'.
+  double self_percent = 0, web_percent = 0;
+  long wakeups = 0;
+};
+// Runs the main loop for `seconds` with nothing to do, and measures.
+IdleCpu MeasureIdle(int seconds);
+// How long idle is measured.
+constexpr int kIdleSeconds = 10;
+
 // How many file descriptors this process holds.
 int OpenDescriptors();
 

@@ -173,6 +173,7 @@ int main(int argc, char** argv) {
   double load_ms = Ms((loaded ? g_last_completion : Clock::now()) - start);
   PumpFor(kSettleMs);
   TreeMemory memory = MeasureTree(getpid());
+  IdleCpu idle = MeasureIdle(kIdleSeconds);
 
   std::map<std::string, double> result = {
       {"ok", loaded ? 1 : 0},
@@ -189,6 +190,10 @@ int main(int argc, char** argv) {
       {"network_processes", memory.network_processes},
       {"other_processes", memory.other_processes},
       {"unreadable", memory.unreadable},
+      {"idle_cpu", idle.percent},
+      {"idle_wakeups", idle.wakeups},
+      {"idle_self_cpu", idle.self_percent},
+      {"idle_web_cpu", idle.web_percent},
       {"descriptors", OpenDescriptors()},
       {"sandboxed", sandboxed ? 1 : 0},
       {"views_per_process", per_process},
