@@ -67,9 +67,14 @@ void CGroupOpener::StartOpening() {
     items.push_back(std::move(steps_.front()));
     steps_.pop_front();
   }
-  // The items past the limit are left out, as they were when each tab was
-  // added in turn; the last one that fits ends current.
-  size_t room = static_cast<size_t>(CTabStripModel::kMaxTabs - strip_.tab_count());
+  // When the group takes the place of the open tabs, the start tab that
+  // closing them left goes once the group's current tab is there, so it
+  // holds no place the group needs.
+  bool drop_start = !steps_.empty() && steps_.front().kind == Step::kCloseFirst;
+  // The items past the limit are left out; the last one that fits ends
+  // current.
+  size_t room = static_cast<size_t>(CTabStripModel::kMaxTabs - strip_.tab_count() +
+                                    (drop_start && strip_.tab_count() > 0 ? 1 : 0));
   if (items.size() > room) {
     not_opened_ += static_cast<int>(items.size() - room);
     items.resize(room);
@@ -80,6 +85,10 @@ void CGroupOpener::StartOpening() {
   lazy_ = CBrowserTabCtrl::LoadsWhenShown();
   strip_.AddTab(last.caption, last.address, true);
   current_id_ = strip_.model().current_tab()->id();
+  if (drop_start) {
+    steps_.pop_front();
+    strip_.CloseFirstTab();
+  }
   before_ = std::move(items);
 }
 

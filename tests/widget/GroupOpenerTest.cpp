@@ -112,6 +112,13 @@ TEST_F(GroupOpenerTest, OnlyTheTabThatEndsCurrentLoadsUnlessTheSettingSaysAll) {
   EXPECT_EQ(Fake(strip_.page(2))->calls, std::vector<std::string>{"Navigate http://g1.test/"});
   EXPECT_EQ(State(), "b (g0) g1* (g2) g3");
   EXPECT_EQ(reports, std::vector<std::string>{"http://g1.test/"});
+  // Saved as a group, the tabs that have not loaded keep their addresses.
+  strip_.SaveTabsToGroup("Again");
+  std::vector<std::string> saved;
+  for (const groups::GroupItem& item : groups::ReadGroupItems("Again"))
+    saved.push_back(item.address);
+  EXPECT_EQ(saved, (std::vector<std::string>{"about:blank", "http://g0.test/", "http://g1.test/",
+                                             "http://g2.test/", "http://g3.test/"}));
 }
 
 TEST_F(GroupOpenerTest, ALargeGroupOpensInSlicesWithItsCurrentTabFirst) {
@@ -145,7 +152,7 @@ TEST_F(GroupOpenerTest, AGroupPastTheLimitStopsThereAndTellsOnceHowManyWereLeftO
   };
   const Case cases[] = {
       {"0", 480, 470, 11},  // beside the start tab
-      {"1", 480, 469, 11},  // the start tab holds a place while the group opens
+      {"1", 480, 470, 10},  // the start tab makes way for the group
       {"0", 469, 470, 0},
   };
   for (const Case& c : cases) {
