@@ -43,9 +43,12 @@ void PageServer::Handle(SoupServer*, SoupServerMessage* message, const char* c_p
   std::string body =
       "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Tab " + n +
       "</title><style>body{font-family:sans-serif;margin:2em}h1{color:#246}</style></head><body>"
-      "<h1>Tab " + n + "</h1><p>This is page " + n +
+      "<h1>Tab " +
+      n + "</h1><p>This is page " + n +
       " of the tab benchmark: a short paragraph, a list and a link.</p>"
-      "<ul><li>one</li><li>two</li><li>three</li></ul><a href=\"/tab/" + n + "\">again</a>"
+      "<ul><li>one</li><li>two</li><li>three</li></ul><a href=\"/tab/" +
+      n +
+      "\">again</a>"
       "</body></html>";
   soup_server_message_set_status(message, 200, nullptr);
   soup_server_message_set_response(message, "text/html", SOUP_MEMORY_COPY, body.data(),

@@ -80,6 +80,30 @@ gint CountingPoll(GPollFD* fds, guint count, gint timeout) {
 
 }  // namespace
 
+TreeFigures MeasureTreeAtRest() {
+  TreeFigures figures;
+  figures.memory = MeasureTree(getpid());
+  figures.idle = MeasureIdle(kIdleSeconds);
+  figures.descriptors = OpenDescriptors();
+  return figures;
+}
+
+void TreeFigures::AddTo(std::map<std::string, double>& result) const {
+  result["pss_mb"] = memory.total_mb;
+  result["self_mb"] = memory.self_mb;
+  result["web_mb"] = memory.web_mb;
+  result["network_mb"] = memory.network_mb;
+  result["other_mb"] = memory.other_mb;
+  result["web_processes"] = memory.web_processes;
+  result["network_processes"] = memory.network_processes;
+  result["other_processes"] = memory.other_processes;
+  result["unreadable"] = memory.unreadable;
+  result["idle_cpu"] = idle.percent;
+  result["idle_wakeups"] = idle.wakeups;
+  result["idle_self_cpu"] = idle.self_percent;
+  result["idle_web_cpu"] = idle.web_percent;
+}
+
 IdleCpu MeasureIdle(int seconds) {
   GMainContext* context = g_main_context_default();
   if (!g_poll) g_poll = g_main_context_get_poll_func(context);

@@ -98,6 +98,17 @@ constexpr int kIdleSeconds = 10;
 // How many file descriptors this process holds.
 int OpenDescriptors();
 
+// What a runner measures once its pages have loaded and settled: the
+// memory of its process tree, then the tree at rest, and its descriptors.
+struct TreeFigures {
+  TreeMemory memory;
+  IdleCpu idle;
+  int descriptors = 0;
+  // Their figures in a result line.
+  void AddTo(std::map<std::string, double>& result) const;
+};
+TreeFigures MeasureTreeAtRest();
+
 // A runner's result line: "RESULT key=value ...", read by the driver.
 void PrintResult(const std::map<std::string, double>& values);
 

@@ -178,7 +178,8 @@ void TimeActions(Browser& browser, PaintWatch& paints, std::map<std::string, dou
   std::vector<double> first_loads;
   Clock::time_point painted;
   unsigned seed = 12345;
-  for (int k = 0; k < kFirstShows; ++k) {
+  // At most as many as there are tabs that have not loaded.
+  for (int k = 0; k < std::min(kFirstShows, strip.tab_count() - 1); ++k) {
     PumpFor(kGapMs);
     int target = strip.current_tab();
     while (strip.page(target)) target = NextSwitchTarget(&seed, strip.tab_count(), target);
@@ -259,8 +260,7 @@ int RunVextramo(int tabs, bool load_when_shown, bool timed) {
   double load_ms =
       std::max(shown_ms, Ms((loaded ? browser.last_completion : Clock::now()) - start));
   PumpFor(kSettleMs);
-  TreeMemory memory = MeasureTree(getpid());
-  IdleCpu idle = MeasureIdle(kIdleSeconds);
+  TreeFigures tree = MeasureTreeAtRest();
 
   std::map<std::string, double> result = {
       {"ok", loaded ? 1 : 0},
@@ -270,25 +270,13 @@ int RunVextramo(int tabs, bool load_when_shown, bool timed) {
       {"load_ms", load_ms},
       {"open_loop_ms", open_loop_ms},
       {"shown_ms", shown_ms},
-      {"pss_mb", memory.total_mb},
-      {"self_mb", memory.self_mb},
-      {"web_mb", memory.web_mb},
-      {"network_mb", memory.network_mb},
-      {"other_mb", memory.other_mb},
-      {"web_processes", memory.web_processes},
-      {"network_processes", memory.network_processes},
-      {"other_processes", memory.other_processes},
-      {"unreadable", memory.unreadable},
-      {"idle_cpu", idle.percent},
-      {"idle_wakeups", idle.wakeups},
-      {"idle_self_cpu", idle.self_percent},
-      {"idle_web_cpu", idle.web_percent},
       {"busy_timer_idle", strip.busy_timer_running() ? 1 : 0},
-      {"descriptors", OpenDescriptors()},
+      {"descriptors", tree.descriptors},
       {"sandboxed", platform::WebEngine::Get().sandboxed() ? 1 : 0},
       {"views_per_process", kViewsPerProcess},
       {"requests", server.requests()},
   };
+  tree.AddTo(result);
   if (timed && loaded) TimeActions(browser, paints, result);
   result["crash_tabs"] = CrashOneWebProcess(browser.terminated);
   PrintResult(result);

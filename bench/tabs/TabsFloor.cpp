@@ -76,7 +76,8 @@ void OnTitle(GObject*, GParamSpec*, gpointer data) {
 
 void OnTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
   ++g_terminated;
-  if (g_completed < static_cast<int>(g_tabs)) std::fprintf(stderr, "floor: a web process ended (reason %d)\n", reason);
+  if (g_completed < static_cast<int>(g_tabs))
+    std::fprintf(stderr, "floor: a web process ended (reason %d)\n", reason);
 }
 
 }  // namespace
@@ -85,10 +86,14 @@ int main(int argc, char** argv) {
   int tabs = 50, per_process = 1, load_timeout_ms = kLoadTimeoutMs;
   bool timed = false;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--tabs") && i + 1 < argc) tabs = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--views-per-process") && i + 1 < argc) per_process = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--timed")) timed = true;
-    else if (!std::strcmp(argv[i], "--load-timeout-s") && i + 1 < argc) load_timeout_ms = 1000 * std::atoi(argv[++i]);
+    if (!std::strcmp(argv[i], "--tabs") && i + 1 < argc)
+      tabs = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--views-per-process") && i + 1 < argc)
+      per_process = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--timed"))
+      timed = true;
+    else if (!std::strcmp(argv[i], "--load-timeout-s") && i + 1 < argc)
+      load_timeout_ms = 1000 * std::atoi(argv[++i]);
   }
   if (tabs < 1 || per_process < 1) {
     std::fprintf(stderr, "usage: %s --tabs N --views-per-process V [--timed]\n", argv[0]);
@@ -172,33 +177,16 @@ int main(int argc, char** argv) {
   }
   double load_ms = Ms((loaded ? g_last_completion : Clock::now()) - start);
   PumpFor(kSettleMs);
-  TreeMemory memory = MeasureTree(getpid());
-  IdleCpu idle = MeasureIdle(kIdleSeconds);
+  TreeFigures tree = MeasureTreeAtRest();
 
   std::map<std::string, double> result = {
-      {"ok", loaded ? 1 : 0},
-      {"tabs", tabs},
-      {"completed", g_completed},
-      {"load_ms", load_ms},
-      {"open_loop_ms", open_loop_ms},
-      {"pss_mb", memory.total_mb},
-      {"self_mb", memory.self_mb},
-      {"web_mb", memory.web_mb},
-      {"network_mb", memory.network_mb},
-      {"other_mb", memory.other_mb},
-      {"web_processes", memory.web_processes},
-      {"network_processes", memory.network_processes},
-      {"other_processes", memory.other_processes},
-      {"unreadable", memory.unreadable},
-      {"idle_cpu", idle.percent},
-      {"idle_wakeups", idle.wakeups},
-      {"idle_self_cpu", idle.self_percent},
-      {"idle_web_cpu", idle.web_percent},
-      {"descriptors", OpenDescriptors()},
-      {"sandboxed", sandboxed ? 1 : 0},
-      {"views_per_process", per_process},
+      {"ok", loaded ? 1 : 0},           {"tabs", tabs},
+      {"completed", g_completed},       {"load_ms", load_ms},
+      {"open_loop_ms", open_loop_ms},   {"descriptors", tree.descriptors},
+      {"sandboxed", sandboxed ? 1 : 0}, {"views_per_process", per_process},
       {"requests", server.requests()},
   };
+  tree.AddTo(result);
 
   if (timed && loaded) {
     ActionTimes times;
