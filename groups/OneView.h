@@ -33,7 +33,7 @@ class COneView : public Gtk::ScrolledWindow {
   }
 
   // For the frame's commands. Each returns the name chosen, or "" when the
-  // dialog was cancelled; a new name for saving gets its tree item here.
+  // dialog was cancelled.
   std::string ChooseGroupForSave();
   std::string ChooseGroupForAdd();
   void OrganizeGroups();
@@ -71,6 +71,8 @@ class COneView : public Gtk::ScrolledWindow {
   Gtk::TreeIter root() const { return root_; }
   // The texts of the root's children, in tree order.
   std::vector<std::string> GroupNames() const;
+  // A tree item for a group the store has just been given, after the others.
+  void AppendGroupItem(const std::string& name);
   // The image list: 0 is icon 142, 1 icon 141, 2 icon 140, 3 icon 139.
   const std::vector<Glib::RefPtr<Gdk::Pixbuf>>& images() const { return images_; }
   CGroupListDlg& group_list_dialog() { return list_dialog_; }
@@ -107,7 +109,6 @@ class COneView : public Gtk::ScrolledWindow {
   // Runs the group editor on a group, the pane cleared as the active view
   // meanwhile.
   void RunEditor(const std::string& group);
-  void AppendGroupItem(const std::string& name);
   // The selected item when it is a group, else an invalid iterator.
   Gtk::TreeIter SelectedGroup();
   Gtk::Window* Owner();

@@ -124,11 +124,15 @@ void COneView::ImportGroupFile() {
   groups::DecodedGroupFile decoded = groups::DecodeGroupFile(bytes);
   // A new name gets a tree item and a menu item; an existing group keeps its
   // items and gains the file's.
-  if (!groups::GroupExists(group)) {
+  bool is_new = !groups::GroupExists(group);
+  if (long e = groups::WriteGroupItems(group, decoded.items)) {
+    platform::ShowStoreFailure(Owner(), "文件“" + file_name + "”没有载入分组“" + group + "”。", e);
+    return;
+  }
+  if (is_new) {
     AppendGroupItem(group);
     imported_.emit(group);
   }
-  groups::WriteGroupItems(group, decoded.items);
   if (decoded.skipped_lines > 0) {
     platform::MessageBox(
         Owner(), "文件中有 " + std::to_string(decoded.skipped_lines) + " 行不是分组项目, 已跳过.",

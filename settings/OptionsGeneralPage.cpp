@@ -70,12 +70,14 @@ bool COptionsGeneralPage::DoDataExchange(bool save) {
   return true;
 }
 
-void COptionsGeneralPage::OnOK() {
-  WriteSetting(key::kVisible, std::to_string(GetCheck(visible_)));
-  WriteSetting(key::kClose, std::to_string(GetCheck(close_)));
+void COptionsGeneralPage::OnValidate() { width_accepted_ = DoDataExchange(true); }
+
+long COptionsGeneralPage::OnOK() {
+  if (long e = WriteSetting(key::kVisible, std::to_string(GetCheck(visible_)))) return e;
+  if (long e = WriteSetting(key::kClose, std::to_string(GetCheck(close_)))) return e;
   std::string token = std::to_string(GetCheck(limit_));
-  if (!DoDataExchange(true)) return;  // the stored width stays
+  if (!width_accepted_) return 0;  // the stored width stays
   std::string data =
       token == "1" ? std::to_string(width_) : std::to_string(settings::kDefaultTabWidth);
-  WriteSetting(key::kLimit, token, data);
+  return WriteSetting(key::kLimit, token, data);
 }

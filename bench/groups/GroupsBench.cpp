@@ -68,6 +68,11 @@ double Seconds(Clock::time_point a, Clock::time_point b) {
   std::exit(1);
 }
 
+// A store change that must have happened for the figures to mean anything.
+void Check(long error, const char* what) {
+  if (error != 0) Fail(std::string(what) + " failed with store error " + std::to_string(error));
+}
+
 struct Series {
   std::vector<double> v;
   double Median() const {
@@ -329,7 +334,7 @@ double StoreSave(const std::vector<std::string>& tabs) {
   Install(dir.File());
   auto t0 = Clock::now();
   for (int k = 0; k < kSavesPerRun; ++k)
-    groups::SaveTabsToGroup("Group " + std::to_string(k), tabs);
+    Check(groups::SaveTabsToGroup("Group " + std::to_string(k), tabs), "SaveTabsToGroup");
   auto t1 = Clock::now();
   if (groups::ReadGroupItems("Group 7").size() != tabs.size()) Fail("the store saved other items");
   platform::InstallStore(nullptr);
@@ -361,7 +366,7 @@ void MakeManyGroups(const std::string& file) {
     for (int g = 0; g < kGroups; ++g) {
       char name[32];
       std::snprintf(name, sizeof name, "Group %05d", g);
-      groups::WriteGroupItem(name, "0", "https://www.example.test/");
+      Check(groups::WriteGroupItem(name, "0", "https://www.example.test/"), "WriteGroupItem");
     }
     if (tx.Commit()) Fail("cannot commit the groups");
   }
@@ -486,11 +491,12 @@ void FileRun(const std::vector<GroupItem>& items, FileFigures* f, bool codec_fir
   // file; the file read and its items written into a new group.
   MakeStore(dir.File());
   Install(dir.File());
-  groups::WriteGroupItems("News", items);
+  Check(groups::WriteGroupItems("News", items), "WriteGroupItems");
   auto t0 = Clock::now();
   WriteFile(path, groups::EncodeGroupFile("News.tbg", groups::ReadGroupItems("News")));
   auto t1 = Clock::now();
-  groups::WriteGroupItems("Imported", groups::DecodeGroupFile(ReadFile(path)).items);
+  Check(groups::WriteGroupItems("Imported", groups::DecodeGroupFile(ReadFile(path)).items),
+        "WriteGroupItems");
   auto t2 = Clock::now();
   if (groups::ReadGroupItems("Imported").size() != items.size()) Fail("the import lost items");
   platform::InstallStore(nullptr);
@@ -558,7 +564,7 @@ void OpenBench(int repeats, OpenFigures* f) {
   Install(dir.File());
   settings::WriteOption(settings::key::kClose, settings::OldNames(settings::key::kClose), "0", "0");
   const std::vector<std::string> tabs = TabAddresses(0);
-  groups::ReplaceGroupWithTabs("Big", tabs);
+  Check(groups::ReplaceGroupWithTabs("Big", tabs), "ReplaceGroupWithTabs");
   platform::SetWebControlFactory(test::FakeWebControl::Make);
 
   auto group = [&] {

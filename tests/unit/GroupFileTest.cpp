@@ -72,7 +72,7 @@ TEST_F(GroupFileStoreTest, ExportThenImportKeepsChineseTextAndCharactersOnlyGb18
       {"𠮷野家", "http://a.example/𠮷"},
       {"€ 价格", "http://b.example/?q=价格"},
   };
-  groups::WriteGroupItems("新闻", items);
+  ASSERT_EQ(groups::WriteGroupItems("新闻", items), 0);
   const std::string bytes = groups::EncodeGroupFile("新闻.tbg", groups::ReadGroupItems("新闻"));
   EXPECT_EQ(bytes.substr(0, kHeader.size() + 5), kHeader +
                                                      "\xD0\xC2\xCE\xC5"
@@ -91,7 +91,7 @@ TEST_F(GroupFileStoreTest, ExportThenImportKeepsChineseTextAndCharactersOnlyGb18
   EXPECT_EQ(back.skipped_lines, 0u);
   std::optional<std::string> group = groups::GroupNameFromFileName("新闻.tbg");
   ASSERT_EQ(group, "新闻");
-  groups::WriteGroupItems(*group, back.items);
+  ASSERT_EQ(groups::WriteGroupItems(*group, back.items), 0);
   Items expected = items;
   for (const GroupItem& item : items) expected.push_back({item.name + " ", item.address});
   EXPECT_EQ(groups::ReadGroupItems("新闻"), expected);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/unit/StoreCondition.h"
 #include "tests/unit/TempDir.h"
 
 using platform::Hive;
@@ -241,6 +242,41 @@ TEST_F(RegistryTest, CommittedChangesSurviveReopening) {
   ASSERT_EQ(store_->OpenKey(Hive::LocalMachine, "software\\vextramo", &key), reg::kSuccess);
   EXPECT_EQ(store_->QueryValue(key, "__TEMPURL", &data), reg::kSuccess);
   EXPECT_EQ(data, "http://a.test/");
+}
+
+// A store opened for reading, or on a full disk, refuses changes with the
+// answer the user is told, and so does a second connection made from it for
+// another thread; a commit that cannot be written undoes its changes.
+TEST_F(RegistryTest, AReadOnlyOrFullStoreRefusesChangesAndSoDoesItsSecondConnection) {
+  Key key = Create("SOFTWARE\\VEXTRAMO");
+  ASSERT_EQ(store_->SetValue(key, "kept", "1"), reg::kSuccess);
+  auto read_only = Registry::Open(file_, nullptr, {}, Registry::Access::kReadOnly);
+  ASSERT_TRUE(read_only);
+  EXPECT_TRUE(read_only->read_only());
+  EXPECT_FALSE(store_->read_only());
+  ASSERT_EQ(read_only->OpenKey(Hive::LocalMachine, "SOFTWARE\\VEXTRAMO", &key), reg::kSuccess);
+  EXPECT_EQ(read_only->SetValue(key, "new", "1"), reg::kAccessDenied);
+  EXPECT_EQ(read_only->Reopen()->SetValue(key, "new", "1"), reg::kAccessDenied);
+
+  test::full_disk::SetFull(file_, true);
+  store_ = Registry::Open(file_);
+  ASSERT_TRUE(store_);
+  EXPECT_EQ(store_->SetValue(key, "new", "1"), reg::kDiskFull);
+  auto second = store_->Reopen();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->SetValue(key, "new", "1"), reg::kDiskFull);
+  {
+    Registry::Transaction tx(*store_);
+    ASSERT_TRUE(tx.ok());
+    ASSERT_EQ(store_->SetValue(key, "new", "1"), reg::kSuccess);
+    EXPECT_EQ(tx.Commit(), reg::kDiskFull);
+  }
+  EXPECT_EQ(Values(key), (std::vector<std::pair<std::string, std::string>>{{"kept", "1"}}));
+  // A second connection of a store that can be written writes the same file.
+  test::full_disk::SetFull(file_, false);
+  store_ = Registry::Open(file_);
+  ASSERT_EQ(store_->Reopen()->SetValue(key, "new", "1"), reg::kSuccess);
+  EXPECT_EQ(store_->QueryValue(key, "new", nullptr), reg::kSuccess);
 }
 
 TEST(RegistryOpenTest, SeedsOnlyTheStoreItCreates) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/unit/StoreCondition.h"
 #include "tests/unit/TempDir.h"
 
 using platform::Hive;
@@ -38,7 +39,7 @@ class SettingsTest : public ::testing::Test {
     return out;
   }
   void Write(const std::string& option_key, const std::string& name, const std::string& data) {
-    settings::WriteOption(option_key, settings::OldNames(option_key), name, data);
+    ASSERT_EQ(settings::WriteOption(option_key, settings::OldNames(option_key), name, data), 0);
   }
 
   test::TempDir dir_;
@@ -117,6 +118,23 @@ TEST_F(SettingsTest, WritingReplacesEveryKnownToken) {
   EXPECT_EQ(settings::ReadOption(key::kClose), "0");
   Write(key::kClose, "1", "1");
   EXPECT_EQ(ValuesOf(key::kClose), (Values{{"1", "1"}}));
+}
+
+TEST_F(SettingsTest, AWriteTheStoreCannotTakeAnswersWhyAndKeepsTheOldToken) {
+  UseStore(true);
+  for (test::StoreCondition condition : {test::StoreCondition::kFull, test::StoreCondition::kReadOnly}) {
+    SCOPED_TRACE(test::ConditionName(condition));
+    test::TempDir dir;
+    platform::InstallStore(platform::Registry::Open(dir.path() + "/registry.db", nullptr,
+                                                    settings::SeedDefaults));
+    Write(key::kLimit, "1", "25");
+    test::MakeStore(condition);
+    // The old token is deleted and the new one set in one change, which
+    // fails whole: the old token stays.
+    EXPECT_EQ(settings::WriteOption(key::kLimit, {"0", "1"}, "0", "30"),
+              test::ConditionError(condition));
+    EXPECT_EQ(ValuesOf(key::kLimit), (Values{{"1", "25"}}));
+  }
 }
 
 TEST_F(SettingsTest, KeyPathsIgnoreLetterCase) {

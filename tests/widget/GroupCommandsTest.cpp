@@ -357,7 +357,7 @@ TEST_F(GroupCommandsTest, TheMenuStopsAtItsLastIdAndSaysSoOnceWhileTheTreeListsE
     for (int i = 0; i < 501; ++i) {
       char name[16];
       std::snprintf(name, sizeof name, "g%03d", i);
-      groups::WriteGroupItem(name, "0", "http://g.test/");
+      ASSERT_EQ(groups::WriteGroupItem(name, "0", "http://g.test/"), 0);
     }
     tx.Commit();
   }

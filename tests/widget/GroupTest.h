@@ -282,7 +282,8 @@ class GroupWindowTest : public ::testing::Test {
   // Stores groups (each with its items) before the window opens.
   static void Store(const std::string& group, const Items& items) {
     if (items.empty()) groups::ReadGroupItems(group);  // the key alone
-    for (const auto& item : items) groups::WriteGroupItem(group, item.name, item.address);
+    for (const auto& item : items)
+      ASSERT_EQ(groups::WriteGroupItem(group, item.name, item.address), 0);
   }
   void Open() {
     frame_ = std::make_unique<CMainFrame>();
