@@ -12,12 +12,15 @@
 #include <gtkmm.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "groups/GroupEditorDlg.h"
 #include "groups/GroupListDlg.h"
+#include "groups/GroupFile.h"
 #include "groups/GroupStore.h"
+#include "groups/ImportProgressDlg.h"
 #include "groups/RenameGroupDlg.h"
 
 class COneView : public Gtk::ScrolledWindow {
@@ -109,6 +112,14 @@ class COneView : public Gtk::ScrolledWindow {
   // Runs the group editor on a group, the pane cleared as the active view
   // meanwhile.
   void RunEditor(const std::string& group);
+  // The import's two steps, each off the window's thread with progress and
+  // cancel. Reading gives the decoded file, or nothing when the user was
+  // told why not or cancelled. Writing stores the items as one change and
+  // answers the store's error (kCancelled when the user cancelled).
+  std::optional<groups::DecodedGroupFile> ReadImportFile(const std::string& path,
+                                                         const std::string& shown_name);
+  long WriteImportedItems(const std::string& group, const std::vector<groups::GroupItem>& items,
+                          const std::string& shown_name);
   // The selected item when it is a group, else an invalid iterator.
   Gtk::TreeIter SelectedGroup();
   Gtk::Window* Owner();
@@ -124,6 +135,7 @@ class COneView : public Gtk::ScrolledWindow {
   CRenameGroupDlg rename_dialog_;
   CGroupListDlg list_dialog_;
   CGroupEditorDlg editor_;
+  CImportProgressDlg progress_dialog_;
   std::function<groups::GroupTabTarget*()> tab_target_;
 
   // The last left press, to tell the second press of a double click.

@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "groups/GroupFile.h"
+#include "groups/GroupFileReader.h"
 #include "groups/OneView.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
+#include "platform/Registry.h"
 
 namespace {
 
@@ -13,21 +15,6 @@ namespace mb = platform::mb;
 constexpr const char* kWarningCaption = "Vextramo 警告   ";
 // What the user is told when reading or writing an open file fails.
 constexpr const char* kCommandFailed = "命令无效。";
-
-// The whole file, or nothing when it cannot be opened; `failed` tells a read
-// that broke off after the file was opened.
-bool ReadWholeFile(const std::string& path, std::string* bytes, bool* failed) {
-  *failed = false;
-  // Read only: a read-only file imports as well as any other.
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  char buffer[65536];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->append(buffer, n);
-  *failed = std::ferror(file) != 0;
-  std::fclose(file);
-  return !*failed;
-}
 
 }  // namespace
 
@@ -115,17 +102,14 @@ void COneView::ImportGroupFile() {
   }
   std::string group = groups::SafeGroupName(*name);
 
-  std::string bytes;
-  bool failed = false;
-  if (!ReadWholeFile(path, &bytes, &failed)) {
-    if (failed) platform::MessageBox(Owner(), kCommandFailed, "", mb::kOk | mb::kIconStop);
-    return;
-  }
-  groups::DecodedGroupFile decoded = groups::DecodeGroupFile(bytes);
-  // A new name gets a tree item and a menu item; an existing group keeps its
-  // items and gains the file's.
+  std::optional<groups::DecodedGroupFile> decoded = ReadImportFile(path, file_name);
+  if (!decoded) return;
+  // A new name gets a tree item and a menu item once the store holds the
+  // group; an existing group keeps its items and gains the file's.
   bool is_new = !groups::GroupExists(group);
-  if (long e = groups::WriteGroupItems(group, decoded.items)) {
+  long e = WriteImportedItems(group, decoded->items, file_name);
+  if (e == platform::reg::kCancelled) return;
+  if (e) {
     platform::ShowStoreFailure(Owner(), "文件“" + file_name + "”没有载入分组“" + group + "”。", e);
     return;
   }
@@ -133,9 +117,46 @@ void COneView::ImportGroupFile() {
     AppendGroupItem(group);
     imported_.emit(group);
   }
-  if (decoded.skipped_lines > 0) {
-    platform::MessageBox(
-        Owner(), "文件中有 " + std::to_string(decoded.skipped_lines) + " 行不是分组项目, 已跳过.",
-        kWarningCaption, mb::kOk | mb::kIconInformation);
+  if (decoded->skipped_lines > 0) {
+    platform::MessageBox(Owner(),
+                         "文件中有 " + std::to_string(decoded->skipped_lines) +
+                             " 行不是分组项目或是脚本地址 (javascript:, data:), 已跳过.",
+                         kWarningCaption, mb::kOk | mb::kIconInformation);
   }
+}
+
+std::optional<groups::DecodedGroupFile> COneView::ReadImportFile(const std::string& path,
+                                                               const std::string& shown_name) {
+  groups::GroupFileRead read;
+  progress_dialog_.Run(Owner(), "正在读取 " + shown_name + " ...",
+                       [&read, path](platform::Worker::Control& control) {
+                         read = groups::ReadGroupFile(
+                             path, {[&control] { return control.cancelled(); },
+                                    [&control](double f) { control.SetProgress(f); }});
+                       });
+  if (read.status == groups::ReadStatus::kCancelled) return std::nullopt;
+  if (read.status != groups::ReadStatus::kDone) {
+    platform::MessageBox(Owner(), groups::ReadFailureText(read, shown_name), platform::kFailureCaption,
+                         mb::kOk | mb::kIconStop);
+    return std::nullopt;
+  }
+  return std::move(read.file);
+}
+
+long COneView::WriteImportedItems(const std::string& group, const std::vector<groups::GroupItem>& items,
+                                  const std::string& shown_name) {
+  // The worker writes through a connection of its own, as one transaction;
+  // the window's connection sees the group once it is committed.
+  std::shared_ptr<platform::Registry> store = platform::Store().Reopen();
+  if (!store) return platform::reg::kAccessDenied;
+  long result = platform::reg::kSuccess;
+  progress_dialog_.Run(Owner(), "正在把 " + shown_name + " 写入分组 " + group + " ...",
+                       [&, store](platform::Worker::Control& control) {
+                         result = groups::WriteGroupItems(
+                             *store, group, items, [&control] { return control.cancelled(); },
+                             [&control, n = items.size()](size_t written) {
+                               control.SetProgress(n ? double(written) / double(n) : 1.0);
+                             });
+                       });
+  return result;
 }

@@ -14,6 +14,7 @@
 
 #include "frame/MainFrame.h"
 #include "groups/GroupStore.h"
+#include "groups/ImportProgressDlg.h"
 #include "platform/Modal.h"
 #include "res/resource.h"
 #include "tests/fakes/FakeWebControl.h"
@@ -56,6 +57,15 @@ class DialogScript {
 
   DialogScript& Then(Step step) {
     steps_.push_back(std::move(step));
+    progress_text_.emplace_back();
+    return *this;
+  }
+  // The next dialog is the import's progress dialog saying `text`. That
+  // dialog comes only for a step that takes a while, which depends on the
+  // machine: unless the script waits for it, it is left to end by itself.
+  DialogScript& Progress(const std::string& text, Step step) {
+    Then(std::move(step));
+    progress_text_.back() = text;
     return *this;
   }
   // The next dialog is a message box; it is recorded and answered with the
@@ -90,6 +100,9 @@ class DialogScript {
 
  private:
   void Answer(Gtk::Dialog& d) {
+    if (auto* progress = dynamic_cast<CImportProgressDlg*>(&d)) {
+      if (next_ >= steps_.size() || progress->text_label().get_text() != progress_text_[next_]) return;
+    }
     if (next_ >= steps_.size()) {
       ++extra_;
       ADD_FAILURE() << "a dialog the script did not expect: \"" << d.get_title() << "\"";
@@ -104,6 +117,7 @@ class DialogScript {
   }
 
   std::vector<Step> steps_;
+  std::vector<std::string> progress_text_;  // per step: "" unless it is for a progress dialog
   size_t next_ = 0;
   size_t extra_ = 0;
   std::vector<ShownBox> boxes_;
