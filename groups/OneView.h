@@ -118,7 +118,7 @@ class COneView : public Gtk::ScrolledWindow {
   // answers the store's error (kCancelled when the user cancelled).
   std::optional<groups::DecodedGroupFile> ReadImportFile(const std::string& path,
                                                          const std::string& shown_name);
-  long WriteImportedItems(const std::string& group, const std::vector<groups::GroupItem>& items,
+  long WriteImportedItems(const std::string& group, std::vector<groups::GroupItem> items,
                           const std::string& shown_name);
   // The selected item when it is a group, else an invalid iterator.
   Gtk::TreeIter SelectedGroup();

@@ -107,7 +107,7 @@ void COneView::ImportGroupFile() {
   // A new name gets a tree item and a menu item once the store holds the
   // group; an existing group keeps its items and gains the file's.
   bool is_new = !groups::GroupExists(group);
-  long e = WriteImportedItems(group, decoded->items, file_name);
+  long e = WriteImportedItems(group, std::move(decoded->items), file_name);
   if (e == platform::reg::kCancelled) return;
   if (e) {
     platform::ShowStoreFailure(Owner(), "文件“" + file_name + "”没有载入分组“" + group + "”。", e);
@@ -143,20 +143,26 @@ std::optional<groups::DecodedGroupFile> COneView::ReadImportFile(const std::stri
   return std::move(read.file);
 }
 
-long COneView::WriteImportedItems(const std::string& group, const std::vector<groups::GroupItem>& items,
+long COneView::WriteImportedItems(const std::string& group, std::vector<groups::GroupItem> items,
                                   const std::string& shown_name) {
   // The worker writes through a connection of its own, as one transaction;
   // the window's connection sees the group once it is committed.
-  std::shared_ptr<platform::Registry> store = platform::Store().Reopen();
-  if (!store) return platform::reg::kAccessDenied;
+  std::unique_ptr<platform::Registry> connection = platform::Store().Reopen();
+  if (!connection) return platform::reg::kAccessDenied;
   long result = platform::reg::kSuccess;
+  // The job holds the only reference to the connection.
+  auto store = std::make_shared<std::unique_ptr<platform::Registry>>(std::move(connection));
   progress_dialog_.Run(Owner(), "正在把 " + shown_name + " 写入分组 " + group + " ...",
                        [&, store](platform::Worker::Control& control) {
                          result = groups::WriteGroupItems(
-                             *store, group, items, [&control] { return control.cancelled(); },
+                             **store, group, items, [&control] { return control.cancelled(); },
                              [&control, n = items.size()](size_t written) {
                                control.SetProgress(n ? double(written) / double(n) : 1.0);
                              });
+                         // Closing the connection and freeing a million
+                         // items take a while: not on the window's thread.
+                         store->reset();
+                         std::vector<groups::GroupItem>().swap(items);
                        });
   return result;
 }

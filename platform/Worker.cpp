@@ -1,5 +1,7 @@
 #include "platform/Worker.h"
 
+#include <utility>
+
 namespace platform {
 
 Worker::Worker() { ended_.connect(sigc::mem_fun(*this, &Worker::OnEnded)); }
@@ -12,19 +14,21 @@ Worker::~Worker() {
 }
 
 void Worker::Start(Job job, std::function<void()> done) {
-  if (thread_.joinable()) thread_.join();  // a job whose end is still on its way
+  if (thread_.joinable()) thread_.join();  // the last job's thread, long ended
   control_.cancelled_ = false;
   control_.progress_ = 0;
   done_ = std::move(done);
   running_ = true;
-  thread_ = std::thread([this, job = std::move(job)] {
+  thread_ = std::thread([this, job = std::move(job)]() mutable {
     job(control_);
+    job = nullptr;  // what it holds goes on this thread
     ended_.emit();
   });
 }
 
 void Worker::OnEnded() {
-  if (thread_.joinable()) thread_.join();
+  // The thread has nothing left to do but end; it is joined later, since
+  // a thread that freed much memory can take tens of milliseconds to end.
   running_ = false;
   if (auto done = std::exchange(done_, {})) done();
 }
