@@ -78,14 +78,16 @@ std::string ReadFailureText(const GroupFileRead& read, const std::string& shown_
     case ReadStatus::kCancelled:
       return {};
     case ReadStatus::kCannotOpen:
-      return platform::FailureText(file + "无法打开, 没有载入。", platform::FileErrorText(read.error));
+      return platform::FailureText(file + "无法打开, 没有载入。",
+                                   platform::FileErrorText(read.error));
     case ReadStatus::kNotRegularFile:
       return "“" + shown_name + "”不是普通文件, 没有载入。\n只能载入分组数据文件。";
     case ReadStatus::kTooLarge:
       return file + "太大, 没有载入。\n分组数据文件最大为 " +
              std::to_string(kMaxGroupFileBytes >> 20) + " MB。";
     case ReadStatus::kReadFailed:
-      return platform::FailureText(file + "读取失败, 没有载入。", platform::FileErrorText(read.error));
+      return platform::FailureText(file + "读取失败, 没有载入。",
+                                   platform::FileErrorText(read.error));
   }
   return {};
 }

@@ -34,7 +34,7 @@ struct GroupFileRead {
 
 // How the reader hears whether to go on and tells how far it is.
 struct ReadControl {
-  std::function<bool()> cancelled;              // asked between pieces
+  std::function<bool()> cancelled;                // asked between pieces
   std::function<void(double fraction)> progress;  // 0 to 1
 };
 

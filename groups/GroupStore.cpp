@@ -167,8 +167,8 @@ long DeleteGroupItem(const std::string& group, const std::string& page) {
   return Finish(tx, e);
 }
 
-long ReplaceGroupItem(const std::string& group, const std::string& old_page, const std::string& page,
-                      const std::string& address) {
+long ReplaceGroupItem(const std::string& group, const std::string& old_page,
+                      const std::string& page, const std::string& address) {
   Registry::Transaction tx(platform::Store());
   if (!tx.ok()) return tx.status();
   Key key;
@@ -192,9 +192,9 @@ long RenameGroup(const std::string& old_name, const std::string& new_name) {
   Key target;
   if (long e = OpenGroupKey(new_name, &target)) return e;
   Key source;
-  bool have_source = IsValidGroupName(old_name) &&
-                     store.OpenKey(Hive::LocalMachine, kGroupRoot / old_name, &source) ==
-                         reg::kSuccess;
+  bool have_source =
+      IsValidGroupName(old_name) &&
+      store.OpenKey(Hive::LocalMachine, kGroupRoot / old_name, &source) == reg::kSuccess;
   std::vector<GroupItem> values;
   // A value that could not be read would be lost with the old key.
   if (have_source) {

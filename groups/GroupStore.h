@@ -50,22 +50,24 @@ std::vector<GroupItem> ReadGroupItems(const std::string& group);
 // one transaction, so after a failure the store is as it was.
 
 // Sets (adds or replaces) one item; creates the group when missing.
-[[nodiscard]] long WriteGroupItem(const std::string& group, const std::string& page, const std::string& address);
+[[nodiscard]] long WriteGroupItem(const std::string& group, const std::string& page,
+                                  const std::string& address);
 // Writes several items into a group as one change: all of them or none.
 [[nodiscard]] long WriteGroupItems(const std::string& group, const std::vector<GroupItem>& items);
 // The same on a connection of the caller's (a worker thread's). `cancelled`
 // is asked between items; once it answers true nothing is kept and the
 // answer is platform::reg::kCancelled. `written` hears how many are done.
 [[nodiscard]] long WriteGroupItems(platform::Registry& store, const std::string& group,
-                     const std::vector<GroupItem>& items, const std::function<bool()>& cancelled,
-                     const std::function<void(size_t written)>& written = {});
+                                   const std::vector<GroupItem>& items,
+                                   const std::function<bool()>& cancelled,
+                                   const std::function<void(size_t written)>& written = {});
 // Removes one item; a missing item is no error.
 [[nodiscard]] long DeleteGroupItem(const std::string& group, const std::string& page);
 // An item given a new name and address: the item `old_page` is removed and
 // the new one written (replacing an item of that name), as one change, so a
 // crash in between cannot lose the item.
-[[nodiscard]] long ReplaceGroupItem(const std::string& group, const std::string& old_page, const std::string& page,
-                      const std::string& address);
+[[nodiscard]] long ReplaceGroupItem(const std::string& group, const std::string& old_page,
+                                    const std::string& page, const std::string& address);
 // Removes a group with all its items; a missing group is no error.
 [[nodiscard]] long DeleteGroup(const std::string& name);
 // Moves every value of the old group (the unnamed value too) into the group
@@ -76,11 +78,13 @@ std::vector<GroupItem> ReadGroupItems(const std::string& group);
 
 // The open tabs' addresses saved as a group: items "0", "1", ... in tab
 // order, joining or replacing the group's items.
-[[nodiscard]] long SaveTabsToGroup(const std::string& group, const std::vector<std::string>& addresses);
+[[nodiscard]] long SaveTabsToGroup(const std::string& group,
+                                   const std::vector<std::string>& addresses);
 // The group replaced by the open tabs: when it exists (byte for byte) it is
 // emptied first, so it then holds exactly the tabs. One change: a crash in
 // the middle leaves the old group or the new one, never a part.
-[[nodiscard]] long ReplaceGroupWithTabs(const std::string& group, const std::vector<std::string>& addresses);
+[[nodiscard]] long ReplaceGroupWithTabs(const std::string& group,
+                                        const std::vector<std::string>& addresses);
 // One tab added to a group, the address as both page name and address.
 [[nodiscard]] long AddTabToGroup(const std::string& group, const std::string& address);
 

@@ -23,12 +23,6 @@ CImportProgressDlg::CImportProgressDlg(CUiBuilder&& ui)
       bar_(ui_.get_widget<Gtk::ProgressBar>("progress_bar")),
       cancel_(ui_.get_widget<Gtk::Button>("cancel_button")) {
   cancel_.signal_clicked().connect(sigc::mem_fun(*this, &CImportProgressDlg::OnCancel));
-  // Esc and the window manager's close ask for a cancel; the dialog goes
-  // only once the job has ended.
-  signal_delete_event().connect([this](GdkEventAny*) {
-    OnCancel();
-    return true;
-  });
 }
 
 CImportProgressDlg::~CImportProgressDlg() = default;
@@ -37,7 +31,7 @@ void CImportProgressDlg::Run(Gtk::Window* owner, const std::string& text,
                              platform::Worker::Job job) {
   ended_ = false;
   worker_.Start(std::move(job), sigc::mem_fun(*this, &CImportProgressDlg::OnJobEnded));
-  if (WaitBriefly()) return;
+  if (Wait(kShowAfterMs)) return;
   if (owner) set_transient_for(*owner);
   text_.set_text(text);
   bar_.set_fraction(worker_.progress());
@@ -50,25 +44,34 @@ void CImportProgressDlg::Run(Gtk::Window* owner, const std::string& text,
       },
       kTickMs);
   shown_ = true;
-  while (!ended_) platform::RunModal(*this);
+  // Ends with the job, or with Esc or the window's close box, which cancel
+  // it as 取消 does.
+  platform::RunModal(*this);
   shown_ = false;
   tick.disconnect();
   hide();
+  if (!ended_) {
+    OnCancel();
+    Wait(0);
+  }
 }
 
-bool CImportProgressDlg::WaitBriefly() {
+bool CImportProgressDlg::Wait(unsigned ms) {
   // An invisible widget holds every pointer and key event of the program's
   // windows meanwhile, as a modal dialog would.
   GtkWidget* holder = gtk_invisible_new();
   gtk_widget_show(holder);
   gtk_grab_add(holder);
   wait_ = Glib::MainLoop::create();
-  sigc::connection timeout = Glib::signal_timeout().connect(
-      [this] {
-        wait_->quit();
-        return false;
-      },
-      kShowAfterMs);
+  sigc::connection timeout;
+  if (ms) {
+    timeout = Glib::signal_timeout().connect(
+        [this] {
+          wait_->quit();
+          return false;
+        },
+        ms);
+  }
   if (!ended_) wait_->run();
   timeout.disconnect();
   wait_.reset();

@@ -32,9 +32,9 @@ class CImportProgressDlg : public Gtk::Dialog {
 
  private:
   explicit CImportProgressDlg(CUiBuilder&& ui);
-  // Waits for the job's end or the moment to show the dialog, holding the
+  // Waits for the job's end, or `ms` milliseconds when not 0, holding the
   // window's input meanwhile. True when the job has ended.
-  bool WaitBriefly();
+  bool Wait(unsigned ms);
   void OnCancel();
   void OnJobEnded();
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "groups/GroupEditorDlg.h"
-#include "groups/GroupListDlg.h"
 #include "groups/GroupFile.h"
+#include "groups/GroupListDlg.h"
 #include "groups/GroupStore.h"
 #include "groups/ImportProgressDlg.h"
 #include "groups/RenameGroupDlg.h"

@@ -126,7 +126,7 @@ void COneView::ImportGroupFile() {
 }
 
 std::optional<groups::DecodedGroupFile> COneView::ReadImportFile(const std::string& path,
-                                                               const std::string& shown_name) {
+                                                                 const std::string& shown_name) {
   groups::GroupFileRead read;
   progress_dialog_.Run(Owner(), "正在读取 " + shown_name + " ...",
                        [&read, path](platform::Worker::Control& control) {
@@ -136,8 +136,8 @@ std::optional<groups::DecodedGroupFile> COneView::ReadImportFile(const std::stri
                        });
   if (read.status == groups::ReadStatus::kCancelled) return std::nullopt;
   if (read.status != groups::ReadStatus::kDone) {
-    platform::MessageBox(Owner(), groups::ReadFailureText(read, shown_name), platform::kFailureCaption,
-                         mb::kOk | mb::kIconStop);
+    platform::MessageBox(Owner(), groups::ReadFailureText(read, shown_name),
+                         platform::kFailureCaption, mb::kOk | mb::kIconStop);
     return std::nullopt;
   }
   return std::move(read.file);

@@ -2,7 +2,8 @@
 
 #include "groups/GroupStore.h"
 
-CUpdateItemDlg::CUpdateItemDlg() : CItemDlg("/org/vextramo/ui/UpdateItemDlg.ui", "update_item_dlg") {}
+CUpdateItemDlg::CUpdateItemDlg()
+    : CItemDlg("/org/vextramo/ui/UpdateItemDlg.ui", "update_item_dlg") {}
 
 long CUpdateItemDlg::Write(const std::string& opened_page) {
   return groups::ReplaceGroupItem(group, opened_page, page, address);

@@ -40,8 +40,8 @@ constexpr Entry kTexts[] = {
 Language UserLanguage() {
   for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* v = std::getenv(var);
-    if (v && *v) return std::string_view(v).substr(0, 2) == "zh" ? Language::Chinese
-                                                                 : Language::English;
+    if (v && *v)
+      return std::string_view(v).substr(0, 2) == "zh" ? Language::Chinese : Language::English;
   }
   return Language::English;
 }
@@ -64,7 +64,8 @@ constexpr const char* kDiskFullText = "磁盘已满";
 // as the cause within a sentence of ours.
 std::string WithoutFullStop(std::string text) {
   for (std::string_view stop : {"。", "."}) {
-    if (text.size() >= stop.size() && text.compare(text.size() - stop.size(), stop.size(), stop) == 0) {
+    if (text.size() >= stop.size() &&
+        text.compare(text.size() - stop.size(), stop.size(), stop) == 0) {
       text.erase(text.size() - stop.size());
     }
   }

@@ -116,8 +116,9 @@ Health Check(sqlite3* db) {
   }
   {
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT (SELECT count(*) FROM sqlite_master), user_version "
-                               "FROM pragma_user_version",
+    if (sqlite3_prepare_v2(db,
+                           "SELECT (SELECT count(*) FROM sqlite_master), user_version "
+                           "FROM pragma_user_version",
                            -1, &s, nullptr) != SQLITE_OK) {
       sqlite3_finalize(s);
       return Health::Invalid;
@@ -277,7 +278,9 @@ long Registry::Prepare(const char* sql, sqlite3_stmt** stmt) {
   return reg::kSuccess;
 }
 
-long Registry::Exec(const char* sql) { return Translate(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)); }
+long Registry::Exec(const char* sql) {
+  return Translate(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr));
+}
 
 int64_t Registry::Version() {
   Stmt s;
@@ -491,20 +494,19 @@ long Registry::EnumKey(Key key, uint32_t index, std::string* name) {
   if (long e = KeyAlive(key)) return e;
   int64_t version = Version();
   Stmt s;
-  bool step_on = key_cursor_.key == key.id && key_cursor_.version == version &&
-                 key_cursor_.index + 1 == index;
+  bool step_on =
+      key_cursor_.key == key.id && key_cursor_.version == version && key_cursor_.index + 1 == index;
   if (step_on) {
-    if (long e = Prepare(
-            "SELECT name, fold FROM keys WHERE parent=? AND fold>? ORDER BY fold LIMIT 1",
-            s.out())) {
+    if (long e =
+            Prepare("SELECT name, fold FROM keys WHERE parent=? AND fold>? ORDER BY fold LIMIT 1",
+                    s.out())) {
       return e;
     }
     s.Int(1, key.id);
     s.Text(2, key_cursor_.fold);
   } else {
     if (long e = Prepare(
-            "SELECT name, fold FROM keys WHERE parent=? ORDER BY fold LIMIT 1 OFFSET ?",
-            s.out())) {
+            "SELECT name, fold FROM keys WHERE parent=? ORDER BY fold LIMIT 1 OFFSET ?", s.out())) {
       return e;
     }
     s.Int(1, key.id);

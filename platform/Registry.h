@@ -31,18 +31,18 @@ namespace platform {
 // Answers of store operations.
 namespace reg {
 constexpr long kSuccess = 0;
-constexpr long kFileNotFound = 2;      // no such key or value
-constexpr long kAccessDenied = 5;      // the file cannot be written
-constexpr long kInvalidHandle = 6;     // a key that was never opened
+constexpr long kFileNotFound = 2;   // no such key or value
+constexpr long kAccessDenied = 5;   // the file cannot be written
+constexpr long kInvalidHandle = 6;  // a key that was never opened
 constexpr long kOutOfMemory = 14;
-constexpr long kInvalidParameter = 87; // a bad key name (empty, or with a backslash)
-constexpr long kMoreData = 234;        // a name or data longer than the caller accepts
-constexpr long kNoMoreItems = 259;     // the end of an enumeration
-constexpr long kDiskFull = 112;        // no room left for the change
-constexpr long kBadDb = 1009;          // the file is damaged
-constexpr long kKeyDeleted = 1018;     // the key was deleted while open
-constexpr long kCancelled = 1223;      // the user cancelled the change
-constexpr long kBusy = 170;            // another process held the file too long
+constexpr long kInvalidParameter = 87;  // a bad key name (empty, or with a backslash)
+constexpr long kMoreData = 234;         // a name or data longer than the caller accepts
+constexpr long kNoMoreItems = 259;      // the end of an enumeration
+constexpr long kDiskFull = 112;         // no room left for the change
+constexpr long kBadDb = 1009;           // the file is damaged
+constexpr long kKeyDeleted = 1018;      // the key was deleted while open
+constexpr long kCancelled = 1223;       // the user cancelled the change
+constexpr long kBusy = 170;             // another process held the file too long
 }  // namespace reg
 
 enum class Hive { LocalMachine = 1, CurrentUser = 2 };
@@ -57,8 +57,8 @@ class Registry {
  public:
   // What opening the file found.
   struct OpenReport {
-    bool created = false;       // the file held no store and one was made
-    std::string moved_aside;    // a damaged file was renamed to this path
+    bool created = false;     // the file held no store and one was made
+    std::string moved_aside;  // a damaged file was renamed to this path
   };
   // Called inside the transaction that creates a fresh store, so a fresh
   // store is never seen without what this writes.
@@ -161,7 +161,10 @@ class Registry {
   long Walk(Hive hive, const KeyPath& path, bool create, Key* out);
   long DeleteTree(int64_t id);
   long Translate(int rc) const;
-  void ForgetCursors() { key_cursor_ = {}; value_cursor_ = {}; }
+  void ForgetCursors() {
+    key_cursor_ = {};
+    value_cursor_ = {};
+  }
 
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
@@ -172,8 +175,8 @@ class Registry {
   struct Cursor {
     int64_t key = 0;
     uint32_t index = 0;
-    std::string fold;  // subkeys: fold of the row at index
-    int64_t rowid = 0; // values: rowid of the row at index
+    std::string fold;   // subkeys: fold of the row at index
+    int64_t rowid = 0;  // values: rowid of the row at index
     int64_t version = -1;
   };
   Cursor key_cursor_;

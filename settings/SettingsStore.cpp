@@ -103,11 +103,11 @@ void SeedDefaults(Registry& reg) {
     const char* data;
   };
   static constexpr Default kDefaults[] = {
-      {key::kVisible, "1", "1"},          {key::kClose, "0", "0"},
-      {key::kLimit, "0", "30"},           {key::kBrowserTabs, "0", "0"},
-      {key::kStartup, "2", "2"},          {key::kShowButton, "1", "1"},
-      {key::kOpenUrl, "0", "0"},          {key::kConfirmCloseAll, "1", "1"},
-      {key::kConfirmShutdown, "0", "0"},  {key::kViewAddressBar, "1", "1"},
+      {key::kVisible, "1", "1"},         {key::kClose, "0", "0"},
+      {key::kLimit, "0", "30"},          {key::kBrowserTabs, "0", "0"},
+      {key::kStartup, "2", "2"},         {key::kShowButton, "1", "1"},
+      {key::kOpenUrl, "0", "0"},         {key::kConfirmCloseAll, "1", "1"},
+      {key::kConfirmShutdown, "0", "0"}, {key::kViewAddressBar, "1", "1"},
   };
   for (const Default& d : kDefaults) Write(reg, d.key, OldNames(d.key), d.name, d.data);
 }

@@ -42,6 +42,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/common/BenchSupport.h"
 #include "bench/tabs/TabBench.h"
 #include "groups/GroupFile.h"
 #include "groups/GroupStore.h"
@@ -52,7 +53,6 @@
 #include "settings/SettingsStore.h"
 #include "tabs/BrowserTabCtrl.h"
 #include "tests/fakes/FakeWebControl.h"
-#include "bench/common/BenchSupport.h"
 
 using groups::GroupItem;
 using Clock = std::chrono::steady_clock;
@@ -636,7 +636,8 @@ void MakeMillionLineFile(const std::string& path, size_t* bytes) {
   items.reserve(kImportLines);
   for (int i = 0; i < kImportLines; ++i) {
     items.push_back({"网页 " + std::to_string(i), "https://news.example" + std::to_string(i % 53) +
-                                                     ".test/2024/world/" + std::to_string(i) + ".html"});
+                                                      ".test/2024/world/" + std::to_string(i) +
+                                                      ".html"});
   }
   const std::string file = groups::EncodeGroupFile("Million.tbg", items);
   *bytes = file.size();
@@ -804,8 +805,8 @@ int main(int argc, char** argv) {
     ImportFigures fi;
     const int import_repeats = std::min(repeats, 3);
     ImportBench(import_repeats, &fi);
-    std::printf("(e) importing %d lines (%zu bytes) through the group tree, %d runs\n", kImportLines,
-                fi.bytes, import_repeats);
+    std::printf("(e) importing %d lines (%zu bytes) through the group tree, %d runs\n",
+                kImportLines, fi.bytes, import_repeats);
     PrintPlain("wall time, Open to the tree", fi.wall);
     std::printf("  %-30s %9.3f ms (%.3f..%.3f)   %s\n", "longest main-loop stall",
                 fi.stall.Median() * 1e3, fi.stall.Min() * 1e3, fi.stall.Max() * 1e3,

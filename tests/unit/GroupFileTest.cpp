@@ -154,8 +154,8 @@ TEST(GroupFileTest, MalformedFilesGiveTheirItemsAndCountTheOtherLines) {
 // A file read piece by piece, cut anywhere (inside a character, between CR
 // and LF, in the header), reads as the whole file does.
 TEST(GroupFileTest, PiecesCutAnywhereReadAsTheWholeFile) {
-  const std::string file = kHeader + "新闻\0"s + Line("中文", "http://a.example/") + "\r\nnot an item" +
-                           Line("1", "http://b.example/\r") + "\r\n";
+  const std::string file = kHeader + "新闻\0"s + Line("中文", "http://a.example/") +
+                           "\r\nnot an item" + Line("1", "http://b.example/\r") + "\r\n";
   const DecodedGroupFile whole = groups::DecodeGroupFile(file);
   ASSERT_EQ(whole.items.size(), 2u);
   ASSERT_EQ(whole.skipped_lines, 1u);
@@ -196,8 +196,8 @@ TEST(GroupFileTest, ScriptAndDataAddressesAreSkippedAndCounted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
     EXPECT_EQ(groups::IsScriptAddress(c.address), c.skipped);
-    DecodedGroupFile back = groups::DecodeGroupFile(kHeader + "G\0"s + Line("0", "http://keep.example/") +
-                                                    Line("1", c.address));
+    DecodedGroupFile back = groups::DecodeGroupFile(
+        kHeader + "G\0"s + Line("0", "http://keep.example/") + Line("1", c.address));
     EXPECT_EQ(back.items.size(), c.skipped ? 1u : 2u);
     EXPECT_EQ(back.skipped_lines, c.skipped ? 1u : 0u);
   }
@@ -372,7 +372,8 @@ TEST(GroupFileReaderTest, ACancelledReadGivesNoItems) {
   {
     std::ofstream out(file, std::ios::binary);
     out << kHeader << "Big" << '\0';
-    for (int i = 0; i < 100000; ++i) out << Line(std::to_string(i), "http://p.example/" + std::to_string(i));
+    for (int i = 0; i < 100000; ++i)
+      out << Line(std::to_string(i), "http://p.example/" + std::to_string(i));
   }
   int asked = 0;
   groups::GroupFileRead read = groups::ReadGroupFile(file, {[&] { return ++asked > 2; }, {}});

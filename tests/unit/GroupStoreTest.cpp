@@ -31,21 +31,23 @@ class GroupStoreTest : public ::testing::Test {
   // Every value of a group key as the store holds it, the unnamed one too.
   Items RawValues(const std::string& group) {
     platform::Key k;
-    if (platform::Store().OpenKey(platform::Hive::LocalMachine, groups::kGroupRoot / group, &k)) return {};
+    if (platform::Store().OpenKey(platform::Hive::LocalMachine, groups::kGroupRoot / group, &k))
+      return {};
     Items out;
     GroupItem v;
-    for (uint32_t i = 0; platform::Store().EnumValue(k, i, &v.name, &v.address) == 0; ++i) out.push_back(v);
+    for (uint32_t i = 0; platform::Store().EnumValue(k, i, &v.name, &v.address) == 0; ++i)
+      out.push_back(v);
     return out;
   }
   // Leaves the option key holding only `token`, or nothing when it is null.
   void SetClose(const char* token) {
     platform::Key k;
-    platform::Store().CreateKey(platform::Hive::LocalMachine,
-                                platform::KeyPath::Parse(std::string(settings::kRoot) + "\\" +
-                                                         settings::key::kClose),
-                                &k);
+    platform::Store().CreateKey(
+        platform::Hive::LocalMachine,
+        platform::KeyPath::Parse(std::string(settings::kRoot) + "\\" + settings::key::kClose), &k);
     std::string name;
-    while (platform::Store().EnumValue(k, 0, &name, nullptr) == 0) platform::Store().DeleteValue(k, name);
+    while (platform::Store().EnumValue(k, 0, &name, nullptr) == 0)
+      platform::Store().DeleteValue(k, name);
     if (token) platform::Store().SetValue(k, token, token);
   }
 
@@ -61,7 +63,10 @@ class GroupStoreTest : public ::testing::Test {
 class RecordingStrip : public groups::GroupTabTarget {
  public:
   explicit RecordingStrip(Names tabs) : tabs_(std::move(tabs)) {}
-  void CloseAllTabs() override { tabs_ = {"start"}; current_ = 0; }
+  void CloseAllTabs() override {
+    tabs_ = {"start"};
+    current_ = 0;
+  }
   void OpenTab(const std::string& caption, const std::string& address) override {
     captions_.push_back(caption);
     tabs_.insert(tabs_.begin() + current_ + 1, address);
@@ -165,10 +170,17 @@ struct RenameCase {
 TEST_F(GroupStoreTest, RenameCases) {
   const RenameCase cases[] = {
       {"plain", "Old", "New", {}, {"New"}, {{"0", "http://a/"}, {"1", "http://b/"}}},
-      {"letter case only keeps the items and takes the new spelling", "Old", "OLD", {}, {"OLD"},
+      {"letter case only keeps the items and takes the new spelling",
+       "Old",
+       "OLD",
+       {},
+       {"OLD"},
        {{"0", "http://a/"}, {"1", "http://b/"}}},
-      {"onto another group merges, replacing items of the same name", "Old", "Other",
-       {{"1", "http://x/"}, {"9", "http://y/"}}, {"Other"},
+      {"onto another group merges, replacing items of the same name",
+       "Old",
+       "Other",
+       {{"1", "http://x/"}, {"9", "http://y/"}},
+       {"Other"},
        {{"1", "http://b/"}, {"9", "http://y/"}, {"0", "http://a/"}}},
   };
   for (const RenameCase& c : cases) {
@@ -213,8 +225,11 @@ TEST_F(GroupStoreTest, OpenGroupFollowsTheCloseSetting) {
   ASSERT_EQ(groups::WriteGroupItem("Empty", "", "unnamed only"), 0);
   const OpenCase cases[] = {
       {"1 with five tabs open leaves the two pages", "1", 1, {"http://a/", "http://b/"}, 1},
-      {"0 twice opens the pages twice, right of the current tab", "0", 2,
-       {"t0", "t1", "http://a/", "http://b/", "http://a/", "http://b/", "t2", "t3", "t4"}, 5},
+      {"0 twice opens the pages twice, right of the current tab",
+       "0",
+       2,
+       {"t0", "t1", "http://a/", "http://b/", "http://a/", "http://b/", "t2", "t3", "t4"},
+       5},
       {"absent does nothing", nullptr, 1, {"t0", "t1", "t2", "t3", "t4"}, 1},
       {"another text does nothing", "2", 1, {"t0", "t1", "t2", "t3", "t4"}, 1},
   };
@@ -243,25 +258,33 @@ TEST_F(GroupStoreTest, AChangeTheStoreCannotTakeAnswersWhyAndLeavesEverythingAsI
   };
   const Items many = [] {
     Items items;
-    for (int i = 0; i < 300; ++i) items.push_back({"p" + std::to_string(i), "http://many.test/" + std::to_string(i)});
+    for (int i = 0; i < 300; ++i)
+      items.push_back({"p" + std::to_string(i), "http://many.test/" + std::to_string(i)});
     return items;
   }();
   const Change changes[] = {
       {"an item into a new group", [] { return groups::WriteGroupItem("New", "0", "http://n/"); }},
       {"an item into a group", [] { return groups::WriteGroupItem("News", "2", "http://c/"); }},
       {"many items at once", [&] { return groups::WriteGroupItems("News", many); }},
-      {"the tabs as a new group", [] { return groups::SaveTabsToGroup("Tabs", {"http://t/", "http://u/"}); }},
+      {"the tabs as a new group",
+       [] {
+         return groups::SaveTabsToGroup("Tabs", {"http://t/", "http://u/"});
+       }},
       {"a group replaced by the tabs",
-       [] { return groups::ReplaceGroupWithTabs("News", {"http://t/", "http://u/", "http://v/"}); }},
+       [] {
+         return groups::ReplaceGroupWithTabs("News", {"http://t/", "http://u/", "http://v/"});
+       }},
       {"the current tab added", [] { return groups::AddTabToGroup("News", "http://added.test/"); }},
-      {"an item updated", [] { return groups::ReplaceGroupItem("News", "0", "zero", "http://z/"); }},
+      {"an item updated",
+       [] { return groups::ReplaceGroupItem("News", "0", "zero", "http://z/"); }},
       {"a rename", [] { return groups::RenameGroup("News", "Renamed"); }},
       {"a rename onto another group", [] { return groups::RenameGroup("News", "Other"); }},
       {"a rename of the letter case", [] { return groups::RenameGroup("News", "NEWS"); }},
       {"an item deleted", [] { return groups::DeleteGroupItem("News", "0"); }},
       {"a group deleted", [] { return groups::DeleteGroup("Other"); }},
   };
-  for (test::StoreCondition condition : {test::StoreCondition::kFull, test::StoreCondition::kReadOnly}) {
+  for (test::StoreCondition condition :
+       {test::StoreCondition::kFull, test::StoreCondition::kReadOnly}) {
     for (const Change& change : changes) {
       SCOPED_TRACE(std::string(test::ConditionName(condition)) + ": " + change.what);
       test::TempDir dir;

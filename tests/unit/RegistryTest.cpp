@@ -48,7 +48,8 @@ class RegistryTest : public ::testing::Test {
     std::string name, data;
     uint32_t i = 0;
     long e;
-    while ((e = store_->EnumValue(key, i++, &name, &data)) == reg::kSuccess) out.emplace_back(name, data);
+    while ((e = store_->EnumValue(key, i++, &name, &data)) == reg::kSuccess)
+      out.emplace_back(name, data);
     EXPECT_EQ(e, reg::kNoMoreItems);
     return out;
   }
@@ -99,8 +100,10 @@ TEST_F(RegistryTest, HivesAreSeparateTrees) {
 
 TEST_F(RegistryTest, SubkeysEnumerateInCaseInsensitiveNameOrder) {
   Key parent = Create("TAB GROUPS");
-  for (const char* name : {"gamma", "Beta", "alpha", "ALPHA2", "Delta"}) Create(KeyPath("TAB GROUPS") / name);
-  EXPECT_EQ(Subkeys(parent), (std::vector<std::string>{"alpha", "ALPHA2", "Beta", "Delta", "gamma"}));
+  for (const char* name : {"gamma", "Beta", "alpha", "ALPHA2", "Delta"})
+    Create(KeyPath("TAB GROUPS") / name);
+  EXPECT_EQ(Subkeys(parent),
+            (std::vector<std::string>{"alpha", "ALPHA2", "Beta", "Delta", "gamma"}));
   // Index access out of order answers the same as a walk.
   std::string name;
   EXPECT_EQ(store_->EnumKey(parent, 3, &name), reg::kSuccess);
@@ -178,7 +181,8 @@ TEST_F(RegistryTest, DeletesAndTheirAnswers) {
   EXPECT_EQ(store_->DeleteKey(Hive::LocalMachine, "tab groups\\NEWS"), reg::kSuccess);
   EXPECT_EQ(store_->DeleteKey(Hive::LocalMachine, "TAB GROUPS\\News"), reg::kFileNotFound);
   Key probe;
-  EXPECT_EQ(store_->OpenKey(Hive::LocalMachine, "TAB GROUPS\\News\\Sub", &probe), reg::kFileNotFound);
+  EXPECT_EQ(store_->OpenKey(Hive::LocalMachine, "TAB GROUPS\\News\\Sub", &probe),
+            reg::kFileNotFound);
   // A key held open while it was deleted answers so.
   EXPECT_EQ(store_->SetValue(news, "1", "x"), reg::kKeyDeleted);
   EXPECT_EQ(store_->EnumValue(group, 0, nullptr, nullptr), reg::kKeyDeleted);
@@ -315,7 +319,8 @@ TEST(RegistryOpenTest, AFileThatIsNoStoreIsMovedAsideNotOverwritten) {
        [](const std::string& f) {
          sqlite3* db;
          sqlite3_open(f.c_str(), &db);
-         sqlite3_exec(db, "CREATE TABLE notes(x); INSERT INTO notes VALUES(1);", nullptr, nullptr, nullptr);
+         sqlite3_exec(db, "CREATE TABLE notes(x); INSERT INTO notes VALUES(1);", nullptr, nullptr,
+                      nullptr);
          sqlite3_close(db);
        }},
       {"damaged store",

@@ -74,7 +74,9 @@ inline const sqlite3_io_methods* Methods() {
         file->name = nullptr;
         return rc;
       },
-      [](sqlite3_file* f, void* p, int n, sqlite3_int64 o) { return R(f)->pMethods->xRead(R(f), p, n, o); },
+      [](sqlite3_file* f, void* p, int n, sqlite3_int64 o) {
+        return R(f)->pMethods->xRead(R(f), p, n, o);
+      },
       [](sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
         if (IsFull(reinterpret_cast<File*>(f))) return SQLITE_FULL;
         return R(f)->pMethods->xWrite(R(f), p, n, o);
@@ -85,7 +87,9 @@ inline const sqlite3_io_methods* Methods() {
       [](sqlite3_file* f, int lock) { return R(f)->pMethods->xLock(R(f), lock); },
       [](sqlite3_file* f, int lock) { return R(f)->pMethods->xUnlock(R(f), lock); },
       [](sqlite3_file* f, int* out) { return R(f)->pMethods->xCheckReservedLock(R(f), out); },
-      [](sqlite3_file* f, int op, void* arg) { return R(f)->pMethods->xFileControl(R(f), op, arg); },
+      [](sqlite3_file* f, int op, void* arg) {
+        return R(f)->pMethods->xFileControl(R(f), op, arg);
+      },
       [](sqlite3_file* f) { return R(f)->pMethods->xSectorSize(R(f)); },
       [](sqlite3_file* f) { return R(f)->pMethods->xDeviceCharacteristics(R(f)); },
       [](sqlite3_file* f, int region, int size, int extend, void volatile** out) {
@@ -99,7 +103,9 @@ inline const sqlite3_io_methods* Methods() {
       [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
         return R(f)->pMethods->xFetch(R(f), o, n, p);
       },
-      [](sqlite3_file* f, sqlite3_int64 o, void* p) { return R(f)->pMethods->xUnfetch(R(f), o, p); },
+      [](sqlite3_file* f, sqlite3_int64 o, void* p) {
+        return R(f)->pMethods->xUnfetch(R(f), o, p);
+      },
   };
   return &methods;
 }
@@ -125,7 +131,9 @@ inline void Install() {
       file->base.pMethods = Methods();
       return rc;
     };
-    v.xDelete = [](sqlite3_vfs*, const char* name, int sync) { return Real()->xDelete(Real(), name, sync); };
+    v.xDelete = [](sqlite3_vfs*, const char* name, int sync) {
+      return Real()->xDelete(Real(), name, sync);
+    };
     v.xAccess = [](sqlite3_vfs*, const char* name, int flags, int* out) {
       return Real()->xAccess(Real(), name, flags, out);
     };

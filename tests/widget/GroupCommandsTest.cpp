@@ -561,7 +561,8 @@ TEST_F(GroupFileTest, ExportThenImportOnAnotherMachineKeepsEveryAddressWhole) {
 TEST_F(GroupFileTest, ImportTellsOfSkippedLinesAndRefusesAFileNameTooShortForAGroupName) {
   Open();
   std::string bytes = groups::EncodeGroupFile(
-      "Mixed", {{"0", "http://m0.test/"}, {"js", "javascript:alert(1)"}, {"d", "data:text/html,x"}});
+      "Mixed",
+      {{"0", "http://m0.test/"}, {"js", "javascript:alert(1)"}, {"d", "data:text/html,x"}});
   bytes += "\r\nnot an item\r\n";
   bytes += groups::EncodeGroupFile("x", {{"1", "http://m1.test/"}})
                .substr(groups::EncodeGroupFile("x", {}).size());
@@ -601,7 +602,8 @@ TEST_F(GroupFileTest, AnImportThatTakesAWhileShowsProgressAndACancelChangesNothi
   Store("Alpha", {{"0", "http://a0.test/"}});
   Open();
   Items items;
-  for (int i = 0; i < 2000; ++i) items.push_back({std::to_string(i), "http://big.test/" + std::to_string(i)});
+  for (int i = 0; i < 2000; ++i)
+    items.push_back({std::to_string(i), "http://big.test/" + std::to_string(i)});
   WriteFile("Big.tbg", groups::EncodeGroupFile("Big", items));
   std::unique_ptr<platform::Registry> other = platform::Store().Reopen();
   std::optional<platform::Registry::Transaction> busy(std::in_place, *other);

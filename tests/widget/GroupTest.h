@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frame/MainFrame.h"
+#include "groups/GroupEditorDlg.h"
 #include "groups/GroupStore.h"
 #include "groups/ImportProgressDlg.h"
 #include "platform/Modal.h"
@@ -101,7 +102,8 @@ class DialogScript {
  private:
   void Answer(Gtk::Dialog& d) {
     if (auto* progress = dynamic_cast<CImportProgressDlg*>(&d)) {
-      if (next_ >= steps_.size() || progress->text_label().get_text() != progress_text_[next_]) return;
+      if (next_ >= steps_.size() || progress->text_label().get_text() != progress_text_[next_])
+        return;
     }
     if (next_ >= steps_.size()) {
       ++extra_;
@@ -248,6 +250,16 @@ inline void TypeAtEnd(Gtk::Entry& entry, const std::string& text) {
   int position = entry.get_text_length();
   entry.insert_text(text, -1, position);
   entry.set_position(-1);
+}
+
+// The rows the group editor shows: page name and address.
+inline Items EditorRows(CGroupEditorDlg& editor) {
+  Items rows;
+  for (const Gtk::TreeRow& row : editor.rows()->children()) {
+    rows.push_back(
+        {Glib::ustring(row[editor.columns().page]), Glib::ustring(row[editor.columns().address])});
+  }
+  return rows;
 }
 
 // The items of a popup menu as shown: their labels without mnemonic marks,

@@ -28,10 +28,10 @@ struct Seen {
 };
 
 void PrintTo(const Seen& s, std::ostream* os) {
-  *os << "tree " << ::testing::PrintToString(s.tree) << ", menu " << ::testing::PrintToString(s.menu)
-      << ", groups " << ::testing::PrintToString(s.groups) << ", options "
-      << ::testing::PrintToString(s.options) << ", " << s.tabs << " tabs, address bar "
-      << s.address_bar << ", go button " << s.go_button;
+  *os << "tree " << ::testing::PrintToString(s.tree) << ", menu "
+      << ::testing::PrintToString(s.menu) << ", groups " << ::testing::PrintToString(s.groups)
+      << ", options " << ::testing::PrintToString(s.options) << ", " << s.tabs
+      << " tabs, address bar " << s.address_bar << ", go button " << s.go_button;
 }
 
 class StoreFailureTest : public GroupWindowTest {
@@ -63,14 +63,7 @@ class StoreFailureTest : public GroupWindowTest {
       list.ok_button().clicked();
     };
   }
-  static Items Rows(CGroupEditorDlg& editor) {
-    Items rows;
-    for (const Gtk::TreeRow& row : editor.rows()->children()) {
-      rows.push_back({Glib::ustring(row[editor.columns().page]),
-                      Glib::ustring(row[editor.columns().address])});
-    }
-    return rows;
-  }
+  static Items Rows(CGroupEditorDlg& editor) { return EditorRows(editor); }
   // Organizes the first group; `act` works in the editor, whose rows must
   // be what they were when it is done.
   void InEditor(DialogScript& script, const std::function<void(CGroupEditorDlg&)>& act) {
@@ -109,19 +102,23 @@ TEST_F(StoreFailureTest, EveryChangeTellsWhatWasNotSavedAndWhyAndChangesNothing)
       << groups::EncodeGroupFile("Imported", {{"0", "http://i0.test/"}, {"1", "http://i1.test/"}});
 
   const FailureCase cases[] = {
-      {"save the tabs as a new group", "打开的标签没有保存为分组“Later”。", [&](DialogScript& script) {
+      {"save the tabs as a new group", "打开的标签没有保存为分组“Later”。",
+       [&](DialogScript& script) {
          script.Then(TypeInList("Later")).Box();
          frame_->OnCommand(res::ID_GROUP_SAVE_TABS);
        }},
-      {"save the tabs over a group", "打开的标签没有保存为分组“News”。", [&](DialogScript& script) {
+      {"save the tabs over a group", "打开的标签没有保存为分组“News”。",
+       [&](DialogScript& script) {
          script.Then(TypeInList("News")).Box("确定").Box();
          frame_->OnCommand(res::ID_GROUP_SAVE_TABS);
        }},
-      {"add the current tab to a group", "当前标签没有添加到分组“News”。", [&](DialogScript& script) {
+      {"add the current tab to a group", "当前标签没有添加到分组“News”。",
+       [&](DialogScript& script) {
          script.Then(TypeInList("News")).Box();
          frame_->OnCommand(res::ID_GROUP_ADD_CURRENT);
        }},
-      {"import a group file", "文件“Imported.tbg”没有载入分组“Imported”。", [&](DialogScript& script) {
+      {"import a group file", "文件“Imported.tbg”没有载入分组“Imported”。",
+       [&](DialogScript& script) {
          script
              .Then([&](Gtk::Dialog& d) {
                auto& chooser = dynamic_cast<Gtk::FileChooserDialog&>(d);
@@ -132,7 +129,8 @@ TEST_F(StoreFailureTest, EveryChangeTellsWhatWasNotSavedAndWhyAndChangesNothing)
              .Box();
          frame_->OnCommand(res::ID_GROUP_IMPORT);
        }},
-      {"rename a group", "分组“News”没有改名为“Renamed”。", [&](DialogScript& script) {
+      {"rename a group", "分组“News”没有改名为“Renamed”。",
+       [&](DialogScript& script) {
          script
              .Then([](Gtk::Dialog& d) {
                auto& rename = dynamic_cast<CRenameGroupDlg&>(d);
@@ -142,11 +140,13 @@ TEST_F(StoreFailureTest, EveryChangeTellsWhatWasNotSavedAndWhyAndChangesNothing)
              .Box();
          RightClickGroup(0, "重命名(R)...");
        }},
-      {"delete a group", "分组“News”没有删除。", [&](DialogScript& script) {
+      {"delete a group", "分组“News”没有删除。",
+       [&](DialogScript& script) {
          script.Box();
          RightClickGroup(0, "删除(D)... ");
        }},
-      {"insert an item in the editor", "项目“新闻”没有插入分组“News”。", [&](DialogScript& script) {
+      {"insert an item in the editor", "项目“新闻”没有插入分组“News”。",
+       [&](DialogScript& script) {
          InEditor(script, [&](CGroupEditorDlg& editor) {
            script
                .Then([](Gtk::Dialog& d) {
@@ -160,7 +160,8 @@ TEST_F(StoreFailureTest, EveryChangeTellsWhatWasNotSavedAndWhyAndChangesNothing)
            editor.insert_button().clicked();
          });
        }},
-      {"update an item in the editor", "分组“News”的项目“1”没有更新。", [&](DialogScript& script) {
+      {"update an item in the editor", "分组“News”的项目“1”没有更新。",
+       [&](DialogScript& script) {
          InEditor(script, [&](CGroupEditorDlg& editor) {
            ClickRow(editor.item_list(), Gtk::TreeModel::Path("1"));
            script
@@ -175,14 +176,16 @@ TEST_F(StoreFailureTest, EveryChangeTellsWhatWasNotSavedAndWhyAndChangesNothing)
            editor.update_button().clicked();
          });
        }},
-      {"delete an item in the editor", "项目“1”没有从分组“News”中删除。", [&](DialogScript& script) {
+      {"delete an item in the editor", "项目“1”没有从分组“News”中删除。",
+       [&](DialogScript& script) {
          InEditor(script, [&](CGroupEditorDlg& editor) {
            ClickRow(editor.item_list(), Gtk::TreeModel::Path("1"));
            script.Box();
            editor.delete_button().clicked();
          });
        }},
-      {"apply the options", "选项没有保存, 设置保持原样。", [&](DialogScript& script) {
+      {"apply the options", "选项没有保存, 设置保持原样。",
+       [&](DialogScript& script) {
          script.Then([&](Gtk::Dialog& d) {
            auto& options = dynamic_cast<COptionsDlg&>(d);
            for (const char* label : {"打开分组栏后将关闭其它标签设置", "显示[转到]按钮"}) {
@@ -198,7 +201,8 @@ TEST_F(StoreFailureTest, EveryChangeTellsWhatWasNotSavedAndWhyAndChangesNothing)
          script.Box();
          frame_->OnCommand(res::ID_TOOLS_OPTIONS);
        }},
-      {"hide the address bar", "地址栏的显示设置没有保存, 地址栏保持原样。", [&](DialogScript& script) {
+      {"hide the address bar", "地址栏的显示设置没有保存, 地址栏保持原样。",
+       [&](DialogScript& script) {
          script.Box();
          frame_->OnCommand(res::ID_VIEW_ADDRESS_BAR);
        }},
@@ -219,9 +223,9 @@ TEST_F(StoreFailureTest, EveryChangeTellsWhatWasNotSavedAndWhyAndChangesNothing)
       ASSERT_FALSE(script.boxes().empty());
       const ShownBox& told = script.boxes().back();
       EXPECT_EQ(told.caption, platform::kFailureCaption);
-      EXPECT_EQ(told.text, std::string(c.told) + "\n原因：" +
-                               (condition == StoreCondition::kFull ? "磁盘已满" : "设置文件是只读的") +
-                               "。");
+      EXPECT_EQ(told.text,
+                std::string(c.told) + "\n原因：" +
+                    (condition == StoreCondition::kFull ? "磁盘已满" : "设置文件是只读的") + "。");
       EXPECT_EQ(told.buttons, (Names{"确定"}));
       EXPECT_EQ(Now(), before);
       frame_.reset();
