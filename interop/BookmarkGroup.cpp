@@ -10,32 +10,45 @@ namespace {
 
 bool IsBlankOrControl(unsigned char c) { return c <= 0x20 || c == 0x7f; }
 
+// Valid UTF-8 without U+FFFE and U+FFFF, which are no characters of HTML
+// or XML text (the HTML parser drops them). A zero byte, which would count
+// as invalid, becomes U+0001: a control character like the others, which
+// the callers drop or make a blank.
 std::string ValidUtf8(std::string_view text) {
-  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-    return std::string(text);
+  std::string result(text);
+  std::replace(result.begin(), result.end(), '\0', '\x01');
+  if (!g_utf8_validate(result.data(), static_cast<gssize>(result.size()), nullptr)) {
+    gchar* valid = g_utf8_make_valid(result.data(), static_cast<gssize>(result.size()));
+    result = valid;
+    g_free(valid);
   }
-  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-  std::string result(valid);
-  g_free(valid);
+  for (const char* noncharacter : {"\xEF\xBF\xBE", "\xEF\xBF\xBF"}) {
+    for (size_t at = result.find(noncharacter); at != std::string::npos;
+         at = result.find(noncharacter, at)) {
+      result.erase(at, 3);
+    }
+  }
   return result;
 }
 
 // The scheme of an address, in lower case; empty when it has none.
 std::string SchemeOf(std::string_view address) {
-  size_t colon = address.find(':');
-  if (colon == std::string_view::npos || colon == 0) return {};
-  std::string scheme;
-  for (size_t i = 0; i < colon; ++i) {
-    unsigned char c = static_cast<unsigned char>(address[i]);
-    bool ok =
-        g_ascii_isalpha(c) || (i > 0 && (g_ascii_isdigit(c) || c == '+' || c == '-' || c == '.'));
-    if (!ok) return {};
-    scheme += static_cast<char>(g_ascii_tolower(c));
-  }
+  std::string scheme(address.substr(0, AddressSchemeLength(address)));
+  for (char& c : scheme) c = g_ascii_tolower(c);
   return scheme;
 }
 
 }  // namespace
+
+size_t AddressSchemeLength(std::string_view address) {
+  size_t i = 0;
+  while (i < address.size() && (g_ascii_isalpha(address[i]) ||
+                                (i > 0 && (g_ascii_isdigit(address[i]) || address[i] == '+' ||
+                                           address[i] == '-' || address[i] == '.')))) {
+    ++i;
+  }
+  return i > 0 && i < address.size() && address[i] == ':' ? i : 0;
+}
 
 const char* SkipReasonText(SkipReason reason) {
   switch (reason) {
@@ -75,7 +88,7 @@ std::string CleanBookmarkText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   bool pending_blank = false;
-  for (char ch : text) {
+  for (char ch : ValidUtf8(text)) {
     if (IsBlankOrControl(static_cast<unsigned char>(ch))) {
       pending_blank = !out.empty();
       continue;
@@ -84,21 +97,20 @@ std::string CleanBookmarkText(std::string_view text) {
     pending_blank = false;
     out += ch;
   }
-  return ValidUtf8(out);
+  return out;
 }
 
 std::string CleanBookmarkAddress(std::string_view address) {
   std::string out;
   out.reserve(address.size());
-  for (char ch : address) {
+  for (char ch : ValidUtf8(address)) {
     unsigned char c = static_cast<unsigned char>(ch);
     if (c < 0x20 || c == 0x7f) continue;
     out += ch;
   }
   size_t first = out.find_first_not_of(' ');
   if (first == std::string::npos) return {};
-  out = out.substr(first, out.find_last_not_of(' ') - first + 1);
-  return ValidUtf8(out);
+  return out.substr(first, out.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace interop

@@ -51,6 +51,9 @@ const char* SkipReasonText(SkipReason reason);
 // Whether an address is one to import; sets `reason` when it is not.
 bool IsImportableAddress(std::string_view address, SkipReason* reason);
 
+// The length of an address's scheme before ":" (0 when it has none).
+size_t AddressSchemeLength(std::string_view address);
+
 // Titles and folder names as the readers keep them: valid UTF-8, every run
 // of white space and control characters one blank, none at either end.
 std::string CleanBookmarkText(std::string_view text);

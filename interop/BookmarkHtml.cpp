@@ -56,6 +56,24 @@ void AppendItem(std::string& out, const BookmarkItem& item, std::int64_t now) {
          Escape(CleanBookmarkText(item.title)) + "</A>\n";
 }
 
+// The parser reports what it cannot decode through libxml2's error
+// functions for this thread, which print by default; a damaged file is no
+// news for the terminal. Restores the previous functions on leaving.
+class QuietParser {
+ public:
+  QuietParser() : context_(xmlGenericErrorContext), generic_(xmlGenericError) {
+    xmlSetGenericErrorFunc(nullptr, Ignore);
+  }
+  ~QuietParser() { xmlSetGenericErrorFunc(context_, generic_); }
+  QuietParser(const QuietParser&) = delete;
+  QuietParser& operator=(const QuietParser&) = delete;
+
+ private:
+  static void Ignore(void*, const char*, ...) {}
+  void* context_;
+  xmlGenericErrorFunc generic_;
+};
+
 struct DocDeleter {
   void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
@@ -173,6 +191,7 @@ std::vector<BookmarkGroup> DecodeBookmarkHtml(std::string_view bytes,
                                               const std::string& loose_name) {
   if (bytes.empty() || bytes.size() > INT_MAX) return {};
   xmlInitParser();
+  QuietParser quiet;
   const bool utf8 = g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
   std::unique_ptr<xmlDoc, DocDeleter> doc(htmlReadMemory(
       bytes.data(), static_cast<int>(bytes.size()), nullptr, utf8 ? "UTF-8" : nullptr,

@@ -4,6 +4,8 @@
 
 #include <unordered_set>
 
+#include "interop/BookmarkGroup.h"
+
 namespace interop {
 namespace {
 
@@ -11,20 +13,8 @@ void LowerAscii(std::string& text, size_t from, size_t to) {
   for (size_t i = from; i < to; ++i) text[i] = g_ascii_tolower(text[i]);
 }
 
-// The length of the scheme before ":" (0 when there is none).
-size_t SchemeLength(std::string_view address) {
-  size_t i = 0;
-  while (i < address.size() && (g_ascii_isalpha(address[i]) ||
-                                (i > 0 && (g_ascii_isdigit(address[i]) || address[i] == '+' ||
-                                           address[i] == '-' || address[i] == '.')))) {
-    ++i;
-  }
-  return i > 0 && i < address.size() && address[i] == ':' ? i : 0;
-}
-
-}  // namespace
-
-std::string NormalizeAddress(std::string_view address) {
+// One pass of the rules below.
+std::string NormalizeOnce(std::string_view address) {
   std::string text(address);
   // Blanks around the address never belong to it.
   size_t first = text.find_first_not_of(" \t\r\n");
@@ -34,14 +24,14 @@ std::string NormalizeAddress(std::string_view address) {
   size_t hash = text.find('#');
   if (hash != std::string::npos) text.erase(hash);
 
-  const size_t scheme = SchemeLength(text);
+  const size_t scheme = AddressSchemeLength(text);
   LowerAscii(text, 0, scheme);
   size_t path_start = scheme ? scheme + 1 : 0;
   if (scheme && text.compare(scheme + 1, 2, "//") == 0) {
     const size_t authority = scheme + 3;
     size_t end = text.find_first_of("/?", authority);
     if (end == std::string::npos) end = text.size();
-    // The host is what follows the user's part; letter case is kept in it.
+    // The host follows the user's part, whose letter case counts.
     size_t at = text.rfind('@', end - 1);
     size_t host = at != std::string::npos && at >= authority ? at + 1 : authority;
     LowerAscii(text, host, end);
@@ -52,6 +42,17 @@ std::string NormalizeAddress(std::string_view address) {
   size_t slashes = path_end;
   while (slashes > path_start && text[slashes - 1] == '/') --slashes;
   text.erase(slashes, path_end - slashes);
+  return text;
+}
+
+}  // namespace
+
+std::string NormalizeAddress(std::string_view address) {
+  // Dropping slashes can leave blanks at the end ("http://a /"): the rules
+  // apply again until nothing changes, so an address's form is its own.
+  std::string text = NormalizeOnce(address);
+  for (std::string again = NormalizeOnce(text); again != text; again = NormalizeOnce(text))
+    text = again;
   return text;
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "platform/Gbk.h"
 #include "tests/unit/BookmarkPrint.h"
 
@@ -69,79 +72,26 @@ TEST(BookmarkHtmlTest, ItemsWithoutDateGetTheExportTimeAndEmptyGroupsDoNotComeBa
   EXPECT_EQ(back[0].items, (std::vector<BookmarkItem>{{"x", "http://x.example/", kNow}}));
 }
 
-// A file as Firefox exports it: the menu's bookmarks loose at the top, the
-// tool bar and other bookmarks as folders, a smart bookmark (place:), a
-// bookmarklet, a separator, descriptions, icons and tags.
-const char kFirefoxExport[] = R"x(<!DOCTYPE NETSCAPE-Bookmark-file-1>
-<!-- This is an automatically generated file.
-     It will be read and overwritten.
-     DO NOT EDIT! -->
-<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=UTF-8">
-<meta http-equiv="Content-Security-Policy"
-      content="default-src 'self'; script-src 'none'; img-src data: *; object-src 'none'"></meta>
-<TITLE>Bookmarks</TITLE>
-<H1>Bookmarks Menu</H1>
-
-<DL><p>
-    <DT><A HREF="place:sort=8&maxResults=10" ADD_DATE="1600000001" LAST_MODIFIED="1600000001">Most Visited</A>
-    <DT><A HREF="https://menu.example/" ADD_DATE="1600000002" ICON="data:image/png;base64,iVBORw0KGgo=" SHORTCUTURL="m" TAGS="x,y">Menu &amp; more</A>
-    <DD>A description that is not a title
-    <HR>
-    <DT><H3 ADD_DATE="1600000003" LAST_MODIFIED="1600000004">Mozilla Firefox</H3>
-    <DL><p>
-        <DT><A HREF="https://support.mozilla.example/" ADD_DATE="1600000005">Get Help</A>
-    </DL><p>
-    <DT><H3 ADD_DATE="1600000006" PERSONAL_TOOLBAR_FOLDER="true">Bookmarks Toolbar</H3>
-    <DL><p>
-        <DT><A HREF="javascript:alert(1)" ADD_DATE="1600000007">Bookmarklet</A>
-        <DT><A HREF="https://toolbar.example/" ADD_DATE="1600000008">Toolbar</A>
-        <DT><H3 ADD_DATE="1600000009">News</H3>
-        <DL><p>
-            <DT><A HREF="https://news.example/" ADD_DATE="1600000010">新闻</A>
-        </DL><p>
-    </DL><p>
-    <DT><H3 ADD_DATE="1600000011" UNFILED_BOOKMARKS_FOLDER="true">Other Bookmarks</H3>
-    <DL><p>
-        <DT><A HREF="https://other.example/" ADD_DATE="1600000012">Other</A>
-    </DL><p>
-</DL>
-)x";
-
-// A file as Chromium exports it: every root a folder, nested folders.
-const char kChromiumExport[] = R"x(<!DOCTYPE NETSCAPE-Bookmark-file-1>
-<!-- This is an automatically generated file.
-     It will be read and overwritten.
-     DO NOT EDIT! -->
-<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=UTF-8">
-<TITLE>Bookmarks</TITLE>
-<H1>Bookmarks</H1>
-<DL><p>
-    <DT><H3 ADD_DATE="1600000000" LAST_MODIFIED="0" PERSONAL_TOOLBAR_FOLDER="true">Bookmarks bar</H3>
-    <DL><p>
-        <DT><H3 ADD_DATE="1600000000" LAST_MODIFIED="0">Work</H3>
-        <DL><p>
-            <DT><H3 ADD_DATE="1600000000" LAST_MODIFIED="0">Tools</H3>
-            <DL><p>
-                <DT><A HREF="https://tools.example/" ADD_DATE="1600000001" ICON="data:image/png;base64,AAAA">Tools</A>
-            </DL><p>
-            <DT><A HREF="https://work.example/" ADD_DATE="1600000002">Work</A>
-        </DL><p>
-        <DT><A HREF="https://bar.example/" ADD_DATE="1600000003">Bar</A>
-    </DL><p>
-    <DT><H3 ADD_DATE="1600000000" LAST_MODIFIED="0">Other bookmarks</H3>
-    <DL><p>
-    </DL><p>
-</DL><p>
-)x";
+// Reads a file of tests/fixtures/bookmarks: "firefox.html" as Firefox
+// exports (the menu's bookmarks loose at the top, the tool bar and other
+// bookmarks as folders, a smart bookmark, a bookmarklet, a separator,
+// descriptions, icons and tags), "chromium.html" as Chromium does (every
+// root a folder, nested folders, an empty one).
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(VEXTRAMO_SOURCE_DIR) + "/tests/fixtures/bookmarks/" + name,
+                   std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 TEST(BookmarkHtmlTest, FirefoxAndChromiumExportsGiveOneGroupPerFolderWithBookmarks) {
-  EXPECT_EQ(Summary(DecodeBookmarkHtml(kFirefoxExport, "bookmarks"), true),
+  EXPECT_EQ(Summary(DecodeBookmarkHtml(Fixture("firefox.html"), "bookmarks"), true),
             "bookmarks[https://menu.example/ 'Menu & more' -browser:place:sort=8&maxResults=10] "
             "Mozilla Firefox[https://support.mozilla.example/ 'Get Help'] "
             "Bookmarks Toolbar[https://toolbar.example/ 'Toolbar' -script:javascript:alert(1)] "
             "Bookmarks Toolbar / News[https://news.example/ '新闻'] "
             "Other Bookmarks[https://other.example/ 'Other']");
-  const Groups chromium = DecodeBookmarkHtml(kChromiumExport, "bookmarks");
+  const Groups chromium = DecodeBookmarkHtml(Fixture("chromium.html"), "bookmarks");
   EXPECT_EQ(Summary(chromium, true),
             "Bookmarks bar / Work / Tools[https://tools.example/ 'Tools'] "
             "Bookmarks bar / Work[https://work.example/ 'Work'] "
@@ -158,7 +108,11 @@ TEST(BookmarkHtmlTest, MalformedFilesGiveWhatCanBeRead) {
   const Case cases[] = {
       {"empty", "", ""},
       {"no links", "<html><body><p>hello</p></body></html>", ""},
-      {"binary", std::string("\x00\xff\xfe\x01<\x00DL", 9), ""},
+      {"binary",
+       std::string("\x00\xff\xfe\x01<\x00"
+                   "DL",
+                   8),
+       ""},
       {"links without lists", "<A HREF=\"http://a/\">A</A><a href=http://b/>B</a>",
        "f[http://a/ http://b/]"},
       {"cut off in a folder", "<DL><DT><H3>F</H3><DL><DT><A HREF=\"http://a/\">A", "F[http://a/]"},
@@ -203,6 +157,34 @@ TEST(BookmarkHtmlTest, TextIsDecodedAsTheFileSays) {
       platform::Utf8ToGbk("新闻") + "</H3><DL><DT><A HREF=\"http://a/\">" +
       platform::Utf8ToGbk("国际") + "</A></DL></DL>";
   EXPECT_EQ(Summary(DecodeBookmarkHtml(gbk, "f"), true), "新闻[http://a/ '国际']");
+}
+
+TEST(BookmarkHtmlTest, TextIsKeptAsEveryReaderCleansIt) {
+  struct Case {
+    std::string raw, title, address;
+  };
+  const Case cases[] = {
+      {"  a \t\r\n b\x01"
+       "c\x7f ",
+       "a b c", "a  bc"},
+      {"a\xff\xfe b", "a\uFFFD\uFFFD b", "a\uFFFD\uFFFD b"},
+      // No characters of HTML text: the parser would drop them.
+      {"a\uFFFE \uFFFFb", "a b", "a b"},
+      {"\u3000全角\u00a0", "\u3000全角\u00a0", "\u3000全角\u00a0"},
+      {std::string("a\0b", 3), "a b", "ab"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(interop::CleanBookmarkText(c.raw), c.title) << c.raw;
+    EXPECT_EQ(interop::CleanBookmarkAddress(c.raw), c.address) << c.raw;
+    // What a file carries back is the cleaned text.
+    const Groups back = DecodeBookmarkHtml(
+        EncodeBookmarkHtml({{"G" + c.raw, {{c.raw, "http://a/" + c.raw, 1}}, {}}}, kNow), "f");
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].name, interop::CleanBookmarkText("G" + c.raw));
+    EXPECT_EQ(back[0].items,
+              (std::vector<BookmarkItem>{
+                  {c.title, interop::CleanBookmarkAddress("http://a/" + c.raw), 1}}));
+  }
 }
 
 TEST(BookmarkHtmlTest, DeepNestingEndsWithoutExhaustingTheStack) {

@@ -5,6 +5,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "interop/ChromiumBookmarks.h"
 #include "interop/FirefoxSession.h"
 #include "interop/GvdbTable.h"
@@ -21,31 +24,20 @@ using interop::Summary;
 
 namespace {
 
-const char kChromiumBookmarks[] = R"x({
-  "checksum": "0123", "version": 1,
-  "roots": {
-    "bookmark_bar": {"type": "folder", "name": "Bookmarks bar", "children": [
-      {"type": "url", "name": "Bar", "url": "https://bar.example/", "date_added": "13300000000000000"},
-      {"type": "folder", "name": "Work", "children": [
-        {"type": "url", "name": "Deep", "url": "https://deep.example/"},
-        {"type": "folder", "name": "Empty", "children": []}]},
-      {"type": "url", "name": "JS", "url": "javascript:void(0)"}]},
-    "other": {"type": "folder", "name": "Other bookmarks", "children": [
-      {"type": "url", "name": "Other", "url": "https://other.example/"},
-      {"type": "url", "name": "No address"}]},
-    "synced": {"type": "folder", "name": "Mobile bookmarks", "children": []}
-  }
-})x";
-
-// A Firefox session: window 1 shows b.example (the second entry of its
-// history) and a new-tab page, window 2 a tab whose index is missing.
-const char kFirefoxSession[] = R"x({"version": ["sessionrestore", 1], "windows": [
-  {"tabs": [
-    {"entries": [{"url": "https://a.example/", "title": "A"}, {"url": "https://b.example/", "title": "B"}],
-     "index": 2},
-    {"entries": [{"url": "about:newtab", "title": "New Tab"}], "index": 1}]},
-  {"tabs": [{"entries": [{"url": "https://c.example/", "title": "C"}, {"url": "https://d.example/", "title": "D"}]}]}],
-  "_closedWindows": [{"tabs": [{"entries": [{"url": "https://closed.example/"}], "index": 1}]}]})x";
+// Reads a file of tests/fixtures/profilefiles, which are also the seeds of
+// the profile file fuzzer: their first byte tells it which reader to feed
+// and is no part of the file. "chromium-bookmarks" has the three roots,
+// a nested folder, an empty one, a bookmarklet and a bookmark without an
+// address; "firefox-session-json" two windows: window 1 shows b.example (the
+// second entry of its history) and a new-tab page, window 2 a tab whose
+// index is missing, and a closed window.
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(VEXTRAMO_SOURCE_DIR) + "/tests/fixtures/profilefiles/" + name,
+                   std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  std::string bytes(std::istreambuf_iterator<char>(in), {});
+  return bytes.empty() ? bytes : bytes.substr(1);
+}
 
 // The reader's private folders for copies in the temporary folder.
 std::vector<std::string> ScratchFolders() {
@@ -186,21 +178,22 @@ TEST_F(BrowserProfilesTest, FirefoxBookmarksAreReadWhileFirefoxHoldsItsLock) {
 TEST_F(BrowserProfilesTest, FirefoxOpenTabsAreOneGroupPerWindow) {
   BrowserProfile profile{Browser::kFirefox, "Firefox", "default",
                          home_.path(),      {},        Home("recovery.jsonlz4")};
-  test::WriteFile(profile.session_file, interop::EncodeMozLz4(kFirefoxSession));
+  test::WriteFile(profile.session_file, interop::EncodeMozLz4(Fixture("firefox-session-json")));
   const interop::BookmarkRead read = interop::ReadProfileSession(profile);
   EXPECT_EQ(read.error, "");
   EXPECT_EQ(Summary(read.groups, true),
             "Firefox 窗口 1[https://b.example/ 'B' -browser:about:newtab] Firefox 窗口 "
             "2[https://d.example/ 'D']");
 
-  test::WriteFile(profile.session_file, kFirefoxSession);  // not compressed
+  test::WriteFile(profile.session_file, Fixture("firefox-session-json"));  // not compressed
   EXPECT_NE(interop::ReadProfileSession(profile).error, "");
   profile.browser = Browser::kChromium;
   EXPECT_NE(interop::ReadProfileSession(profile).error, "");
 }
 
 TEST_F(BrowserProfilesTest, ChromiumFoldersAreGroupsNamedFromTheirRoot) {
-  const interop::BookmarkRead read = interop::DecodeChromiumBookmarks(kChromiumBookmarks);
+  const interop::BookmarkRead read =
+      interop::DecodeChromiumBookmarks(Fixture("chromium-bookmarks"));
   EXPECT_EQ(read.error, "");
   EXPECT_EQ(Summary(read.groups, true),
             "书签栏[https://bar.example/ 'Bar' -script:javascript:void(0)] "
@@ -239,7 +232,7 @@ TEST_F(BrowserProfilesTest, DamagedProfileFilesGiveAMessageAndNoGroups) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"JSON cut off", Browser::kChromium, std::string(kChromiumBookmarks).substr(0, 200)},
+      {"JSON cut off", Browser::kChromium, Fixture("chromium-bookmarks").substr(0, 200)},
       {"JSON without roots", Browser::kChrome, R"({"version": 1})"},
       {"JSON nested too deep", Browser::kChromium,
        std::string(100000, '[') + std::string(100000, ']')},
