@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "interop/GroupCollector.h"
@@ -190,7 +191,9 @@ std::string EncodeBookmarkHtml(const std::vector<BookmarkGroup>& groups, std::in
 std::vector<BookmarkGroup> DecodeBookmarkHtml(std::string_view bytes,
                                               const std::string& loose_name) {
   if (bytes.empty() || bytes.size() > INT_MAX) return {};
-  xmlInitParser();
+  // Readers run on worker threads; the parser's global set-up must happen once.
+  static std::once_flag initialised;
+  std::call_once(initialised, xmlInitParser);
   QuietParser quiet;
   const bool utf8 = g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
   std::unique_ptr<xmlDoc, DocDeleter> doc(htmlReadMemory(
