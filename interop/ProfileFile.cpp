@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace interop {
@@ -126,9 +127,10 @@ bool IsRegularFile(const std::string& path) {
 }
 
 ScratchFolder::ScratchFolder() {
-  gchar* dir = g_dir_make_tmp("vextramo-import-XXXXXX", nullptr);
-  if (dir) path_ = dir;
-  g_free(dir);
+  // TMPDIR as it is now, not as GLib cached it at its first use.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string name = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/vextramo-import-XXXXXX";
+  if (mkdtemp(name.data())) path_ = name;
 }
 
 ScratchFolder::~ScratchFolder() {

@@ -24,8 +24,8 @@ bool CopyProfileFile(const std::string& from, const std::string& to, size_t limi
 // Whether `path` is a regular file (following links).
 bool IsRegularFile(const std::string& path);
 
-// A private folder (0700) for copies, removed with its files when the
-// object goes away.
+// A private folder (0700) for copies in the temporary folder ($TMPDIR or
+// /tmp), removed with its files when the object goes away.
 class ScratchFolder {
  public:
   ScratchFolder();

@@ -39,16 +39,26 @@ std::string Fixture(const std::string& name) {
   return bytes.empty() ? bytes : bytes.substr(1);
 }
 
-// The reader's private folders for copies in the temporary folder.
-std::vector<std::string> ScratchFolders() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(g_get_tmp_dir())) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("vextramo-import-", 0) == 0) names.push_back(name);
+// Points TMPDIR at a folder of the test's own while it lives.
+class PrivateTmpDir {
+ public:
+  PrivateTmpDir() {
+    const char* old = std::getenv("TMPDIR");
+    if (old) old_ = old;
+    setenv("TMPDIR", dir_.path().c_str(), 1);
   }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+  ~PrivateTmpDir() {
+    if (old_)
+      setenv("TMPDIR", old_->c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+  }
+  bool empty() const { return std::filesystem::is_empty(dir_.path()); }
+
+ private:
+  test::TempDir dir_;
+  std::optional<std::string> old_;
+};
 
 class BrowserProfilesTest : public ::testing::Test {
  protected:
@@ -160,7 +170,7 @@ TEST_F(BrowserProfilesTest, FirefoxBookmarksAreReadWhileFirefoxHoldsItsLock) {
 
   const auto profiles = interop::FindBrowserProfiles(roots_);
   ASSERT_EQ(profiles.size(), 1u);
-  const std::vector<std::string> scratch_before = ScratchFolders();
+  PrivateTmpDir tmp;
   const interop::BookmarkRead read = interop::ReadProfileBookmarks(profiles[0]);
   EXPECT_EQ(read.error, "");
   EXPECT_EQ(
@@ -172,7 +182,7 @@ TEST_F(BrowserProfilesTest, FirefoxBookmarksAreReadWhileFirefoxHoldsItsLock) {
       "其他书签[https://other.example/ 'Other']");
   EXPECT_EQ(read.groups[0].items[0].added, 1600000000);
   // The copy of the user's bookmarks is gone again.
-  EXPECT_EQ(ScratchFolders(), scratch_before);
+  EXPECT_TRUE(tmp.empty());
 }
 
 TEST_F(BrowserProfilesTest, FirefoxOpenTabsAreOneGroupPerWindow) {
