@@ -19,7 +19,12 @@ std::optional<std::string> DecodeMozLz4(std::string_view bytes) {
   for (int i = 3; i >= 0; --i)
     size = size << 8 | static_cast<unsigned char>(bytes[kMagic.size() + i]);
   const std::string_view block = bytes.substr(kHeaderBytes);
-  if (size > kMaxMozLz4Bytes || block.size() > INT_MAX) return std::nullopt;
+  // An LZ4 block expands at most 255 times (a match's length grows by 255 a
+  // byte), so a larger size is a damaged header: refused before any memory
+  // is taken for it.
+  if (size > kMaxMozLz4Bytes || block.size() > INT_MAX || size > block.size() * 255 + 64) {
+    return std::nullopt;
+  }
   std::string out(size, '\0');
   int got = LZ4_decompress_safe(block.data(), out.data(), static_cast<int>(block.size()),
                                 static_cast<int>(size));

@@ -15,7 +15,8 @@ namespace interop {
 inline constexpr size_t kMaxMozLz4Bytes = 256u << 20;
 
 // The decompressed bytes; none when the magic is missing, the size is over
-// the limit or the block does not decompress to exactly that size.
+// the limit or more than the block can hold, or the block does not
+// decompress to exactly that size.
 std::optional<std::string> DecodeMozLz4(std::string_view bytes);
 
 // The file for `bytes` (what Firefox writes), for tests and tools.
