@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "chrome/OpenAddressDlg.h"
-#include "frame/AddFavoriteDlg.h"
-#include "frame/FavoriteFolderDlg.h"
-#include "frame/FavoriteNameDlg.h"
-#include "frame/OrganizeFavoritesDlg.h"
+#include "favorites/AddFavoriteDlg.h"
+#include "favorites/FavoriteFolderDlg.h"
+#include "favorites/FavoriteNameDlg.h"
+#include "favorites/OrganizeFavoritesDlg.h"
 #include "groups/GroupEditorDlg.h"
 #include "groups/GroupListDlg.h"
 #include "groups/GroupStore.h"
