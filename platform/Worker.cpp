@@ -18,7 +18,6 @@ void Worker::Start(Job job, std::function<void()> done) {
   control_.cancelled_ = false;
   control_.progress_ = 0;
   done_ = std::move(done);
-  running_ = true;
   thread_ = std::thread([this, job = std::move(job)]() mutable {
     job(control_);
     job = nullptr;  // what it holds goes on this thread
@@ -29,7 +28,6 @@ void Worker::Start(Job job, std::function<void()> done) {
 void Worker::OnEnded() {
   // The thread has nothing left to do but end; it is joined later, since
   // a thread that freed much memory can take tens of milliseconds to end.
-  running_ = false;
   if (auto done = std::exchange(done_, {})) done();
 }
 

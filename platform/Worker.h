@@ -41,9 +41,7 @@ class Worker {
   void Start(Job job, std::function<void()> done);
   // Asks the job to stop; it ends at its next look at cancelled().
   void Cancel() { control_.cancelled_.store(true, std::memory_order_relaxed); }
-  bool cancel_asked() const { return control_.cancelled(); }
   double progress() const { return control_.progress_.load(std::memory_order_relaxed); }
-  bool running() const { return running_; }
 
  private:
   void OnEnded();
@@ -52,7 +50,6 @@ class Worker {
   Control control_;
   std::thread thread_;
   std::function<void()> done_;
-  bool running_ = false;
 };
 
 }  // namespace platform
