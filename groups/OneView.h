@@ -112,6 +112,8 @@ class COneView : public Gtk::ScrolledWindow {
   // Runs the group editor on a group, the pane cleared as the active view
   // meanwhile.
   void RunEditor(const std::string& group);
+  // The file the user picks to import, or "" when cancelled.
+  std::string ChooseImportFile();
   // The import's two steps, each off the window's thread with progress and
   // cancel. Reading gives the decoded file, or nothing when the user was
   // told why not or cancelled. Writing stores the items as one change and

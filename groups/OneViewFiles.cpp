@@ -73,7 +73,7 @@ void COneView::ExportGroupFile() {
   }
 }
 
-void COneView::ImportGroupFile() {
+std::string COneView::ChooseImportFile() {
   Gtk::FileChooserDialog chooser("打开", Gtk::FILE_CHOOSER_ACTION_OPEN);
   if (Gtk::Window* owner = Owner()) chooser.set_transient_for(*owner);
   chooser.add_button("取消", Gtk::RESPONSE_CANCEL);
@@ -83,9 +83,13 @@ void COneView::ImportGroupFile() {
   filter->set_name("分组数据文件   (*.tbg)");
   filter->add_pattern("*.tbg");
   chooser.add_filter(filter);
-  if (platform::RunModal(chooser) != Gtk::RESPONSE_ACCEPT) return;
-  std::string path = chooser.get_filename();
-  chooser.hide();
+  if (platform::RunModal(chooser) != Gtk::RESPONSE_ACCEPT) return {};
+  return chooser.get_filename();
+}
+
+void COneView::ImportGroupFile() {
+  // The file dialog is gone before the import starts.
+  std::string path = ChooseImportFile();
   if (path.empty()) return;
 
   // The group is named after the file: its name without the last four
