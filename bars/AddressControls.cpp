@@ -25,7 +25,8 @@ struct Measure {
   int go_h;
 };
 
-Measure MeasureChildren(const Gtk::Label& label, const Gtk::ComboBoxText& box, const CFlatButton& go) {
+Measure MeasureChildren(const Gtk::Label& label, const Gtk::ComboBoxText& box,
+                        const CFlatButton& go) {
   Measure m{};
   int unused = 0;
   label.get_preferred_width(unused, m.label_w);
@@ -90,7 +91,8 @@ std::vector<std::string> CAddressControls::TypedAddresses() {
   if (platform::HasStore()) {
     platform::Registry& store = platform::Store();
     platform::Key key;
-    if (store.CreateKey(platform::Hive::CurrentUser, kTypedUrlsKey, &key) == platform::reg::kSuccess) {
+    if (store.CreateKey(platform::Hive::CurrentUser, kTypedUrlsKey, &key) ==
+        platform::reg::kSuccess) {
       for (uint32_t index = 0;; ++index) {
         std::string name, data;
         long e = store.EnumValue(key, index, &name, &data, kMaxName, kMaxData);
@@ -170,7 +172,8 @@ void CAddressControls::Complete() {
   Gtk::Entry& entry = *box_.get_entry();
   typed_ = entry.get_text();
   if (!completer_.in_session()) completer_.BeginSession(history::OtherCandidates());
-  history::Completer::Answer answer = completer_.Complete(typed_, history::Now(), history::Installed());
+  history::Completer::Answer answer =
+      completer_.Complete(typed_, history::Now(), history::Installed());
   int start = 0, end = 0;
   const bool at_end = !entry.get_selection_bounds(start, end) &&
                       entry.get_position() == static_cast<int>(entry.get_text_length());
@@ -261,7 +264,8 @@ void CAddressControls::on_size_allocate(Gtk::Allocation& allocation) {
   const int w = allocation.get_width(), h = allocation.get_height();
   auto centred = [&](int height) { return y + std::max(0, (h - height) / 2); };
 
-  Gtk::Allocation label(x + 2, centred(m.label_h), std::min(m.label_w, kBoxLeft - 4), std::min(m.label_h, h));
+  Gtk::Allocation label(x + 2, centred(m.label_h), std::min(m.label_w, kBoxLeft - 4),
+                        std::min(m.label_h, h));
   label_.size_allocate(label);
 
   Gtk::Allocation box(x + kBoxLeft, centred(m.box_h), std::max(m.box_min, w - kBoxWidthLess),

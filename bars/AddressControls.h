@@ -87,9 +87,9 @@ class CAddressControls : public Gtk::Fixed {
   history::Completer completer_;
   sigc::connection pending_;
   std::vector<sigc::connection> entry_events_;
-  std::string typed_;     // what the user typed, before any completion
-  std::string chosen_;    // the suggestion the box shows, taken from the popup
+  std::string typed_;   // what the user typed, before any completion
+  std::string chosen_;  // the suggestion the box shows, taken from the popup
   std::optional<history::HistoryStore::HostCompletion> host_;  // the inline completion shown
-  bool quiet_ = false;    // the text is being set, not typed
-  bool grew_ = false;     // the last change typed at the end of the text
+  bool quiet_ = false;                                         // the text is being set, not typed
+  bool grew_ = false;  // the last change typed at the end of the text
 };

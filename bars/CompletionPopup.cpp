@@ -4,7 +4,8 @@
 
 namespace {
 
-Gtk::TreeViewColumn* MarkupColumn(const char* title, const Gtk::TreeModelColumn<Glib::ustring>& column,
+Gtk::TreeViewColumn* MarkupColumn(const char* title,
+                                  const Gtk::TreeModelColumn<Glib::ustring>& column,
                                   Pango::EllipsizeMode ellipsize) {
   auto* renderer = Gtk::make_managed<Gtk::CellRendererText>();
   renderer->property_ellipsize() = ellipsize;
@@ -18,7 +19,8 @@ Gtk::TreeViewColumn* MarkupColumn(const char* title, const Gtk::TreeModelColumn<
 
 }  // namespace
 
-CCompletionPopup::CCompletionPopup() : Gtk::Window(Gtk::WINDOW_POPUP), rows_(Gtk::ListStore::create(columns_)) {
+CCompletionPopup::CCompletionPopup()
+    : Gtk::Window(Gtk::WINDOW_POPUP), rows_(Gtk::ListStore::create(columns_)) {
   set_type_hint(Gdk::WINDOW_TYPE_HINT_COMBO);
   view_.set_model(rows_);
   view_.set_headers_visible(false);
@@ -27,7 +29,8 @@ CCompletionPopup::CCompletionPopup() : Gtk::Window(Gtk::WINDOW_POPUP), rows_(Gtk
   view_.append_column(*MarkupColumn("标题", columns_.title, Pango::ELLIPSIZE_END));
   view_.append_column(*MarkupColumn("地址", columns_.address, Pango::ELLIPSIZE_MIDDLE));
   view_.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
-  view_.signal_button_press_event().connect(sigc::mem_fun(*this, &CCompletionPopup::OnPress), false);
+  view_.signal_button_press_event().connect(sigc::mem_fun(*this, &CCompletionPopup::OnPress),
+                                            false);
   frame_.set_shadow_type(Gtk::SHADOW_OUT);
   frame_.add(view_);
   add(frame_);
@@ -36,19 +39,22 @@ CCompletionPopup::CCompletionPopup() : Gtk::Window(Gtk::WINDOW_POPUP), rows_(Gtk
 
 CCompletionPopup::~CCompletionPopup() = default;
 
-std::string CCompletionPopup::Markup(const std::string& text, const std::vector<history::Span>& marks) {
+std::string CCompletionPopup::Markup(const std::string& text,
+                                     const std::vector<history::Span>& marks) {
   std::string out;
   size_t at = 0;
   for (const history::Span& mark : marks) {
     if (mark.begin < at || mark.end > text.size()) continue;
     out += Glib::Markup::escape_text(text.substr(at, mark.begin - at));
-    out += "<b>" + Glib::Markup::escape_text(text.substr(mark.begin, mark.end - mark.begin)) + "</b>";
+    out +=
+        "<b>" + Glib::Markup::escape_text(text.substr(mark.begin, mark.end - mark.begin)) + "</b>";
     at = mark.end;
   }
   return out + Glib::Markup::escape_text(text.substr(at));
 }
 
-void CCompletionPopup::ShowLines(Gtk::Widget& under, const std::vector<history::Completion>& lines) {
+void CCompletionPopup::ShowLines(Gtk::Widget& under,
+                                 const std::vector<history::Completion>& lines) {
   lines_ = lines;
   highlighted_ = -1;
   rows_->clear();
@@ -96,7 +102,8 @@ bool CCompletionPopup::OnPress(GdkEventButton* event) {
   Gtk::TreeModel::Path path;
   Gtk::TreeViewColumn* column = nullptr;
   int cx = 0, cy = 0;
-  if (!view_.get_path_at_pos(static_cast<int>(event->x), static_cast<int>(event->y), path, column, cx, cy) ||
+  if (!view_.get_path_at_pos(static_cast<int>(event->x), static_cast<int>(event->y), path, column,
+                             cx, cy) ||
       path.empty()) {
     return true;
   }

@@ -136,6 +136,7 @@ CMainFrame::CMainFrame()
     platform::MessageBox(nullptr, text, "", platform::mb::kOk | platform::mb::kIconExclamation);
   });
   strip.signal_page_visited().connect(sigc::ptr_fun(&history::RecordVisit));
+  strip.signal_page_titled().connect(sigc::ptr_fun(&history::RecordTitle));
   // Commands from pages (Ctrl+N) arrive once the page's event has returned,
   // as a posted command would.
   strip.signal_command().connect([this](int id) {

@@ -46,6 +46,10 @@ void RecordVisit(const std::string& address, const std::string& title) {
   if (HistoryStore* store = Installed(); store && Enabled()) store->AddVisit(address, title, Now());
 }
 
+void RecordTitle(const std::string& address, const std::string& title) {
+  if (HistoryStore* store = Installed(); store && Enabled()) store->SetTitle(address, title);
+}
+
 void NoteTypedAddress(const std::string& address) {
   if (Enabled()) RecordTypedAddress(address);
 }

@@ -34,6 +34,8 @@ int64_t Now();
 
 // A top-level page finished loading: a visit, unless the history is off.
 void RecordVisit(const std::string& address, const std::string& title);
+// A page visited names itself (again): its title in the history.
+void RecordTitle(const std::string& address, const std::string& title);
 // The user typed `address` into an address box and opened it: it joins
 // the typed-address list, unless the history is off.
 void NoteTypedAddress(const std::string& address);

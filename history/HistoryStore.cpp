@@ -126,6 +126,17 @@ bool HistoryStore::AddVisit(std::string_view address, std::string_view title, in
   return true;
 }
 
+bool HistoryStore::SetTitle(std::string_view address, std::string_view title) {
+  if (title.empty() || title == address) return false;
+  Statement s(*db_, "UPDATE urls SET title = ?2, search = ?3 WHERE url = ?1 AND title <> ?2");
+  if (!s.Bind(1, address).Bind(2, title).Bind(3, SearchText(address, title)).Done() ||
+      sqlite3_changes(db_->handle()) == 0) {
+    return false;
+  }
+  Notify();
+  return true;
+}
+
 bool HistoryStore::UpdateHost(std::string_view address, int64_t when) {
   const HostOf host = ParseHost(address);
   if (host.host.empty()) return true;

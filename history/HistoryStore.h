@@ -36,6 +36,10 @@ class HistoryStore {
   // web page or file (IsRecordable) are not kept. Returns whether it was kept.
   bool AddVisit(std::string_view address, std::string_view title, int64_t when);
 
+  // A new title for a page visited before; an empty title, or the address
+  // itself, changes nothing. Returns whether the title changed.
+  bool SetTitle(std::string_view address, std::string_view title);
+
   struct Page {
     int64_t id = 0;
     std::string address;

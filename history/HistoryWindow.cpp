@@ -101,8 +101,9 @@ void CHistoryWindow::AddColumns() {
     const Gtk::TreeModelColumn<Glib::ustring>* column;
     int width;
   };
-  for (const Column& c : {Column{"标题", &columns_.title, 340}, Column{"地址", &columns_.address, 300},
-                          Column{"时间", &columns_.time, 60}}) {
+  for (const Column& c :
+       {Column{"标题", &columns_.title, 340}, Column{"地址", &columns_.address, 300},
+        Column{"时间", &columns_.time, 60}}) {
     auto* view_column = Gtk::make_managed<Gtk::TreeViewColumn>(c.header, *c.column);
     view_column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
     view_column->set_fixed_width(c.width);
@@ -144,7 +145,8 @@ void CHistoryWindow::Refresh() {
   const int64_t now = history::Now();
   Gtk::TreeModel::Row day_row;
   std::string day;
-  for (const auto& line : store_->ListByDay(history::ParseQuery(search_.get_text().raw()), kMaxLines)) {
+  for (const auto& line :
+       store_->ListByDay(history::ParseQuery(search_.get_text().raw()), kMaxLines)) {
     if (!day_row || line.day != day) {
       day = line.day;
       day_row = *rows_->append();
@@ -189,7 +191,8 @@ void CHistoryWindow::OnSelectionChanged() {
 void CHistoryWindow::OpenSelected() {
   std::vector<std::string> addresses;
   list_.get_selection()->selected_foreach_iter([&](const Gtk::TreeModel::iterator& it) {
-    if ((*it)[columns_.page_id] != 0) addresses.push_back(Glib::ustring((*it)[columns_.address]).raw());
+    if ((*it)[columns_.page_id] != 0)
+      addresses.push_back(Glib::ustring((*it)[columns_.address]).raw());
   });
   for (const std::string& address : addresses) open_.emit(address);
 }
@@ -201,7 +204,8 @@ void CHistoryWindow::DeleteSelected() {
   };
   std::vector<Target> targets;
   list_.get_selection()->selected_foreach_iter([&](const Gtk::TreeModel::iterator& it) {
-    targets.push_back({(*it)[columns_.page_id], (*it)[columns_.day_start], (*it)[columns_.day_end]});
+    targets.push_back(
+        {(*it)[columns_.page_id], (*it)[columns_.day_start], (*it)[columns_.day_end]});
   });
   for (const Target& t : targets) store_->DeleteVisits(t.page_id, t.from, t.to);
   Refresh();

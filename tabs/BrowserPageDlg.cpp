@@ -76,6 +76,8 @@ void CBrowserPageDlg::OnTitleChange(const std::string& title) {
   strip_.SetTabCaption(this, title);
   address_ = GetLocationURL();
   if (IsCurrent()) address_report_.emit(address_);
+  platform::WebControl* control = browser_.control();
+  if (control && !control->ShowsOwnPage()) strip_.signal_page_titled().emit(address_, title_);
 }
 
 void CBrowserPageDlg::OnBeforeNavigate(const std::string& address) {
