@@ -5,7 +5,13 @@
 namespace history {
 
 void Completer::BeginSession(std::vector<Candidate> others) {
-  others_ = std::move(others);
+  others_.clear();
+  others_.reserve(others.size());
+  for (Candidate& c : others) {
+    std::string where = FoldedString(MatchedPart(c.address));
+    std::string title = FoldedString(c.title);
+    others_.push_back({std::move(c), std::move(where), std::move(title)});
+  }
   in_session_ = true;
 }
 
@@ -30,9 +36,9 @@ Completer::Answer Completer::Complete(std::string_view typed, int64_t now,
     }
   }
   size_t looked_up = 0;
-  for (const Candidate& other : others_) {
-    if (!Matches(query, other.address, other.title)) continue;
-    Candidate c = other;
+  for (const Other& other : others_) {
+    if (!MatchesFolded(query, other.where, other.title)) continue;
+    Candidate c = other.candidate;
     // A favorite or group item visited before counts its visits too.
     if (store && looked_up < kLookedUp) {
       ++looked_up;

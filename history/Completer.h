@@ -38,7 +38,13 @@ class Completer {
   Answer Complete(std::string_view typed, int64_t now, HistoryStore* store) const;
 
  private:
-  std::vector<Candidate> others_;
+  // A candidate with its texts folded once for the whole session.
+  struct Other {
+    Candidate candidate;
+    std::string where;
+    std::string title;
+  };
+  std::vector<Other> others_;
   bool in_session_ = false;
 };
 

@@ -142,11 +142,13 @@ std::vector<Span> MatchSpans(const Query& query, std::string_view text, bool add
 }
 
 bool Matches(const Query& query, std::string_view address, std::string_view title) {
+  return MatchesFolded(query, FoldedString(MatchedPart(address)), FoldedString(title));
+}
+
+bool MatchesFolded(const Query& query, std::string_view where, std::string_view title) {
   if (query.empty()) return false;
-  const std::string where = FoldedString(MatchedPart(address));
-  const std::string named = FoldedString(title);
   return std::all_of(query.terms.begin(), query.terms.end(), [&](const std::string& term) {
-    return where.find(term) != std::string::npos || named.find(term) != std::string::npos;
+    return where.find(term) != std::string_view::npos || title.find(term) != std::string_view::npos;
   });
 }
 

@@ -54,6 +54,9 @@ struct Span {
 std::vector<Span> MatchSpans(const Query& query, std::string_view text, bool address);
 // True when every term occurs in the address's matched part or in the title.
 bool Matches(const Query& query, std::string_view address, std::string_view title);
+// The same, with both already folded (FoldedString of MatchedPart, and of
+// the title).
+bool MatchesFolded(const Query& query, std::string_view where, std::string_view title);
 
 // One suggestion before ranking, from one of the sources.
 struct Candidate {

@@ -215,19 +215,17 @@ std::vector<HistoryStore::Page> HistoryStore::MatchIndexed(const std::vector<std
 std::vector<HistoryStore::Page> HistoryStore::MatchScanned(const std::vector<std::string>& terms,
                                                            size_t limit) {
   // The most frecent pages in order, from the index that holds their search
-  // text, so only the pages that match are read from the table.
-  const std::string sql = std::string("SELECT ") + kPageColumns +
-                          " FROM (SELECT id, search FROM urls INDEXED BY urls_by_frecency "
-                          "ORDER BY frecency DESC LIMIT ?1) AS f JOIN urls AS u ON u.id = f.id "
-                          "WHERE 1" +
-                          InstrFilters("f.search", terms.size(), 3) + " LIMIT ?2";
+  // text, until enough match; only those are read from the table. The
+  // subquery runs alongside the outer one, so the walk stops there.
+  const std::string sql =
+      std::string("SELECT ") + kPageColumns +
+      " FROM urls AS u WHERE u.id IN (SELECT id FROM (SELECT id, search FROM urls "
+      "INDEXED BY urls_by_frecency ORDER BY frecency DESC LIMIT ?1) WHERE 1" +
+      InstrFilters("search", terms.size(), 3) + " LIMIT ?2) ORDER BY u.frecency DESC";
   Statement s(*db_, sql);
   s.Bind(1, kScanBudget).Bind(2, static_cast<int64_t>(limit));
   for (size_t i = 0; i < terms.size(); ++i) s.Bind(static_cast<int>(3 + i), terms[i]);
-  std::vector<Page> pages = ReadPages(s);
-  std::stable_sort(pages.begin(), pages.end(),
-                   [](const Page& a, const Page& b) { return a.frecency > b.frecency; });
-  return pages;
+  return ReadPages(s);
 }
 
 std::optional<HistoryStore::HostCompletion> HistoryStore::CompleteHost(std::string_view typed) {
@@ -247,23 +245,67 @@ std::optional<HistoryStore::HostCompletion> HistoryStore::CompleteHost(std::stri
 }
 
 std::vector<HistoryStore::DayVisits> HistoryStore::ListByDay(const Query& search, size_t limit) {
-  const std::string sql =
-      "SELECT date(v.visit_time, 'unixepoch', 'localtime') AS day, "
+  // Visits newest first, each with its local day; a page's line of a day
+  // is made at its newest visit that day. Once there are `limit` lines the
+  // walk finishes the day it is in, so every line counts all its visits.
+  constexpr const char* kVisitColumns =
+      "SELECT v.url_id, date(v.visit_time, 'unixepoch', 'localtime') AS day, "
       "CAST(strftime('%s', date(v.visit_time, 'unixepoch', 'localtime'), 'utc') AS INTEGER), "
       "CAST(strftime('%s', date(v.visit_time, 'unixepoch', 'localtime'), '+1 day', 'utc') "
-      "AS INTEGER), u.id, u.url, u.title, max(v.visit_time) AS last, count(*) "
-      "FROM visits AS v JOIN urls AS u ON u.id = v.url_id WHERE 1" +
-      InstrFilters("u.search", search.terms.size(), 2) +
-      " GROUP BY day, u.id ORDER BY last DESC, u.id DESC LIMIT ?1";
+      "AS INTEGER), v.visit_time, u.url, u.title ";
+  std::string sql;
+  if (search.empty()) {
+    sql = std::string(kVisitColumns) +
+          "FROM visits AS v INDEXED BY visits_by_time JOIN urls AS u ON u.id = v.url_id "
+          "ORDER BY v.visit_time DESC, v.url_id DESC";
+  } else if (MarkMatchingPages(search)) {
+    // Few pages match: their visits, through the pages.
+    sql = std::string(kVisitColumns) +
+          "FROM temp.matching AS m CROSS JOIN visits AS v INDEXED BY visits_by_url ON v.url_id = "
+          "m.id "
+          "JOIN urls AS u ON u.id = m.id ORDER BY v.visit_time DESC, v.url_id DESC";
+  } else {
+    // Many do: the newest visits hold enough of them.
+    sql = std::string(kVisitColumns) +
+          "FROM visits AS v INDEXED BY visits_by_time JOIN urls AS u ON u.id = v.url_id WHERE 1" +
+          InstrFilters("u.search", search.terms.size(), 1) +
+          " ORDER BY v.visit_time DESC, v.url_id DESC";
+  }
   Statement s(*db_, sql);
-  s.Bind(1, static_cast<int64_t>(limit));
-  for (size_t i = 0; i < search.terms.size(); ++i) s.Bind(static_cast<int>(2 + i), search.terms[i]);
+  if (!search.empty()) {
+    for (size_t i = 0; i < search.terms.size(); ++i)
+      s.Bind(static_cast<int>(1 + i), search.terms[i]);
+  }
   std::vector<DayVisits> out;
+  std::map<std::pair<std::string, int64_t>, size_t> lines;
+  std::string last_day;
   while (s.Row()) {
-    out.push_back(
-        {s.Text(0), s.Int(1), s.Int(2), s.Int(3), s.Text(4), s.Text(5), s.Int(6), s.Int(7)});
+    std::string day = s.Text(1);
+    if (out.size() >= limit && day != last_day) break;
+    const int64_t page = s.Int(0);
+    auto found = lines.find({day, page});
+    if (found != lines.end()) {
+      ++out[found->second].visits;
+      continue;
+    }
+    if (out.size() >= limit) continue;
+    lines.emplace(std::make_pair(day, page), out.size());
+    out.push_back({day, s.Int(2), s.Int(3), page, s.Text(5), s.Text(6), s.Int(4), 1});
+    last_day = std::move(day);
   }
   return out;
+}
+
+bool HistoryStore::MarkMatchingPages(const Query& search) {
+  if (!db_->Exec("CREATE TEMP TABLE IF NOT EXISTS matching(id INTEGER PRIMARY KEY)") ||
+      !db_->Exec("DELETE FROM temp.matching")) {
+    return false;
+  }
+  Statement s(*db_, "INSERT INTO temp.matching SELECT id FROM urls WHERE 1" +
+                        InstrFilters("search", search.terms.size(), 2) + " LIMIT ?1");
+  s.Bind(1, kIndexCap + 1);
+  for (size_t i = 0; i < search.terms.size(); ++i) s.Bind(static_cast<int>(2 + i), search.terms[i]);
+  return s.Done() && sqlite3_changes(db_->handle()) <= kIndexCap;
 }
 
 bool HistoryStore::DeleteVisits(int64_t page_id, int64_t from, int64_t to) {

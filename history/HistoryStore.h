@@ -59,7 +59,7 @@ class HistoryStore {
   // are found through the index; when a query has only shorter ones, or its
   // indexed terms match very many pages, the most frecent kScanBudget pages
   // are searched.
-  static constexpr int64_t kScanBudget = 25000;
+  static constexpr int64_t kScanBudget = 20000;
   static constexpr int64_t kIndexCap = 2000;
   std::vector<Page> Match(const Query& query, size_t limit);
 
@@ -107,6 +107,9 @@ class HistoryStore {
   std::vector<Page> MatchIndexed(const std::vector<std::string>& shorter, const std::string& match,
                                  size_t limit);
   std::vector<Page> MatchScanned(const std::vector<std::string>& terms, size_t limit);
+  // Puts the pages matching `search` in a table of the connection; false
+  // when more than kIndexCap match.
+  bool MarkMatchingPages(const Query& search);
   void Notify();
 
   std::unique_ptr<HistoryDatabase> db_;

@@ -145,8 +145,8 @@ void CHistoryWindow::Refresh() {
   const int64_t now = history::Now();
   Gtk::TreeModel::Row day_row;
   std::string day;
-  for (const auto& line :
-       store_->ListByDay(history::ParseQuery(search_.get_text().raw()), kMaxLines)) {
+  const history::Query search = history::ParseQuery(search_.get_text().raw());
+  for (const auto& line : store_->ListByDay(search, search.empty() ? kMaxLines : kMaxFoundLines)) {
     if (!day_row || line.day != day) {
       day = line.day;
       day_row = *rows_->append();

@@ -16,8 +16,10 @@
 
 class CHistoryWindow : public Gtk::Window {
  public:
-  // Lines the window lists at most.
+  // Lines the window lists at most: the newest, or the newest that match
+  // what is searched for.
   static constexpr size_t kMaxLines = 5000;
+  static constexpr size_t kMaxFoundLines = 500;
   // The clear box's ranges in seconds back from now, in its order; 0 is
   // everything.
   static const std::vector<int64_t>& ClearRanges();
