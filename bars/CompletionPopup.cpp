@@ -29,6 +29,7 @@ CCompletionPopup::CCompletionPopup()
   view_.append_column(*MarkupColumn("标题", columns_.title, Pango::ELLIPSIZE_END));
   view_.append_column(*MarkupColumn("地址", columns_.address, Pango::ELLIPSIZE_MIDDLE));
   view_.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
+  view_.get_accessible()->set_name("地址建议");
   view_.signal_button_press_event().connect(sigc::mem_fun(*this, &CCompletionPopup::OnPress),
                                             false);
   frame_.set_shadow_type(Gtk::SHADOW_OUT);
