@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "frame/Favorites.h"
+#include "favorites/Favorites.h"
 #include "groups/GroupStore.h"
 #include "history/TypedAddresses.h"
 

@@ -8,7 +8,7 @@
 
 #include "bars/AddressBar.h"
 #include "bars/ButtonBar.h"
-#include "frame/Favorites.h"
+#include "favorites/Favorites.h"
 #include "groups/GroupStore.h"
 #include "history/TypedAddresses.h"
 #include "res/resource.h"
