@@ -46,7 +46,12 @@ CAddressControls::CAddressControls() {
   entry->set_max_length(kMaxAddress);
   // The layout sets the box's width; the entry must not ask for more.
   entry->set_width_chars(4);
-  entry->signal_activate().connect([this] { command_.emit(res::IDOK_ADDRESS); });
+  // What is opened may join the sources (the typed addresses): the next
+  // key starts a new session.
+  entry->signal_activate().connect([this] {
+    EndCompletion();
+    command_.emit(res::IDOK_ADDRESS);
+  });
   box_.signal_changed().connect(sigc::mem_fun(*this, &CAddressControls::OnChanged));
   for (const std::string& address : TypedAddresses()) box_.append(address);
 
@@ -70,7 +75,10 @@ CAddressControls::CAddressControls() {
   popup_.signal_chosen().connect(sigc::mem_fun(*this, &CAddressControls::ChooseLine));
 
   go_.SetIcon("go-jump");
-  go_.signal_clicked().connect([this] { command_.emit(res::IDC_GO); });
+  go_.signal_clicked().connect([this] {
+    EndCompletion();
+    command_.emit(res::IDC_GO);
+  });
 
   label_.set_xalign(0);
   put(label_, 0, 0);
@@ -126,8 +134,7 @@ void CAddressControls::OnChanged() {
 }
 
 void CAddressControls::SetAddressText(const std::string& text) {
-  pending_.disconnect();
-  popup_.Close();
+  EndCompletion();
   chosen_.clear();
   host_.reset();
   SetTextQuietly(text);
@@ -171,6 +178,10 @@ void CAddressControls::OnEntryChanged() {
 void CAddressControls::Complete() {
   Gtk::Entry& entry = *box_.get_entry();
   typed_ = entry.get_text();
+  if (typed_.empty()) {
+    popup_.Close();
+    return;
+  }
   if (!completer_.in_session()) completer_.BeginSession(history::OtherCandidates());
   history::Completer::Answer answer =
       completer_.Complete(typed_, history::Now(), history::Installed());
@@ -245,7 +256,7 @@ void CAddressControls::ChooseLine(int index) {
   if (index < 0 || index >= popup_.line_count()) return;
   chosen_ = popup_.line(index).address;
   SetTextQuietly(chosen_);
-  popup_.Close();
+  EndCompletion();
   command_.emit(res::IDOK_ADDRESS);
 }
 

@@ -6,7 +6,9 @@
 // the history, the typed addresses, the favorites and the group items; the
 // arrow keys move through it, Enter or a click chooses, Esc closes it. The
 // host of a page visited before is completed inline, the added part
-// selected.
+// selected. The sources other than the history are read at the first key
+// and kept until the box loses the focus, an address is opened from it, or
+// its text is set.
 //
 // Layout, in a width W: the box starts at kBoxLeft and is W - 83 wide; the
 // Go button starts 3 px after its right end, at kBoxLeft + W - 80, and takes

@@ -26,6 +26,8 @@ CCompletionPopup::CCompletionPopup()
   view_.set_headers_visible(false);
   view_.set_enable_search(false);
   view_.set_can_focus(false);
+  // Lines of one height, whatever script their text is in.
+  view_.set_fixed_height_mode(true);
   view_.append_column(*MarkupColumn("标题", columns_.title, Pango::ELLIPSIZE_END));
   view_.append_column(*MarkupColumn("地址", columns_.address, Pango::ELLIPSIZE_MIDDLE));
   view_.get_selection()->set_mode(Gtk::SELECTION_SINGLE);

@@ -190,6 +190,14 @@ TEST_F(CompletionTest, TypedAddressesFavoritesAndGroupItemsAreSuggestedToo) {
   t.Type("zzzq");
   test::Pump(30);
   EXPECT_FALSE(t.popup().showing());
+  // An address opened from the box may join the sources: the next typing
+  // reads them again.
+  t.Key(GDK_KEY_Return);
+  history::RecordTypedAddress("http://later.example/");
+  t.entry().set_text("");
+  t.Type("later");
+  ASSERT_TRUE(test::PumpUntil([&] { return t.popup().showing(); }));
+  EXPECT_EQ(t.Lines(), std::vector<std::string>{"http://later.example/"});
 }
 
 TEST_F(CompletionTest, AClickOnALineChoosesItAndHidingTheBoxClosesThePopup) {
