@@ -20,7 +20,9 @@ constexpr int kBusyTimeoutMs = 5000;
 
 // The schema, one step per version. Pages are the addresses visited, with
 // their title, visit count, last visit and frecency key (Frecency.h);
-// visits the time of each visit; hosts the web hosts visited, which the
+// visits the time of each visit (of the page url_id; the store removes a
+// page only once it has no visits, and no foreign key says so, as one would
+// make emptying the tables cost a row at a time); hosts the web hosts visited, which the
 // address boxes complete inline; urls_fts indexes the pages' search text by
 // trigrams, so any part of three characters or more is found without a scan.
 const char* const kSteps[] = {
@@ -39,7 +41,7 @@ CREATE INDEX urls_by_frecency ON urls(frecency DESC, search);
 CREATE INDEX urls_by_host ON urls(host);
 CREATE TABLE visits(
   id INTEGER PRIMARY KEY,
-  url_id INTEGER NOT NULL REFERENCES urls(id) ON DELETE CASCADE,
+  url_id INTEGER NOT NULL,
   visit_time INTEGER NOT NULL
 );
 CREATE INDEX visits_by_time ON visits(visit_time);
@@ -160,7 +162,6 @@ std::unique_ptr<HistoryDatabase> HistoryDatabase::Open(const std::string& file,
     // never the file.
     db->Exec("PRAGMA journal_mode=WAL");
     db->Exec("PRAGMA synchronous=NORMAL");
-    db->Exec("PRAGMA foreign_keys=ON");
     // What is deleted (a cleared history) is overwritten, not left in free pages.
     db->Exec("PRAGMA secure_delete=ON");
     if (!db->Migrate()) return nullptr;

@@ -314,8 +314,10 @@ bool HistoryStore::DeleteVisits(int64_t page_id, int64_t from, int64_t to) {
   const char* const kSteps[] = {
       "CREATE TEMP TABLE IF NOT EXISTS touched_pages(id INTEGER PRIMARY KEY)",
       "CREATE TEMP TABLE IF NOT EXISTS touched_hosts(host TEXT PRIMARY KEY)",
+      "CREATE TEMP TABLE IF NOT EXISTS page_counts(id INTEGER PRIMARY KEY, visits, last, frecency)",
       "DELETE FROM temp.touched_pages",
       "DELETE FROM temp.touched_hosts",
+      "DELETE FROM temp.page_counts",
   };
   for (const char* step : kSteps) {
     if (!db_->Exec(step)) return false;
@@ -339,19 +341,18 @@ bool HistoryStore::DeleteVisits(int64_t page_id, int64_t from, int64_t to) {
     if (!s.Done()) return false;
   }
   {
-    // Each page counts again from the visits it has left.
-    Statement s(
-        *db_,
-        "UPDATE urls SET "
-        "visit_count = (SELECT count(*) FROM visits WHERE url_id = urls.id), "
-        "last_visit = coalesce((SELECT max(visit_time) FROM visits WHERE url_id = urls.id), 0), "
-        "frecency = coalesce((SELECT logsum(visit_time / ?1) FROM visits "
-        "WHERE url_id = urls.id), 0) "
-        "WHERE id IN temp.touched_pages");
+    // Each page counts again from the visits it has left, read once.
+    Statement s(*db_,
+                "INSERT INTO temp.page_counts SELECT v.url_id, count(*), max(v.visit_time), "
+                "logsum(v.visit_time / ?1) FROM temp.touched_pages AS t "
+                "JOIN visits AS v INDEXED BY visits_by_url ON v.url_id = t.id GROUP BY v.url_id");
     if (!s.Bind(1, kHalfLife).Done()) return false;
   }
   const char* const kTidy[] = {
-      "DELETE FROM urls WHERE id IN temp.touched_pages AND visit_count = 0",
+      "UPDATE urls SET visit_count = p.visits, last_visit = p.last, frecency = p.frecency "
+      "FROM temp.page_counts AS p WHERE urls.id = p.id",
+      "DELETE FROM urls WHERE id IN temp.touched_pages AND id NOT IN (SELECT id FROM "
+      "temp.page_counts)",
       "DELETE FROM hosts WHERE host IN temp.touched_hosts "
       "AND NOT EXISTS (SELECT 1 FROM urls WHERE urls.host = hosts.host)",
       "UPDATE hosts SET frecency = (SELECT logsum(frecency) FROM urls WHERE urls.host = "
@@ -370,14 +371,26 @@ bool HistoryStore::Clear() {
   {
     HistoryDatabase::Transaction tx(*db_);
     if (!tx.ok()) return false;
-    for (const char* step : {"DELETE FROM visits", "DELETE FROM hosts", "DELETE FROM urls",
-                             "INSERT INTO urls_fts(urls_fts) VALUES ('optimize')"}) {
+    // The index is emptied at once; the pages then go without the trigger
+    // that would take each out of it, which is put back as it was.
+    std::string trigger;
+    {
+      Statement s(
+          *db_,
+          "SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = 'urls_fts_delete'");
+      if (!s.Row()) return false;
+      trigger = s.Text(0);
+    }
+    for (const char* step : {"DELETE FROM visits", "DELETE FROM hosts",
+                             "INSERT INTO urls_fts(urls_fts) VALUES ('delete-all')",
+                             "DROP TRIGGER urls_fts_delete", "DELETE FROM urls"}) {
       if (!db_->Exec(step)) return false;
     }
-    if (!tx.Commit()) return false;
+    if (!db_->Exec(trigger.c_str()) || !tx.Commit()) return false;
   }
-  // The pages freed are overwritten in the file; the log that still holds
-  // them is written back and emptied.
+  // The file is rebuilt without the freed pages, and the log that still
+  // holds them is written back and emptied.
+  db_->Exec("VACUUM");
   db_->Exec("PRAGMA wal_checkpoint(TRUNCATE)");
   Notify();
   return true;

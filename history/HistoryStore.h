@@ -94,7 +94,7 @@ class HistoryStore {
   // Pages left without visits go, the others count again.
   bool DeleteVisits(int64_t page_id, int64_t from, int64_t to);
   bool DeleteRange(int64_t from, int64_t to) { return DeleteVisits(0, from, to); }
-  // Removes every page and visit; the freed space is overwritten.
+  // Removes every page and visit, and rebuilds the file without them.
   bool Clear();
 
   // Called after every change.
