@@ -219,8 +219,10 @@ int main(int argc, char** argv) {
   // kept from before is only not built again.
   history::HistoryStore scratch(history::HistoryDatabase::Open(":memory:"));
   Built built = Build(reuse ? scratch : *store, reuse ? 0 : pages, random, words);
-  std::printf("history: %lld pages, built in %.1f s\n", static_cast<long long>(store->PageCount()),
-              Ms(Clock::now() - build_start) / 1000);
+  std::printf(
+      "history: %lld pages, %s\n", static_cast<long long>(store->PageCount()),
+      reuse ? ("kept in " + file).c_str()
+            : ("built in " + std::to_string(Ms(Clock::now() - build_start) / 1000) + " s").c_str());
 
   sqlite3* bare = nullptr;
   if (sqlite3_open_v2(file.c_str(), &bare, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return 1;
