@@ -1,7 +1,11 @@
 #include "bars/AddressControls.h"
 
+#include <gdk/gdkkeysyms.h>
+
 #include <algorithm>
 
+#include "history/CompletionSources.h"
+#include "history/History.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "res/resource.h"
@@ -21,7 +25,8 @@ struct Measure {
   int go_h;
 };
 
-Measure MeasureChildren(const Gtk::Label& label, const Gtk::ComboBoxText& box, const CFlatButton& go) {
+Measure MeasureChildren(const Gtk::Label& label, const Gtk::ComboBoxText& box,
+                        const CFlatButton& go) {
   Measure m{};
   int unused = 0;
   label.get_preferred_width(unused, m.label_w);
@@ -41,12 +46,39 @@ CAddressControls::CAddressControls() {
   entry->set_max_length(kMaxAddress);
   // The layout sets the box's width; the entry must not ask for more.
   entry->set_width_chars(4);
-  entry->signal_activate().connect([this] { command_.emit(res::IDOK_ADDRESS); });
+  // What is opened may join the sources (the typed addresses): the next
+  // key starts a new session.
+  entry->signal_activate().connect([this] {
+    EndCompletion();
+    command_.emit(res::IDOK_ADDRESS);
+  });
   box_.signal_changed().connect(sigc::mem_fun(*this, &CAddressControls::OnChanged));
   for (const std::string& address : TypedAddresses()) box_.append(address);
 
+  entry->signal_changed().connect(sigc::mem_fun(*this, &CAddressControls::OnEntryChanged));
+  entry->signal_insert_text().connect(
+      [this](const Glib::ustring&, int* position) {
+        grew_ = *position == static_cast<int>(box_.get_entry()->get_text_length());
+      },
+      true);
+  entry->signal_delete_text().connect([this](int, int) { grew_ = false; });
+  // Ahead of the combo box's own key handling, which steps through its list.
+  entry->signal_event().connect(sigc::mem_fun(*this, &CAddressControls::OnEntryEvent), false);
+  // Both end with the controls' children, after the popup is gone.
+  entry_events_ = {
+      entry->signal_focus_out_event().connect([this](GdkEventFocus*) {
+        EndCompletion();
+        return false;
+      }),
+      entry->signal_unmap().connect(sigc::mem_fun(*this, &CAddressControls::EndCompletion)),
+  };
+  popup_.signal_chosen().connect(sigc::mem_fun(*this, &CAddressControls::ChooseLine));
+
   go_.SetIcon("go-jump");
-  go_.signal_clicked().connect([this] { command_.emit(res::IDC_GO); });
+  go_.signal_clicked().connect([this] {
+    EndCompletion();
+    command_.emit(res::IDC_GO);
+  });
 
   label_.set_xalign(0);
   put(label_, 0, 0);
@@ -57,12 +89,18 @@ CAddressControls::CAddressControls() {
   go_.show();
 }
 
+CAddressControls::~CAddressControls() {
+  pending_.disconnect();
+  for (sigc::connection& c : entry_events_) c.disconnect();
+}
+
 std::vector<std::string> CAddressControls::TypedAddresses() {
   std::vector<std::string> list{"address"};
   if (platform::HasStore()) {
     platform::Registry& store = platform::Store();
     platform::Key key;
-    if (store.CreateKey(platform::Hive::CurrentUser, kTypedUrlsKey, &key) == platform::reg::kSuccess) {
+    if (store.CreateKey(platform::Hive::CurrentUser, kTypedUrlsKey, &key) ==
+        platform::reg::kSuccess) {
       for (uint32_t index = 0;; ++index) {
         std::string name, data;
         long e = store.EnumValue(key, index, &name, &data, kMaxName, kMaxData);
@@ -95,15 +133,137 @@ void CAddressControls::OnChanged() {
   if (box_.get_active_row_number() >= 0) command_.emit(res::IDOK_ADDRESS);
 }
 
-void CAddressControls::SetAddressText(const std::string& text) { box_.get_entry()->set_text(text); }
+void CAddressControls::SetAddressText(const std::string& text) {
+  EndCompletion();
+  chosen_.clear();
+  host_.reset();
+  SetTextQuietly(text);
+}
+
+void CAddressControls::SetTextQuietly(const std::string& text) {
+  quiet_ = true;
+  box_.get_entry()->set_text(text);
+  quiet_ = false;
+}
 
 std::string CAddressControls::GetEditText() const { return box_.get_entry()->get_text(); }
 
 std::string CAddressControls::GetSelectedText() const {
+  const std::string shown = GetEditText();
+  if (!chosen_.empty() && shown == chosen_) return chosen_;
+  if (host_ && shown == host_->text) return host_->address;
   if (box_.get_active_row_number() < 0) return {};
   Glib::ustring text;
   box_.get_active()->get_value(0, text);
   return text;
+}
+
+void CAddressControls::OnEntryChanged() {
+  if (quiet_) return;
+  chosen_.clear();
+  host_.reset();
+  // An entry chosen from the drop-down list is no typing.
+  if (box_.get_active_row_number() >= 0) {
+    popup_.Close();
+    return;
+  }
+  if (!pending_.connected()) {
+    pending_ = Glib::signal_idle().connect([this] {
+      Complete();
+      return false;
+    });
+  }
+}
+
+void CAddressControls::Complete() {
+  Gtk::Entry& entry = *box_.get_entry();
+  typed_ = entry.get_text();
+  if (typed_.empty()) {
+    popup_.Close();
+    return;
+  }
+  if (!completer_.in_session()) completer_.BeginSession(history::OtherCandidates());
+  history::Completer::Answer answer =
+      completer_.Complete(typed_, history::Now(), history::Installed());
+  int start = 0, end = 0;
+  const bool at_end = !entry.get_selection_bounds(start, end) &&
+                      entry.get_position() == static_cast<int>(entry.get_text_length());
+  if (grew_ && at_end && answer.host && answer.host->text.size() > typed_.size()) {
+    host_ = answer.host;
+    SetTextQuietly(host_->text);
+    entry.select_region(static_cast<int>(Glib::ustring(typed_).length()), -1);
+  }
+  if (answer.lines.empty()) {
+    popup_.Close();
+  } else {
+    popup_.ShowLines(box_, answer.lines);
+  }
+}
+
+bool CAddressControls::OnEntryEvent(GdkEvent* event) {
+  if (event->type != GDK_KEY_PRESS) return false;
+  switch (event->key.keyval) {
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down:
+      if (!popup_.showing()) return false;
+      MoveHighlight(1);
+      return true;
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up:
+      if (!popup_.showing()) return false;
+      MoveHighlight(-1);
+      return true;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+      if (popup_.showing() && popup_.highlighted() >= 0) {
+        ChooseLine(popup_.highlighted());
+        return true;
+      }
+      popup_.Close();
+      return false;  // the box's own Enter
+    case GDK_KEY_Escape:
+      if (!popup_.showing() && !host_) return false;
+      popup_.Close();
+      // The completed part goes; what was typed stays.
+      if (host_ && GetEditText() == host_->text) SetTextQuietly(typed_);
+      host_.reset();
+      box_.get_entry()->set_position(-1);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CAddressControls::MoveHighlight(int step) {
+  // Past either end the box shows what was typed again.
+  const int count = popup_.line_count();
+  int next = popup_.highlighted() + step;
+  if (next < -1) next = count - 1;
+  if (next >= count) next = -1;
+  popup_.Highlight(next);
+  if (next < 0) {
+    chosen_.clear();
+    SetTextQuietly(host_ ? host_->text : typed_);
+  } else {
+    chosen_ = popup_.line(next).address;
+    SetTextQuietly(chosen_);
+  }
+  box_.get_entry()->set_position(-1);
+}
+
+void CAddressControls::ChooseLine(int index) {
+  if (index < 0 || index >= popup_.line_count()) return;
+  chosen_ = popup_.line(index).address;
+  SetTextQuietly(chosen_);
+  EndCompletion();
+  command_.emit(res::IDOK_ADDRESS);
+}
+
+void CAddressControls::EndCompletion() {
+  pending_.disconnect();
+  popup_.Close();
+  completer_.EndSession();
 }
 
 void CAddressControls::ShowGoButton(bool show) { go_.set_child_visible(show); }
@@ -115,7 +275,8 @@ void CAddressControls::on_size_allocate(Gtk::Allocation& allocation) {
   const int w = allocation.get_width(), h = allocation.get_height();
   auto centred = [&](int height) { return y + std::max(0, (h - height) / 2); };
 
-  Gtk::Allocation label(x + 2, centred(m.label_h), std::min(m.label_w, kBoxLeft - 4), std::min(m.label_h, h));
+  Gtk::Allocation label(x + 2, centred(m.label_h), std::min(m.label_w, kBoxLeft - 4),
+                        std::min(m.label_h, h));
   label_.size_allocate(label);
 
   Gtk::Allocation box(x + kBoxLeft, centred(m.box_h), std::max(m.box_min, w - kBoxWidthLess),

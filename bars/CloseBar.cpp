@@ -21,8 +21,9 @@ CCloseBar::CCloseBar() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
     const char* icon;
     const char* tooltip;
   };
-  for (const Button& b : {Button{close_tab_, res::IDC_CLOSE_TAB, "window-close", "关闭当前浏览窗口 "},
-                          Button{close_all_, res::IDC_CLOSE_ALL, "edit-clear-all", "关闭全部窗口  "}}) {
+  for (const Button& b :
+       {Button{close_tab_, res::IDC_CLOSE_TAB, "window-close", "关闭当前浏览窗口 "},
+        Button{close_all_, res::IDC_CLOSE_ALL, "edit-clear-all", "关闭全部窗口  "}}) {
     b.button.SetIcon(b.icon);
     b.button.SetTooltipText(b.tooltip);
     b.button.set_size_request(kButtonWidth, kButtonHeight);

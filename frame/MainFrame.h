@@ -28,6 +28,7 @@
 #include "frame/MenuBuilder.h"
 #include "groups/OneView.h"
 
+class CHistoryWindow;
 class COptionsDlg;
 
 class CMainFrame : public CFrameWnd {
@@ -87,6 +88,8 @@ class CMainFrame : public CFrameWnd {
   COpenAddressDlg& open_address_dialog() { return open_address_; }
   CStatusBar& status_bar() { return status_bar_; }
   CProgressBar& progress_bar() { return progress_bar_; }
+  // Made at its first opening; null before.
+  CHistoryWindow* history_window() { return history_window_.get(); }
   // The address of each favorites menu id, as read at start.
   const std::map<int, std::string>& favorites() const { return favorites_; }
 
@@ -172,6 +175,7 @@ class CMainFrame : public CFrameWnd {
   void OnFavoritesAdd();
   void OnTabAddFavorite();
   void OnFavoritesOrganize();
+  void OnGoHistory();
 
   // The Favorites folder; "" (after saying so) when it cannot be had.
   std::string FavoritesPath();
@@ -204,6 +208,7 @@ class CMainFrame : public CFrameWnd {
   COpenAddressDlg open_address_;
   // Made at its first opening and kept for the run.
   std::unique_ptr<COptionsDlg> options_;
+  std::unique_ptr<CHistoryWindow> history_window_;
   bool group_pane_shown_ = true;
   bool address_bar_shown_ = true;
   std::map<int, std::string> favorites_;

@@ -74,6 +74,8 @@ const std::vector<MenuItem>& MainMenu() {
            Sep(),
            {"浏览下一窗口(&N)", ID_GO_NEXT_TAB, {}},
            {"浏览上一窗口(&R)", ID_GO_PREVIOUS_TAB, {}},
+           Sep(),
+           {"历史记录(&H)", ID_GO_HISTORY, {}},
        }},
       {"收藏(&F)", 0, {
            {"添加到收藏夹(&A)", ID_FAVORITES_ADD, {}},
@@ -195,6 +197,8 @@ const std::vector<Accelerator>& MainAccelerators() {
       {GDK_KEY_Insert, GDK_SHIFT_MASK, ID_EDIT_PASTE},
       {GDK_KEY_x, GDK_CONTROL_MASK, ID_EDIT_CUT},
       {GDK_KEY_z, GDK_CONTROL_MASK, ID_EDIT_UNDO},
+      // Ctrl+H is the home page's; the history window takes Shift with it.
+      {GDK_KEY_h, GDK_CONTROL_MASK | GDK_SHIFT_MASK, ID_GO_HISTORY},
   };
   return table;
 }

@@ -39,6 +39,7 @@ class WebKitControl : public WebControl {
   bool HasDocument() const override { return has_document_; }
   std::string LocationURL() const override { return location_; }
   bool Busy() const override;
+  bool ShowsOwnPage() const override { return own_page_; }
   void ExecWB(int command) override;
   void ExecDocumentCommand(int command) override;
   void RunScript(const std::string& script, ScriptDone done) override;
