@@ -33,6 +33,12 @@ void CFrameToolBar::LoadToolBar(const std::vector<int>& ids) {
             return false;
           },
           false);
+      inner->signal_leave_notify_event().connect(
+          [this](GdkEventCrossing*) {
+            prompt_end_.emit();
+            return false;
+          },
+          false);
     }
     buttons_[id] = button;
   }

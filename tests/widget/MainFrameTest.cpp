@@ -1,6 +1,7 @@
 #include "frame/MainFrame.h"
 
 #include "app/SingleInstance.h"
+#include "res/StringTable.h"
 #include "res/resource.h"
 #include "tests/widget/WidgetTest.h"
 
@@ -163,6 +164,44 @@ TEST_F(MainFrameTest, AHandOffOpensOneTabAndEmptiesTheValue) {
     EXPECT_EQ(frame->GetTabView()->tab_count(), before + 1);
     EXPECT_EQ(frame->GetTabView()->tab_address(frame->GetTabView()->current_tab()), address);
     EXPECT_EQ(CSingleInstance::ReadHandOffAddress(), "");
+  }
+}
+
+// The pointer crossing into or out of a widget's input window.
+void Cross(Gtk::Widget& widget, GdkEventType type) {
+  GdkWindow* window = GTK_IS_BUTTON(widget.gobj())
+                          ? gtk_button_get_event_window(GTK_BUTTON(widget.gobj()))
+                          : widget.get_window()->gobj();
+  GdkEvent* e = gdk_event_new(type);
+  e->crossing.window = GDK_WINDOW(g_object_ref(window));
+  e->crossing.send_event = TRUE;
+  e->crossing.time = GDK_CURRENT_TIME;
+  e->crossing.mode = GDK_CROSSING_NORMAL;
+  e->crossing.detail = GDK_NOTIFY_ANCESTOR;
+  gdk_event_set_device(
+      e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_main_do_event(e);
+  gdk_event_free(e);
+  test::Pump();
+}
+
+TEST_F(MainFrameTest, AToolBarButtonsPromptGivesWayToThePagesTextWhenThePointerLeaves) {
+  auto frame = Open();
+  CBrowserTabCtrl& strip = frame->GetTabView()->strip();
+  Gtk::Widget* stop = frame->tool_bar().Button(res::ID_VIEW_STOP)->get_child();
+  ASSERT_NE(stop, nullptr);
+  struct Case {
+    const char* page_text;  // the current page's last status text
+    const char* after;      // what the status bar shows once the pointer left
+  };
+  for (const Case& c : {Case{"正在打开网页 http://a.test/...", "正在打开网页 http://a.test/..."},
+                        Case{"完成", "完成"}, Case{"", "完成"}}) {
+    SCOPED_TRACE(c.page_text);
+    strip.signal_status_text().emit(c.page_text);
+    Cross(*stop, GDK_ENTER_NOTIFY);
+    EXPECT_EQ(frame->status_text(), res::Prompt(res::ID_VIEW_STOP));
+    Cross(*stop, GDK_LEAVE_NOTIFY);
+    EXPECT_EQ(frame->status_text(), c.after);
   }
 }
 
