@@ -48,6 +48,10 @@ CAddressControls::CAddressControls() {
   go_.SetIcon("go-jump");
   go_.signal_clicked().connect([this] { command_.emit(res::IDC_GO); });
 
+  // The label names the box for assistive technology, as it does on screen.
+  box_.get_accessible()->set_name(label_.get_text());
+  entry->get_accessible()->set_name(label_.get_text());
+
   label_.set_xalign(0);
   put(label_, 0, 0);
   put(box_, 0, 0);

@@ -46,6 +46,8 @@ COneView::COneView() : store_(Gtk::TreeStore::create(columns_)) {
   }
 
   tree_.set_model(store_);
+  // Named as the menu item that shows and hides it.
+  tree_.get_accessible()->set_name("分组栏");
   tree_.set_headers_visible(false);
   tree_.set_enable_search(false);
   tree_.set_show_expanders(true);
