@@ -1,5 +1,7 @@
 #include "chrome/UiBuilder.h"
 
+#include <map>
+
 // Generated from res/ui/vextramo.gresource.xml at build time.
 extern "C" void vx_ui_register_resource(void);
 
@@ -40,11 +42,63 @@ std::string CUiBuilder::Describe(const std::string& id) const {
   return "object \"" + id + "\" of " + path_;
 }
 
+namespace {
+
+constexpr const char* kSourceKey = "vextramo-image-resource";
+
+}  // namespace
+
 Glib::RefPtr<Gdk::Pixbuf> CUiBuilder::LoadImage(const std::string& resource_path) {
   RegisterResources();
   try {
-    return Gdk::Pixbuf::create_from_resource(resource_path);
+    Glib::RefPtr<Gdk::Pixbuf> image = Gdk::Pixbuf::create_from_resource(resource_path);
+    // Where it came from, to draw it again at another scale.
+    g_object_set_data_full(G_OBJECT(image->gobj()), kSourceKey, g_strdup(resource_path.c_str()),
+                           g_free);
+    return image;
   } catch (const Glib::Error& e) {
     throw std::runtime_error("cannot load " + resource_path + ": " + std::string(e.what()));
+  }
+}
+
+Glib::RefPtr<Gdk::Pixbuf> CUiBuilder::ScaledImage(const Glib::RefPtr<Gdk::Pixbuf>& image,
+                                                  int scale) {
+  if (!image || scale <= 1) return image;
+  auto* source = static_cast<const char*>(g_object_get_data(G_OBJECT(image->gobj()), kSourceKey));
+  if (!source) return image;
+  static std::map<std::pair<std::string, int>, Glib::RefPtr<Gdk::Pixbuf>> drawn;
+  Glib::RefPtr<Gdk::Pixbuf>& scaled = drawn[{source, scale}];
+  if (!scaled) {
+    try {
+      scaled = Gdk::Pixbuf::create_from_resource(source, image->get_width() * scale,
+                                                 image->get_height() * scale, true);
+    } catch (const Glib::Error&) {
+      scaled = image;
+    }
+  }
+  return scaled;
+}
+
+void CUiBuilder::SharpenImages(Gtk::TreeViewColumn& column,
+                               const Gtk::TreeModelColumn<Glib::RefPtr<Gdk::Pixbuf>>& images) {
+  for (Gtk::CellRenderer* cell : column.get_cells()) {
+    auto* picture = dynamic_cast<Gtk::CellRendererPixbuf*>(cell);
+    if (!picture) continue;
+    column.set_cell_data_func(
+        *picture,
+        [&column, picture, images](Gtk::CellRenderer*, const Gtk::TreeModel::iterator& row) {
+          Glib::RefPtr<Gdk::Pixbuf> image = (*row)[images];
+          Gtk::TreeView* tree = column.get_tree_view();
+          const int scale = tree ? tree->get_scale_factor() : 1;
+          Glib::RefPtr<Gdk::Pixbuf> scaled = ScaledImage(image, scale);
+          if (!image || scaled == image) {
+            picture->property_pixbuf() = image;
+            return;
+          }
+          cairo_surface_t* surface =
+              gdk_cairo_surface_create_from_pixbuf(scaled->gobj(), scale, nullptr);
+          g_object_set(picture->gobj(), "surface", surface, nullptr);
+          cairo_surface_destroy(surface);
+        });
   }
 }

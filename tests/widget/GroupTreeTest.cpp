@@ -1,5 +1,6 @@
 // The group tree pane, used with the mouse: what it lists, what a click
 // opens, its context menus, delete, rename and the group editor.
+#include "chrome/UiBuilder.h"
 #include "groups/OneView.h"
 #include "tests/widget/GroupTest.h"
 
@@ -44,6 +45,13 @@ TEST_F(GroupTreeTest, ListsTheRootAloneOrTheStoredGroupsInStoreOrderWithTheirPic
                        p->get_rowstride() * p->get_height());
   };
   EXPECT_NE(raw(pane().images()[0]), raw(pane().images()[3]));
+  // On a screen of scale 2 the tree draws them again at 32 x 32.
+  for (const auto& image : pane().images()) {
+    Glib::RefPtr<Gdk::Pixbuf> sharp = CUiBuilder::ScaledImage(image, 2);
+    ASSERT_TRUE(sharp);
+    EXPECT_EQ(sharp->get_width(), 32);
+    EXPECT_EQ(sharp->get_height(), 32);
+  }
 
   frame_.reset();
   StoreThree();
