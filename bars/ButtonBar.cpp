@@ -45,7 +45,9 @@ CButtonBar::CButtonBar() : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL) {
   controls_.signal_command().connect([this](int id) { command_.emit(id); });
 
   row_.set_spacing(kSpacing);
-  row_.set_margin_start(2);
+  // Its buttons stand under the tool bar's: the tool bar's padding and
+  // one button margin in from the start.
+  row_.set_margin_start(5);
   row_.set_margin_top(1);
   row_.set_margin_bottom(1);
   pack_start(row_, false, false);

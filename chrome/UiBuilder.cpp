@@ -1,5 +1,6 @@
 #include "chrome/UiBuilder.h"
 
+#include <algorithm>
 #include <map>
 
 // Generated from res/ui/vextramo.gresource.xml at build time.
@@ -79,6 +80,24 @@ Glib::RefPtr<Gdk::Pixbuf> CUiBuilder::ScaledImage(const Glib::RefPtr<Gdk::Pixbuf
   return scaled;
 }
 
+namespace {
+
+// A one-colour drawing in `colour`, at `scale` device pixels per pixel.
+Cairo::RefPtr<Cairo::Surface> Tinted(const Glib::RefPtr<Gdk::Pixbuf>& drawing, int scale,
+                                     const Gdk::RGBA& colour) {
+  cairo_surface_t* shape = gdk_cairo_surface_create_from_pixbuf(drawing->gobj(), scale, nullptr);
+  auto tinted = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, drawing->get_width(),
+                                            drawing->get_height());
+  cairo_surface_set_device_scale(tinted->cobj(), scale, scale);
+  auto cr = Cairo::Context::create(tinted);
+  Gdk::Cairo::set_source_rgba(cr, colour);
+  cairo_mask_surface(cr->cobj(), shape, 0, 0);
+  cairo_surface_destroy(shape);
+  return tinted;
+}
+
+}  // namespace
+
 void CUiBuilder::SharpenImages(Gtk::TreeViewColumn& column,
                                const Gtk::TreeModelColumn<Glib::RefPtr<Gdk::Pixbuf>>& images) {
   for (Gtk::CellRenderer* cell : column.get_cells()) {
@@ -89,16 +108,25 @@ void CUiBuilder::SharpenImages(Gtk::TreeViewColumn& column,
         [&column, picture, images](Gtk::CellRenderer*, const Gtk::TreeModel::iterator& row) {
           Glib::RefPtr<Gdk::Pixbuf> image = (*row)[images];
           Gtk::TreeView* tree = column.get_tree_view();
-          const int scale = tree ? tree->get_scale_factor() : 1;
-          Glib::RefPtr<Gdk::Pixbuf> scaled = ScaledImage(image, scale);
-          if (!image || scaled == image) {
+          const bool drawing =
+              image && g_object_get_data(G_OBJECT(image->gobj()), kSourceKey) != nullptr;
+          if (!tree || !drawing) {
             picture->property_pixbuf() = image;
             return;
           }
-          cairo_surface_t* surface =
-              gdk_cairo_surface_create_from_pixbuf(scaled->gobj(), scale, nullptr);
-          g_object_set(picture->gobj(), "surface", surface, nullptr);
-          cairo_surface_destroy(surface);
+          // The program's drawings are of one colour, as the theme's symbolic
+          // icons are: they take the colour of the row's text, selected or not.
+          const int scale = std::max(1, tree->get_scale_factor());
+          Gtk::StateFlags state = tree->get_selection()->is_selected(row) ? Gtk::STATE_FLAG_SELECTED
+                                                                          : Gtk::STATE_FLAG_NORMAL;
+          if (tree->has_focus()) state |= Gtk::STATE_FLAG_FOCUSED;
+          Glib::RefPtr<Gtk::StyleContext> style = tree->get_style_context();
+          style->context_save();
+          style->add_class("view");
+          Gdk::RGBA colour = style->get_color(state);
+          style->context_restore();
+          Cairo::RefPtr<Cairo::Surface> surface = Tinted(ScaledImage(image, scale), scale, colour);
+          g_object_set(picture->gobj(), "surface", surface->cobj(), nullptr);
         });
   }
 }

@@ -40,7 +40,8 @@ class CUiBuilder {
   // pixel; the picture itself for a scale of 1 or one that is no drawing.
   static Glib::RefPtr<Gdk::Pixbuf> ScaledImage(const Glib::RefPtr<Gdk::Pixbuf>& image, int scale);
   // Shows the pictures of a column's pixbuf cells (from `images`) at the
-  // scale of the screen the tree is on, so they stay sharp.
+  // scale of the screen the tree is on, so they stay sharp, and the
+  // program's own one-colour drawings in the colour of the row's text.
   static void SharpenImages(Gtk::TreeViewColumn& column,
                             const Gtk::TreeModelColumn<Glib::RefPtr<Gdk::Pixbuf>>& images);
 
