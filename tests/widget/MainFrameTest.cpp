@@ -3,6 +3,7 @@
 #include "app/SingleInstance.h"
 #include "res/StringTable.h"
 #include "res/resource.h"
+#include "tests/widget/PointerTest.h"
 #include "tests/widget/WidgetTest.h"
 
 namespace {
@@ -167,24 +168,6 @@ TEST_F(MainFrameTest, AHandOffOpensOneTabAndEmptiesTheValue) {
   }
 }
 
-// The pointer crossing into or out of a widget's input window.
-void Cross(Gtk::Widget& widget, GdkEventType type) {
-  GdkWindow* window = GTK_IS_BUTTON(widget.gobj())
-                          ? gtk_button_get_event_window(GTK_BUTTON(widget.gobj()))
-                          : widget.get_window()->gobj();
-  GdkEvent* e = gdk_event_new(type);
-  e->crossing.window = GDK_WINDOW(g_object_ref(window));
-  e->crossing.send_event = TRUE;
-  e->crossing.time = GDK_CURRENT_TIME;
-  e->crossing.mode = GDK_CROSSING_NORMAL;
-  e->crossing.detail = GDK_NOTIFY_ANCESTOR;
-  gdk_event_set_device(
-      e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
-  gtk_main_do_event(e);
-  gdk_event_free(e);
-  test::Pump();
-}
-
 TEST_F(MainFrameTest, AToolBarButtonsPromptGivesWayToThePagesTextWhenThePointerLeaves) {
   auto frame = Open();
   CBrowserTabCtrl& strip = frame->GetTabView()->strip();
@@ -198,9 +181,9 @@ TEST_F(MainFrameTest, AToolBarButtonsPromptGivesWayToThePagesTextWhenThePointerL
                         Case{"完成", "完成"}, Case{"", "完成"}}) {
     SCOPED_TRACE(c.page_text);
     strip.signal_status_text().emit(c.page_text);
-    Cross(*stop, GDK_ENTER_NOTIFY);
+    test::Cross(*stop, 5, 5, true);
     EXPECT_EQ(frame->status_text(), res::Prompt(res::ID_VIEW_STOP));
-    Cross(*stop, GDK_LEAVE_NOTIFY);
+    test::Cross(*stop, 5, 5, false);
     EXPECT_EQ(frame->status_text(), c.after);
   }
 }
