@@ -16,26 +16,28 @@ constexpr const char* kTypedUrlsKey = "SOFTWARE\\MICROSOFT\\INTERNET EXPLORER\\T
 // The longest value name and data the list takes, in bytes.
 constexpr size_t kMaxName = 198;
 constexpr size_t kMaxData = 498;
-constexpr int kGoHeight = 22;
-
 // The widths and heights the layout works from.
 struct Measure {
   int label_w, label_h;
   int box_min, box_nat, box_h;
-  int go_h;
+  int go_w;
+  int height;
+  int box_left() const { return label_w + CAddressControls::kLabelGap; }
+  // The width of everything but the box.
+  int fixed() const { return box_left() + CAddressControls::kGoGap + go_w; }
 };
 
 Measure MeasureChildren(const Gtk::Label& label, const Gtk::ComboBoxText& box,
                         const CFlatButton& go) {
   Measure m{};
-  int unused = 0;
+  int unused = 0, go_h = 0;
   label.get_preferred_width(unused, m.label_w);
   label.get_preferred_height(unused, m.label_h);
   box.get_preferred_width(m.box_min, m.box_nat);
   box.get_preferred_height(unused, m.box_h);
-  go.get_preferred_width(unused, unused);
-  go.get_preferred_height(unused, m.go_h);
-  m.go_h = std::max(m.go_h, kGoHeight);
+  go.get_preferred_width(unused, m.go_w);
+  go.get_preferred_height(unused, go_h);
+  m.height = std::max({m.label_h, m.box_h, go_h});
   return m;
 }
 
@@ -74,13 +76,23 @@ CAddressControls::CAddressControls() {
   };
   popup_.signal_chosen().connect(sigc::mem_fun(*this, &CAddressControls::ChooseLine));
 
-  go_.SetIcon("go-jump");
+  go_.SetIcon("go-jump-symbolic");
   go_.signal_clicked().connect([this] {
     EndCompletion();
     command_.emit(res::IDC_GO);
   });
 
+  // The label names the box for assistive technology, as it does on screen.
+  box_.get_accessible()->set_name(label_.get_text());
+  entry->get_accessible()->set_name(label_.get_text());
+
   label_.set_xalign(0);
+  // Padded from the bar's edges and from the bars above and below as the
+  // toolkit pads its own rows.
+  set_margin_start(kMargin);
+  set_margin_end(kMargin);
+  set_margin_top(3);
+  set_margin_bottom(3);
   put(label_, 0, 0);
   put(box_, 0, 0);
   put(go_, 0, 0);
@@ -275,31 +287,28 @@ void CAddressControls::on_size_allocate(Gtk::Allocation& allocation) {
   const int w = allocation.get_width(), h = allocation.get_height();
   auto centred = [&](int height) { return y + std::max(0, (h - height) / 2); };
 
-  Gtk::Allocation label(x + 2, centred(m.label_h), std::min(m.label_w, kBoxLeft - 4),
-                        std::min(m.label_h, h));
+  Gtk::Allocation label(x, centred(m.label_h), m.label_w, std::min(m.label_h, h));
   label_.size_allocate(label);
 
-  Gtk::Allocation box(x + kBoxLeft, centred(m.box_h), std::max(m.box_min, w - kBoxWidthLess),
-                      std::min(m.box_h, h));
+  const int box_w = std::max(m.box_min, w - m.fixed());
+  Gtk::Allocation box(x + m.box_left(), centred(m.box_h), box_w, std::min(m.box_h, h));
   box_.size_allocate(box);
 
-  // The box's left end plus W - 80, so the button follows the box's right end.
-  const int go_left = kBoxLeft + w - kGoOffset;
-  Gtk::Allocation go(x + go_left, centred(m.go_h), std::max(1, w - go_left - kGoMargin),
-                     std::min(m.go_h, h));
+  // Go follows the box's right end and is as tall as the box.
+  Gtk::Allocation go(x + m.box_left() + box_w + kGoGap, centred(m.box_h), m.go_w,
+                     std::min(m.box_h, h));
   go_.size_allocate(go);
   go_.set_child_visible(true);
 }
 
 void CAddressControls::get_preferred_width_vfunc(int& minimum, int& natural) const {
   const Measure m = MeasureChildren(label_, box_, go_);
-  minimum = m.box_min + kBoxWidthLess;
-  natural = std::max(minimum, m.box_nat + kBoxWidthLess);
+  minimum = m.box_min + m.fixed();
+  natural = std::max(minimum, m.box_nat + m.fixed());
 }
 
 void CAddressControls::get_preferred_height_vfunc(int& minimum, int& natural) const {
-  const Measure m = MeasureChildren(label_, box_, go_);
-  minimum = natural = std::max({m.label_h, m.box_h, m.go_h});
+  minimum = natural = MeasureChildren(label_, box_, go_).height;
 }
 
 void CAddressControls::get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const {

@@ -10,10 +10,12 @@
 // and kept until the box loses the focus, an address is opened from it, or
 // its text is set.
 //
-// Layout, in a width W: the box starts at kBoxLeft and is W - 83 wide; the
-// Go button starts 3 px after its right end, at kBoxLeft + W - 80, and takes
-// the rest of the width. Every layout shows the Go button, including after
-// ShowGoButton(false).
+// Layout, in a width W (the controls keep the theme's margin from the bar's
+// edges): the label at the left; the box kLabelGap after it and as wide as
+// leaves room for the Go button kGoGap after the box's right end; Go as wide
+// as its icon and caption need. Widening the bar widens the box by as much
+// and moves Go with its right end. Every layout shows the Go button,
+// including after ShowGoButton(false).
 #pragma once
 
 #include <gtkmm.h>
@@ -28,10 +30,9 @@
 
 class CAddressControls : public Gtk::Fixed {
  public:
-  static constexpr int kBoxLeft = 30;
-  static constexpr int kBoxWidthLess = 83;  // the box is W - 83 wide
-  static constexpr int kGoOffset = 80;      // Go's left is the box's left + W - 80
-  static constexpr int kGoMargin = 2;       // Go ends this far from the right end
+  static constexpr int kMargin = 6;         // from the bar's left and right edges
+  static constexpr int kLabelGap = 6;       // the label's right end to the box
+  static constexpr int kGoGap = 3;          // the box's right end to Go
   static constexpr int kMaxAddress = 1000;  // characters the box accepts
 
   CAddressControls();

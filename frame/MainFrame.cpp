@@ -130,7 +130,7 @@ CMainFrame::CMainFrame()
   strip.signal_busy_report().connect(sigc::mem_fun(*this, &CMainFrame::OnBusyReport));
   strip.signal_address_report().connect(sigc::mem_fun(*this, &CMainFrame::OnAddressReport));
   strip.signal_progress_report().connect(sigc::mem_fun(*this, &CMainFrame::OnProgressReport));
-  strip.signal_status_text().connect(sigc::mem_fun(*this, &CMainFrame::SetStatusText));
+  strip.signal_status_text().connect(sigc::mem_fun(*this, &CMainFrame::OnStatusTextReport));
   // Every page that finishes loading is a visit of the browsing history.
   history::OpenHistory([](const std::string& text) {
     platform::MessageBox(nullptr, text, "", platform::mb::kOk | platform::mb::kIconExclamation);
@@ -193,6 +193,7 @@ void CMainFrame::BuildBars() {
     source->connect([this](int id) { OnCommand(id); });
   }
   tool_bar_.signal_prompt().connect([this](const std::string& p) { SetStatusText(p); });
+  tool_bar_.signal_prompt_end().connect(sigc::mem_fun(*this, &CMainFrame::ShowPageStatus));
   tool_bar_.set_hexpand(true);
   button_bar_.set_hexpand(true);
   address_bar_.set_hexpand(true);
@@ -382,6 +383,13 @@ CTwoView* CMainFrame::GetTabView() {
 }
 
 void CMainFrame::SetStatusText(const std::string& text) { status_bar_.SetPaneText(0, text); }
+
+void CMainFrame::OnStatusTextReport(const std::string& text) {
+  page_status_ = text;
+  SetStatusText(text);
+}
+
+void CMainFrame::ShowPageStatus() { SetStatusText(page_status_.empty() ? "完成" : page_status_); }
 
 void CMainFrame::OnBusyReport(bool busy) {
   if (!close_bar_) return;

@@ -55,6 +55,9 @@ class CMainFrame : public CFrameWnd {
   void OnBusyReport(bool busy);
   void OnAddressReport(const std::string& address);
   void OnProgressReport(long position, long maximum);
+  // The current page's status text; the status bar goes back to it when a
+  // tool bar button's prompt ends.
+  void OnStatusTextReport(const std::string& text);
 
   // The group menu. A group added while the program runs gets the next id;
   // the tree pane's reports rename or remove the first item of a name and
@@ -115,6 +118,8 @@ class CMainFrame : public CFrameWnd {
   void TellGroupMenuFull();
   void TrackActiveView();
   void ApplyAddressBarLayout();
+  // The page's last status text, or "完成" when it gave none.
+  void ShowPageStatus();
   // Closes the window when the shutdown setting allows it.
   void OnClose();
 
@@ -212,6 +217,7 @@ class CMainFrame : public CFrameWnd {
   bool group_pane_shown_ = true;
   bool address_bar_shown_ = true;
   std::map<int, std::string> favorites_;
+  std::string page_status_;
   int group_id_counter_ = 0;
   std::map<int, GroupMenuEntry> group_menu_;
   bool told_group_menu_full_ = false;
