@@ -10,10 +10,13 @@
 #include "frame/WebLinks.h"
 #include "platform/Mail.h"
 #include "groups/GroupStore.h"
+#include "history/History.h"
+#include "history/HistoryWindow.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/Paths.h"
 #include "platform/Url.h"
+#include "platform/webcontrol/WebControl.h"
 #include "res/Menus.h"
 #include "res/StringTable.h"
 #include "res/Strings.h"
@@ -109,6 +112,7 @@ const CMainFrame::CommandEntry CMainFrame::kCommands[] = {
     {ID_TAB_ADD_FAVORITE, &CMainFrame::OnTabAddFavorite},
     {ID_FAVORITES_ORGANIZE, &CMainFrame::OnFavoritesOrganize},
     {IDC_BAR_ORGANIZE_FAVORITES, &CMainFrame::OnFavoritesOrganize},
+    {ID_GO_HISTORY, &CMainFrame::OnGoHistory},
 };
 
 CMainFrame::CMainFrame()
@@ -126,7 +130,13 @@ CMainFrame::CMainFrame()
   strip.signal_busy_report().connect(sigc::mem_fun(*this, &CMainFrame::OnBusyReport));
   strip.signal_address_report().connect(sigc::mem_fun(*this, &CMainFrame::OnAddressReport));
   strip.signal_progress_report().connect(sigc::mem_fun(*this, &CMainFrame::OnProgressReport));
-  strip.signal_status_text().connect(sigc::mem_fun(*this, &CMainFrame::SetStatusText));
+  strip.signal_status_text().connect(sigc::mem_fun(*this, &CMainFrame::OnStatusTextReport));
+  // Every page that finishes loading is a visit of the browsing history.
+  history::OpenHistory([](const std::string& text) {
+    platform::MessageBox(nullptr, text, "", platform::mb::kOk | platform::mb::kIconExclamation);
+  });
+  strip.signal_page_visited().connect(sigc::ptr_fun(&history::RecordVisit));
+  strip.signal_page_titled().connect(sigc::ptr_fun(&history::RecordTitle));
   // Commands from pages (Ctrl+N) arrive once the page's event has returned,
   // as a posted command would.
   strip.signal_command().connect([this](int id) {
@@ -183,6 +193,7 @@ void CMainFrame::BuildBars() {
     source->connect([this](int id) { OnCommand(id); });
   }
   tool_bar_.signal_prompt().connect([this](const std::string& p) { SetStatusText(p); });
+  tool_bar_.signal_prompt_end().connect(sigc::mem_fun(*this, &CMainFrame::ShowPageStatus));
   tool_bar_.set_hexpand(true);
   button_bar_.set_hexpand(true);
   address_bar_.set_hexpand(true);
@@ -372,6 +383,13 @@ CTwoView* CMainFrame::GetTabView() {
 }
 
 void CMainFrame::SetStatusText(const std::string& text) { status_bar_.SetPaneText(0, text); }
+
+void CMainFrame::OnStatusTextReport(const std::string& text) {
+  page_status_ = text;
+  SetStatusText(text);
+}
+
+void CMainFrame::ShowPageStatus() { SetStatusText(page_status_.empty() ? "完成" : page_status_); }
 
 void CMainFrame::OnBusyReport(bool busy) {
   if (!close_bar_) return;
@@ -669,11 +687,23 @@ void CMainFrame::OpenAddressFromBar(const std::string& text, bool enter) {
   if (text.empty()) return;
   std::string token = settings::ReadOption(key::kOpenUrl);
   CTwoView* view = GetTabView();
+  if (token != "0" && token != "1") return;
+  // What the user typed and opened joins the typed-address list.
+  history::NoteTypedAddress(platform::NormalizeTypedAddress(text));
   if (token == "0") {
     view->NavigateCurrentTab(text);
-  } else if (token == "1") {
-    if (!enter || view->OpenInBlankTab(text) == -1) view->OpenTab("", text);
+  } else if (!enter || view->OpenInBlankTab(text) == -1) {
+    view->OpenTab("", text);
   }
+}
+
+void CMainFrame::OnGoHistory() {
+  if (!history_window_) {
+    history_window_ = std::make_unique<CHistoryWindow>(history::Installed());
+    history_window_->signal_open().connect(
+        [this](const std::string& address) { GetTabView()->OpenTab("", address); });
+  }
+  history_window_->Present(this);
 }
 
 void CMainFrame::OnHandOff() {

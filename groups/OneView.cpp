@@ -42,10 +42,12 @@ COneView::COneView() : store_(Gtk::TreeStore::create(columns_)) {
   // Image 0 is icon 142, 1 is 141, 2 is 140, 3 is 139, loaded in that order.
   for (int icon : {142, 141, 140, 139}) {
     images_.push_back(
-        CUiBuilder::LoadImage("/org/vextramo/icons/group-" + std::to_string(icon) + ".png"));
+        CUiBuilder::LoadImage("/org/vextramo/icons/group-" + std::to_string(icon) + ".svg"));
   }
 
   tree_.set_model(store_);
+  // Named as the menu item that shows and hides it.
+  tree_.get_accessible()->set_name("分组栏");
   tree_.set_headers_visible(false);
   tree_.set_enable_search(false);
   tree_.set_show_expanders(true);
@@ -54,6 +56,7 @@ COneView::COneView() : store_(Gtk::TreeStore::create(columns_)) {
   auto* column = Gtk::make_managed<Gtk::TreeViewColumn>();
   column->pack_start(columns_.image, false);
   column->pack_start(columns_.name, true);
+  CUiBuilder::SharpenImages(*column, columns_.image);
   tree_.append_column(*column);
   // The pane is narrow: a name that does not fit shows whole as a tip.
   tree_.set_tooltip_column(0);

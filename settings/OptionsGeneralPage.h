@@ -1,5 +1,6 @@
 // The options page "普通": whether opening a tab group closes the other
-// tabs, the tab title width, and whether the group pane is shown at start.
+// tabs, the tab title width, whether the group pane is shown at start, and
+// whether the browsing history is kept.
 #pragma once
 
 #include "settings/OptionsPage.h"
@@ -16,6 +17,8 @@ class COptionsGeneralPage : public COptionsPage {
   // Writes the group pane and the group settings, then the tab title width
   // when the box held an accepted one.
   long OnOK() override;
+  // Turning the history off clears it, once the settings are stored.
+  void OnApplied() override;
 
   // The width the box shows at the next opening: 30 at first, then the one
   // last entered, unless the store holds a valid width of its own.
@@ -29,10 +32,13 @@ class COptionsGeneralPage : public COptionsPage {
   Gtk::CheckButton& limit_;
   Gtk::Entry& width_edit_;
   Gtk::CheckButton& visible_;
+  Gtk::CheckButton& history_;
 
   int check_visible_ = 0;
   int check_limit_ = 0;
   int check_close_ = 0;
+  int check_history_ = 1;  // kept unless the store says "0"
   int width_;
   bool width_accepted_ = false;
+  bool keep_history_ = true;  // as last written
 };
