@@ -576,11 +576,14 @@ void CMainFrame::OnViewGroupPane() {
 
 void CMainFrame::OnViewAddressBar() {
   std::string token = settings::ReadOption(key::kViewAddressBar);
-  if (token == "0") {
-    settings::WriteOption(key::kViewAddressBar, {"0", "1"}, "1", "1");
-  } else if (token == "1") {
-    settings::WriteOption(key::kViewAddressBar, {"0", "1"}, "0", "0");
-    address_bar_shown_ = true;
+  if (token == "0" || token == "1") {
+    std::string next = token == "0" ? "1" : "0";
+    if (long e = settings::WriteOption(key::kViewAddressBar, {"0", "1"}, next, next)) {
+      // The bar stays as the store still says.
+      platform::ShowStoreFailure(this, "地址栏的显示设置没有保存, 地址栏保持原样。", e);
+      return;
+    }
+    if (token == "1") address_bar_shown_ = true;
   }
   address_bar_shown_ = !address_bar_shown_;
   menus_.SetChecked(ID_VIEW_ADDRESS_BAR, address_bar_shown_);
@@ -641,18 +644,26 @@ void CMainFrame::OnGroupSaveTabs() {
   std::string name = one_view_.ChooseGroupForSave();
   if (name.empty()) return;
   CTwoView* view = GetTabView();
-  if (groups::GroupExists(name)) {
-    // The group's menu item stays; its items become the open tabs.
-    view->ReplaceGroupWithTabs(name);
-  } else {
+  // An existing group keeps its menu item and its items become the open
+  // tabs; a new one gets its tree and menu items once the store holds it.
+  bool exists = groups::GroupExists(name);
+  long e = exists ? view->ReplaceGroupWithTabs(name) : view->SaveTabsToGroup(name);
+  if (e) {
+    platform::ShowStoreFailure(this, "打开的标签没有保存为分组“" + name + "”。", e);
+    return;
+  }
+  if (!exists) {
+    one_view_.AppendGroupItem(name);
     AddGroupMenuItem(group_id_counter_, name);
-    view->SaveTabsToGroup(name);
   }
 }
 
 void CMainFrame::OnGroupAddCurrent() {
   std::string name = one_view_.ChooseGroupForAdd();
-  if (!name.empty()) GetTabView()->AddCurrentTabToGroup(name);
+  if (name.empty()) return;
+  if (long e = GetTabView()->AddCurrentTabToGroup(name)) {
+    platform::ShowStoreFailure(this, "当前标签没有添加到分组“" + name + "”。", e);
+  }
 }
 
 void CMainFrame::OnGroupOrganize() { one_view_.OrganizeGroups(); }

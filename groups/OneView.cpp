@@ -224,7 +224,6 @@ std::string COneView::ChooseGroupForSave() {
   if (list_dialog_.DoModal(Owner()) != platform::id::kOk) return {};
   std::string name = list_dialog_.name;
   list_dialog_.name = " ";
-  if (!groups::GroupExists(name)) AppendGroupItem(name);
   return name;
 }
 
@@ -259,9 +258,12 @@ void COneView::OnDelete() {
   Gtk::TreeIter it = SelectedGroup();
   if (!it) return;
   std::string name = Glib::ustring((*it)[columns_.name]);
+  if (long e = groups::DeleteGroup(name)) {
+    platform::ShowStoreFailure(Owner(), "分组“" + name + "”没有删除。", e);
+    return;
+  }
   store_->erase(it);
   deleted_.emit(name);
-  groups::DeleteGroup(name);
 }
 
 void COneView::OnRename() {
@@ -285,11 +287,11 @@ void COneView::OnRename() {
     new_name = rename_dialog_.name;
   }
   if (new_name == old_name) return;
-  (*it)[columns_.name] = new_name;
-  if (!groups::RenameGroup(old_name, new_name)) {
-    // The store kept the old group: so does the tree.
-    (*it)[columns_.name] = old_name;
+  if (long e = groups::RenameGroup(old_name, new_name)) {
+    // The store kept the old group: so do the tree and the menu.
+    platform::ShowStoreFailure(Owner(), "分组“" + old_name + "”没有改名为“" + new_name + "”。", e);
     return;
   }
+  (*it)[columns_.name] = new_name;
   renamed_.emit(old_name, new_name);
 }

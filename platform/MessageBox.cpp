@@ -69,6 +69,11 @@ int MessageBox(Gtk::Window* owner, const std::string& text, const std::string& c
   return response > 0 ? response : dismissed;
 }
 
+void ShowStoreFailure(Gtk::Window* owner, const std::string& what, long code) {
+  MessageBox(owner, FailureText(what, StoreErrorText(code)), kFailureCaption,
+             mb::kOk | mb::kIconStop);
+}
+
 void ShowEnumError(long code) {
   MessageBox(nullptr, ErrorText(code), "", mb::kOk | mb::kIconInformation);
 }

@@ -75,15 +75,21 @@ bool COptionsGeneralPage::DoDataExchange(bool save) {
   return true;
 }
 
-void COptionsGeneralPage::OnOK() {
-  WriteSetting(key::kVisible, std::to_string(GetCheck(visible_)));
-  WriteSetting(key::kClose, std::to_string(GetCheck(close_)));
-  const bool keep_history = GetCheck(history_) != 0;
-  WriteSetting(history::kHistoryOption, keep_history ? "1" : "0");
-  if (!keep_history) history::ClearAll();
+void COptionsGeneralPage::OnValidate() { width_accepted_ = DoDataExchange(true); }
+
+long COptionsGeneralPage::OnOK() {
+  if (long e = WriteSetting(key::kVisible, std::to_string(GetCheck(visible_)))) return e;
+  if (long e = WriteSetting(key::kClose, std::to_string(GetCheck(close_)))) return e;
+  keep_history_ = GetCheck(history_) != 0;
+  if (long e = WriteSetting(history::kHistoryOption, keep_history_ ? "1" : "0")) return e;
   std::string token = std::to_string(GetCheck(limit_));
-  if (!DoDataExchange(true)) return;  // the stored width stays
+  if (!width_accepted_) return 0;  // the stored width stays
   std::string data =
       token == "1" ? std::to_string(width_) : std::to_string(settings::kDefaultTabWidth);
-  WriteSetting(key::kLimit, token, data);
+  return WriteSetting(key::kLimit, token, data);
+}
+
+void COptionsGeneralPage::OnApplied() {
+  // The history goes only once the store says it is no longer kept.
+  if (!keep_history_) history::ClearAll();
 }

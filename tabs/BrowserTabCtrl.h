@@ -50,10 +50,11 @@ class CBrowserTabCtrl : public Gtk::Notebook {
 
   // Tab groups (BrowserTabCtrlGroups.cpp): every tab's address saved into a
   // group as items "0", "1", ...; the group replaced by the tabs; the
-  // current tab's address added to a group.
-  void SaveTabsToGroup(const std::string& name);
-  void ReplaceGroupWithTabs(const std::string& name);
-  void AddCurrentTabToGroup(const std::string& name);
+  // current tab's address added to a group. Each answers the store's first
+  // failure (0 when the change was stored).
+  long SaveTabsToGroup(const std::string& name);
+  long ReplaceGroupWithTabs(const std::string& name);
+  long AddCurrentTabToGroup(const std::string& name);
   bool IsCurrentPage(const CBrowserPageDlg* page) const;
 
   // Closes the tab of a page after the current event has returned (a

@@ -94,9 +94,9 @@ TEST_F(HistorySourcesTest, FavoritesAndGroupItemsBecomeCandidatesWithTheirNames)
   EXPECT_EQ(links[1].title, "Vextramo News");
   EXPECT_TRUE(links[1].favorite);
 
-  groups::WriteGroupItem("Work", "Tracker", "http://tracker.example/");
-  groups::WriteGroupItem("Work", "0", "http://saved-tab.example/");
-  groups::WriteGroupItem("Work", "http://added.example/", "http://added.example/");
+  ASSERT_EQ(groups::WriteGroupItem("Work", "Tracker", "http://tracker.example/"), 0);
+  ASSERT_EQ(groups::WriteGroupItem("Work", "0", "http://saved-tab.example/"), 0);
+  ASSERT_EQ(groups::WriteGroupItem("Work", "http://added.example/", "http://added.example/"), 0);
   std::vector<Candidate> items = GroupCandidates();
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[0].title, "Tracker");

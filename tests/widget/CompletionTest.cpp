@@ -76,7 +76,7 @@ class CompletionTest : public ::testing::Test {
     history_.store().AddVisit("http://gitlab.example/", "GitLab", now - 200 * 86400);
     history_.store().AddVisit("http://news.example/today", "今日新闻", now);
     history::RecordTypedAddress("http://typed.example/");
-    groups::WriteGroupItem("Work", "Tracker", "http://tracker.example/");
+    ASSERT_EQ(groups::WriteGroupItem("Work", "Tracker", "http://tracker.example/"), 0);
     std::ofstream(favorites::FolderPath() + "/Docs site.url", std::ios::binary)
         << "[InternetShortcut]\r\nURL=http://docs.example/\r\n";
   }

@@ -372,14 +372,7 @@ TEST_F(GroupTreeTest, RenameAndDeleteChangeTheGroupMenuAfterItHasBeenOpened) {
 class GroupEditorTest : public GroupTreeTest {
  protected:
   static CGroupEditorDlg& Editor(Gtk::Dialog& d) { return dynamic_cast<CGroupEditorDlg&>(d); }
-  static Items Rows(CGroupEditorDlg& editor) {
-    Items rows;
-    for (const Gtk::TreeRow& row : editor.rows()->children()) {
-      rows.push_back({Glib::ustring(row[editor.columns().page]),
-                      Glib::ustring(row[editor.columns().address])});
-    }
-    return rows;
-  }
+  static Items Rows(CGroupEditorDlg& editor) { return EditorRows(editor); }
   // Organizes Alpha from its context menu; `act` works in the editor.
   void Organize(const std::function<void(CGroupEditorDlg&, DialogScript&)>& act) {
     DialogScript script;
