@@ -103,6 +103,8 @@ void CBrowserPageDlg::OnTitleChange(const std::string& title) {
   caption_.emit(title);
   address_ = GetLocationURL();
   if (current_) address_report_.emit(address_);
+  platform::WebControl* control = browser_.control();
+  if (control && !control->ShowsOwnPage()) titled_.emit(address_, title_);
 }
 
 void CBrowserPageDlg::OnBeforeNavigate(const std::string& address) {
@@ -118,11 +120,14 @@ void CBrowserPageDlg::OnBeforeNavigate(const std::string& address) {
   ++navigation_count_;
 }
 
-void CBrowserPageDlg::OnDocumentComplete(const std::string&) {
+void CBrowserPageDlg::OnDocumentComplete(const std::string& address) {
   if (navigation_count_ > 0) --navigation_count_;
   address_ = GetLocationURL();
   if (current_) address_report_.emit(address_);
   caption_.emit(title_);
+  // The top document, not a frame's nor the control's own page, is a visit.
+  platform::WebControl* control = browser_.control();
+  if (address == address_ && control && !control->ShowsOwnPage()) visited_.emit(address_, title_);
 }
 
 platform::WebControl* CBrowserPageDlg::OnNewWindow() {

@@ -75,6 +75,10 @@ class CBrowserPageDlg : public Gtk::Box, public CTabPage {
   sigc::signal<CBrowserPageDlg*()>& signal_window_target() { return window_target_; }
   // A script asked to close the page's window.
   sigc::signal<void()>& signal_close_request() { return close_request_; }
+  // The page finished loading its top document (address, title), or named
+  // itself later (the engine may tell the title after the load).
+  sigc::signal<void(const std::string&, const std::string&)>& signal_visited() { return visited_; }
+  sigc::signal<void(const std::string&, const std::string&)>& signal_titled() { return titled_; }
   // A command for the main window (Ctrl+N in the page).
   sigc::signal<void(int)>& signal_command() { return browser_.signal_command(); }
 
@@ -106,4 +110,6 @@ class CBrowserPageDlg : public Gtk::Box, public CTabPage {
   sigc::signal<void()> activity_;
   sigc::signal<CBrowserPageDlg*()> window_target_;
   sigc::signal<void()> close_request_;
+  sigc::signal<void(const std::string&, const std::string&)> visited_;
+  sigc::signal<void(const std::string&, const std::string&)> titled_;
 };

@@ -76,6 +76,10 @@ void CBrowserTabCtrl::BindPage(CBrowserPageDlg& page, unsigned id) {
     if (CTab* tab = model_.tab(model_.IndexOfId(id))) model_.SetTabCaption(*tab, text);
   });
   page.signal_close_request().connect([this, id] { PostClose(id); });
+  page.signal_visited().connect(
+      [this](const std::string& a, const std::string& t) { page_visited_.emit(a, t); });
+  page.signal_titled().connect(
+      [this](const std::string& a, const std::string& t) { page_titled_.emit(a, t); });
   page.signal_window_target().connect([this, &page] { return OnWindowTarget(page); });
 }
 

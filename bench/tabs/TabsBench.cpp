@@ -108,7 +108,10 @@ class Browser {
       state_[i].url = server.Url(static_cast<int>(i));
       items.push_back({std::to_string(i), state_[i].url});
     }
-    groups::WriteGroupItems("Bench", items);
+    if (groups::WriteGroupItems("Bench", items) != 0) {
+      std::fprintf(stderr, "bench_tabs: the group could not be stored\n");
+      std::_Exit(1);
+    }
     settings::WriteOption(settings::key::kClose, {"0", "1"}, "0", "0");
     const char* token = load_when_shown ? "1" : "0";
     settings::WriteOption(settings::key::kLoadWhenShown, {"0", "1"}, token, token);

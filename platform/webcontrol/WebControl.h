@@ -39,6 +39,9 @@ class WebControl {
   virtual std::string LocationURL() const = 0;
   // True while the control is loading.
   virtual bool Busy() const = 0;
+  // True while the page shown is one of the control's own (an error or a
+  // warning page) standing in for LocationURL().
+  virtual bool ShowsOwnPage() const { return false; }
   // One of the commands of the control's own user interface: save as,
   // print, print preview, properties, copy, select all, zoom, and, once a
   // document has loaded, find, view source and Internet options. Others

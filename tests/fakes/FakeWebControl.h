@@ -47,6 +47,7 @@ class FakeWebControl : public platform::WebControl {
   bool HasDocument() const override { return !location.empty(); }
   std::string LocationURL() const override { return location; }
   bool Busy() const override { return busy; }
+  bool ShowsOwnPage() const override { return own_page; }
   void Exec(platform::PageCommand command) override { calls.push_back("Exec " + Name(command)); }
   // Answers on the main loop with `script_result`, as the engine does.
   void RunScript(const std::string& script, ScriptDone done) override {
@@ -95,6 +96,7 @@ class FakeWebControl : public platform::WebControl {
   std::string location;
   std::string home = "about:blank";
   bool busy = false;
+  bool own_page = false;  // an error page of the control's own is shown
   FakeWebControl* opener = nullptr;
   // What RunScript answers, and the scripts it was given.
   ScriptResult script_result;

@@ -44,7 +44,7 @@ class GroupOpenerTest : public ::testing::Test {
     for (int i = 0; i < items; ++i) {
       list.push_back({std::to_string(i), "http://g" + std::to_string(i) + ".test/"});
     }
-    groups::WriteGroupItems(name, list);
+    ASSERT_EQ(groups::WriteGroupItems(name, list), 0);
   }
   void OpenAndWait(const std::string& name) {
     groups::OpenGroup(name, "Tess", opener_);
