@@ -350,6 +350,22 @@ TEST_F(TabStripTest, AScriptCloseClosesItsTabAfterTheEvent) {
   ExpectConsistent();
 }
 
+TEST_F(TabStripTest, WorkLeftForTheIdleLoopGoesWithTheStrip) {
+  // A close request and a refused window leave work for after the event; a
+  // strip gone by then takes that work with it (under AddressSanitizer a
+  // callback into the gone strip is an error).
+  test::BoxRecorder boxes;
+  auto strip = std::make_unique<CBrowserTabCtrl>();
+  strip->ResetTabs();
+  Fake(strip->page(0))->location = "http://t.test/0";  // no blank tab to reuse
+  while (strip->tab_count() < CTabStripModel::kMaxTabs) strip->AddTab("", "http://t.test/x", false);
+  Fake(strip->page(0))->FireClose();
+  EXPECT_EQ(Fake(strip->page(0))->FireNewWindow(), nullptr);
+  strip.reset();
+  test::Pump(30);
+  EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST_F(TabStripTest, CtrlNAsksForABlankTabAndPlainNReachesThePage) {
   Open(2);
   auto* entry = dynamic_cast<Gtk::Entry*>(&Fake(strip_.page(1))->widget());
