@@ -88,12 +88,14 @@ std::vector<std::string> ChildNames() {
   while (const gchar* pid = proc ? g_dir_read_name(proc) : nullptr) {
     gchar* stat = nullptr;
     std::string path = std::string("/proc/") + pid + "/stat";
-    if (!g_ascii_isdigit(pid[0]) || !g_file_get_contents(path.c_str(), &stat, nullptr, nullptr)) continue;
+    if (!g_ascii_isdigit(pid[0]) || !g_file_get_contents(path.c_str(), &stat, nullptr, nullptr))
+      continue;
     std::string text = stat;
     g_free(stat);
     size_t open = text.find('('), close = text.rfind(')');
     if (open == std::string::npos || close == std::string::npos) continue;
-    if (std::atoi(text.c_str() + close + 3) == getpid()) names.push_back(text.substr(open + 1, close - open - 1));
+    if (std::atoi(text.c_str() + close + 3) == getpid())
+      names.push_back(text.substr(open + 1, close - open - 1));
   }
   if (proc) g_dir_close(proc);
   return names;
@@ -116,7 +118,8 @@ TEST_F(ProcessTest, WithoutBubblewrapPagesLoadAndOneLineSaysWhy) {
   std::string out = RunChild("sandbox", {{"PATH", "/nonexistent"}}, &status, &err);
   EXPECT_EQ(status, 0) << out << err;
   EXPECT_EQ(out, "sandboxed=0 Loaded\n");
-  EXPECT_NE(err.find("vextramo: web pages run without a sandbox: bwrap is not installed\n"), std::string::npos)
+  EXPECT_NE(err.find("vextramo: web pages run without a sandbox: bwrap is not installed\n"),
+            std::string::npos)
       << err;
 }
 
@@ -126,10 +129,12 @@ TEST_F(ProcessTest, ADestroyedControlReleasesItsViewAndContent) {
     int alive = 0;
     void Add(gpointer object) {
       ++alive;
-      g_object_weak_ref(G_OBJECT(object), [](gpointer self, GObject*) { --static_cast<Watch*>(self)->alive; },
-                        this);
+      g_object_weak_ref(
+          G_OBJECT(object), [](gpointer self, GObject*) { --static_cast<Watch*>(self)->alive; },
+          this);
     }
   } watch;
+  AllowScriptWindows();
   {
     Page opener;
     std::unique_ptr<Page> popup;
