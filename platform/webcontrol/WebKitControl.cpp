@@ -47,6 +47,10 @@ constexpr const char* kAllowPopups = "允许此网站的弹出窗口";
 // After "wait", how long a page that still does not answer is left before
 // the bar asks again.
 constexpr int kHangAskAgainMs = 10000;
+// How long a page may take to answer the control's own ping after the
+// user's input before it counts as not responding (the engine's own limit
+// for an event is as long).
+constexpr int kPingTimeoutMs = 3000;
 // The blocked windows a page keeps to open when the user allows them; more
 // are counted only.
 constexpr size_t kMaxBlockedKept = 100;
@@ -237,6 +241,11 @@ void WebKitControl::AttachView() {
   g_signal_connect(view_, "close", G_CALLBACK(OnClose), this);
   g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(OnMouseTarget), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnProcessTerminated), this);
+  // The user's presses, keys and scrolls on the page: each asks whether the
+  // page still answers (mouse moves do not count, as for the engine).
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(OnInput), this);
+  g_signal_connect(view_, "key-press-event", G_CALLBACK(OnInput), this);
+  g_signal_connect(view_, "scroll-event", G_CALLBACK(OnInput), this);
 
   Gtk::Widget* page = Gtk::manage(Glib::wrap(GTK_WIDGET(view_)));
   page->set_hexpand(true);
@@ -268,6 +277,7 @@ FindBar& WebKitControl::find_bar() {
 WebKitControl::~WebKitControl() {
   view_idle_.disconnect();
   hang_again_.disconnect();
+  ping_timeout_.disconnect();
   ProcessEnds::Get().Remove(this);
   g_signal_handlers_disconnect_by_data(content_, this);
   webkit_user_content_manager_unregister_script_message_handler_in_world(content_, kFrameHandler,
@@ -765,6 +775,9 @@ void WebKitControl::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminat
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) why = ErrorPage::ProcessEnd::kStopped;
   c->ForgetCertificate();
   c->link_.clear();
+  c->ping_timeout_.disconnect();
+  c->ping_pending_ = false;
+  c->ping_unanswered_ = false;
   c->HideHangBar();
   // The crash page waits until every tab of the process has been told, so
   // it can say how many went with it.
@@ -789,12 +802,60 @@ void WebKitControl::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminat
 // ---- The bars over the page ----
 
 void WebKitControl::OnResponsive(GObject*, GParamSpec*, gpointer self) {
-  auto* c = static_cast<WebKitControl*>(self);
-  if (webkit_web_view_get_is_web_process_responsive(c->view_)) {
-    c->HideHangBar();
-    return;
+  static_cast<WebKitControl*>(self)->UpdateHangBar();
+}
+
+gboolean WebKitControl::OnInput(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<WebKitControl*>(self)->Ping();
+  return FALSE;  // the page gets the event as always
+}
+
+void WebKitControl::Ping() {
+  // The engine finds a process unresponsive only when an event or a load it
+  // sent goes unanswered, and it holds back the user's clicks while an
+  // earlier mouse move is unanswered, so a page that spins after the
+  // pointer moved over it would never be found out. A script of the
+  // control's own world runs on the same thread as the page's scripts.
+  if (!view_ || !has_document_ || ping_pending_) return;
+  ping_pending_ = true;
+  struct PingRequest {
+    std::weak_ptr<int> alive;
+    WebKitControl* control;
+  };
+  webkit_web_view_evaluate_javascript(
+      view_, "0", -1, kWorld, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<PingRequest> request(static_cast<PingRequest*>(data));
+        JSCValue* value =
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        if (value) g_object_unref(value);
+        if (request->alive.expired()) return;
+        WebKitControl* c = request->control;
+        c->ping_pending_ = false;
+        c->ping_timeout_.disconnect();
+        if (c->ping_unanswered_) {
+          c->ping_unanswered_ = false;
+          c->UpdateHangBar();
+        }
+      },
+      new PingRequest{alive_, this});
+  ping_timeout_.disconnect();
+  ping_timeout_ = Glib::signal_timeout().connect(
+      [this] {
+        ping_unanswered_ = true;
+        UpdateHangBar();
+        return false;
+      },
+      kPingTimeoutMs);
+}
+
+void WebKitControl::UpdateHangBar() {
+  bool hung = view_ && (ping_unanswered_ || !webkit_web_view_get_is_web_process_responsive(view_));
+  if (!hung) {
+    HideHangBar();
+  } else if (!hang_waiting_) {
+    ShowHangBar();
   }
-  if (!c->hang_waiting_) c->ShowHangBar();
 }
 
 void WebKitControl::ShowHangBar() {
@@ -815,7 +876,7 @@ void WebKitControl::ShowHangBar() {
       hang_again_ = Glib::signal_timeout().connect(
           [this] {
             hang_waiting_ = false;
-            if (view_ && !webkit_web_view_get_is_web_process_responsive(view_)) ShowHangBar();
+            UpdateHangBar();
             return false;
           },
           kHangAskAgainMs);

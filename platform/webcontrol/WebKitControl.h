@@ -72,6 +72,8 @@ class WebKitControl : public WebControl {
   Gtk::Window* Owner();
 
   // The bars over the page.
+  void Ping();
+  void UpdateHangBar();
   void ShowHangBar();
   void HideHangBar();
   void BlockPopup(const std::string& uri);
@@ -95,6 +97,7 @@ class WebKitControl : public WebControl {
   static void OnUri(GObject*, GParamSpec*, gpointer self);
   static void OnProgress(GObject*, GParamSpec*, gpointer self);
   static void OnResponsive(GObject*, GParamSpec*, gpointer self);
+  static gboolean OnInput(GtkWidget*, GdkEvent*, gpointer self);
   static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                gpointer self);
@@ -126,6 +129,11 @@ class WebKitControl : public WebControl {
   std::unique_ptr<PageBar> hang_bar_;
   bool hang_waiting_ = false;
   sigc::connection hang_again_;
+  // The control's own ping after the user's input: sent and not yet
+  // answered, and unanswered for too long.
+  bool ping_pending_ = false;
+  bool ping_unanswered_ = false;
+  sigc::connection ping_timeout_;
   // "已阻止 N 个弹出窗口": the windows blocked since the page was committed.
   std::unique_ptr<PageBar> popup_bar_;
   std::vector<std::string> blocked_;

@@ -55,6 +55,9 @@ TestServer::TestServer(GTlsCertificate* certificate) {
   g_free(text);
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
   while (!base_.empty() && base_.back() == '/') base_.pop_back();
+  // The same server under the loopback name: another site to the engine.
+  other_site_ = base_;
+  other_site_.replace(other_site_.find("127.0.0.1"), 9, "localhost");
 }
 
 TestServer::~TestServer() {
@@ -119,6 +122,33 @@ void TestServer::Handle(SoupServer*, SoupServerMessage* message, const char* c_p
             Page("opener",
                  "<script>addEventListener('load', () => { const w = window.open('/popup');"
                  " document.title = 'opened:' + (w !== null); });</script>"));
+  } else if (starts("/popups/")) {
+    // Opens windows as it loads, without a click; says how many it got.
+    std::string n = path.substr(8);
+    Respond(
+        message, 200, "text/html",
+        Page("popups",
+             "<script>addEventListener('load', () => { let k = 0; for (let i = 0; i < " + n +
+                 "; ++i) if (window.open('/popup?' + i)) ++k; document.title = 'opened:' + k; });"
+                 "</script>"));
+  } else if (path == "/click-opener") {
+    // A button over the top of the page that opens a window when clicked.
+    Respond(message, 200, "text/html",
+            Page("click-opener",
+                 "<button style=\"display:block;width:100%;height:300px\" "
+                 "onclick=\"window.open('/popup')\">open</button>"));
+  } else if (starts("/spin/")) {
+    // Keeps its web process busy for the milliseconds given, soon after its
+    // title says "spinning" (a title set inside the busy loop would never
+    // reach the browser); the title says "done" when it is over.
+    Respond(message, 200, "text/html",
+            Page("spin",
+                 "<div style=\"height:300px\">spin</div><script>addEventListener('load', () => "
+                 "setTimeout(() => { document.title = 'spinning'; setTimeout(() => { const end = "
+                 "Date.now() + " +
+                     path.substr(6) +
+                     "; while (Date.now() < end) {} document.title = 'done'; }, 300); }, 50));"
+                     "</script>"));
   } else if (path == "/opener-close") {
     Respond(message, 200, "text/html",
             Page("opener",

@@ -35,6 +35,12 @@ void SendPointer(WebKitWebView* view, GdkEventType type, double x, double y) {
 
 }  // namespace
 
+platform::PageBar* ShownBar(Page& page, const std::string& name) {
+  auto* bar = platform::FindWidget<platform::PageBar>(
+      page.control().widget(), [&](platform::PageBar& b) { return b.get_name() == name; });
+  return bar && bar->get_visible() ? bar : nullptr;
+}
+
 void AllowScriptWindows() {
   using platform::WebControlSettings;
   ASSERT_TRUE(WebControlSettings::Save(WebControlSettings::StartPage(),

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Modal.h"
+#include "platform/webcontrol/PageBar.h"
 #include "platform/webcontrol/WebKitControl.h"
 #include "tests/widget/WidgetTest.h"
 
@@ -110,6 +111,10 @@ class Page {
   std::unique_ptr<platform::WebControl> control_;
   std::vector<sigc::connection> connections_;
 };
+
+// The bar named `name` ("popup-bar", "hang-bar") over the page, while it is
+// shown; null otherwise.
+platform::PageBar* ShownBar(Page& page, const std::string& name);
 
 // Lets the scripts of every site open windows without a click (the Internet
 // options' setting), for tests of what happens to the windows pages open.
