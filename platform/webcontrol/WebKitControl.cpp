@@ -644,6 +644,13 @@ void WebKitControl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
         // Windows blocked on the page before are no longer this page's.
         c->ForgetBlockedPopups();
       }
+      // A ping sent to the document before (perhaps to a process left
+      // behind) says nothing about this one.
+      if (c->ping_pending_ || c->ping_unanswered_) {
+        c->ping_timeout_.disconnect();
+        c->ping_pending_ = c->ping_unanswered_ = false;
+        c->UpdateHangBar();
+      }
       break;
     case WEBKIT_LOAD_FINISHED: {
       bool failed = c->load_failed_;
