@@ -125,6 +125,18 @@ TEST_F(ProcessTest, TabsOfDifferentSitesNeverShareAProcess) {
   ASSERT_TRUE(second.WaitTitle("Second"));
 }
 
+TEST_F(ProcessTest, ABlankTabShownFirstJoinsThePoolOfTheSiteItIsSentTo) {
+  const std::string stopped = ErrorPage::ProcessEndedTitle(ErrorPage::ProcessEnd::kStopped);
+  Page blank;  // shown without an address, as a new blank tab is
+  ASSERT_NE(blank.web().web_view(), nullptr);  // with a view of its own that has shown nothing
+  Page site;
+  ASSERT_TRUE(site.Load(server_.Url("/title/Site"), "Site"));
+  ASSERT_TRUE(blank.Load(server_.Url("/title/Joined"), "Joined"));
+  EXPECT_TRUE(gtk_widget_get_mapped(GTK_WIDGET(blank.view()))) << "the new view is shown in its place";
+  webkit_web_view_terminate_web_process(site.view());
+  ASSERT_TRUE(blank.WaitTitle(stopped)) << "it shares the site's process";
+}
+
 TEST_F(ProcessTest, ASpinningPageDoesNotHoldUpATabOfAnotherSite) {
   Page spinning;
   ASSERT_TRUE(spinning.Load(server_.Url("/spin/20000"), "spin"));
