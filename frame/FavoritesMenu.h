@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "frame/Favorites.h"
+#include "favorites/Favorites.h"
 
 // Appends `entries` to `menu`; choosing a link's item runs its id.
 void FillFavoritesMenu(Gtk::Menu& menu, const std::vector<favorites::Entry>& entries,

@@ -14,7 +14,7 @@
 
 #include "tabs/BrowserPageDlg.h"
 #include "tabs/BrowserTabLabel.h"
-#include "tabs/TabStripModel.h"
+#include "tabs/core/TabStripModel.h"
 
 class CBrowserTabCtrl : public Gtk::Notebook {
  public:

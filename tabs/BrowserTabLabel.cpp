@@ -1,7 +1,7 @@
 #include "tabs/BrowserTabLabel.h"
 
 #include "platform/ScreenStyle.h"
-#include "tabs/TabStripModel.h"
+#include "tabs/core/TabStripModel.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "frame/Favorites.h"
+#include "favorites/Favorites.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

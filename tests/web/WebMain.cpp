@@ -65,6 +65,9 @@ void RemoveWhenDone(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // Listing the cases needs neither a display nor a home.
+  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   const char* child = std::getenv(webtest::kChildVariable);
   // Left for RemoveWhenDone to remove, not destroyed here.
   test::TempDir* home = nullptr;
@@ -85,7 +88,6 @@ int main(int argc, char** argv) {
   unsetenv("http_proxy");
   unsetenv("https_proxy");
 
-  ::testing::InitGoogleTest(&argc, argv);
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "no display: run these tests under xvfb-run\n");
     return 1;

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frame/AddFavoriteDlg.h"
-#include "frame/FavoriteFolderDlg.h"
-#include "frame/FavoriteNameDlg.h"
+#include "favorites/AddFavoriteDlg.h"
+#include "favorites/FavoriteFolderDlg.h"
+#include "favorites/FavoriteNameDlg.h"
 #include "frame/MainFrame.h"
-#include "frame/OrganizeFavoritesDlg.h"
+#include "favorites/OrganizeFavoritesDlg.h"
 #include "res/resource.h"
 #include "tests/widget/DialogScript.h"
 #include "tests/widget/WidgetTest.h"

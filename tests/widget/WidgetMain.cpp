@@ -11,6 +11,8 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // Listing the cases needs no display.
+  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   // The data files the windows make (the Favorites folder) go to a folder
   // of this run, never to the user's own.
   test::TempDir data_home;

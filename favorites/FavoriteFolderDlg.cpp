@@ -1,4 +1,4 @@
-#include "frame/FavoriteFolderDlg.h"
+#include "favorites/FavoriteFolderDlg.h"
 
 #include "platform/Modal.h"
 

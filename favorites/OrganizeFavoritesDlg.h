@@ -9,8 +9,8 @@
 #include <string>
 
 #include "chrome/UiBuilder.h"
-#include "frame/FavoriteFolderTree.h"
-#include "frame/Favorites.h"
+#include "favorites/FavoriteFolderTree.h"
+#include "favorites/Favorites.h"
 
 class COrganizeFavoritesDlg : public Gtk::Dialog {
  public:

@@ -1,7 +1,7 @@
-#include "frame/AddFavoriteDlg.h"
+#include "favorites/AddFavoriteDlg.h"
 
-#include "frame/FavoriteNameDlg.h"
-#include "frame/Favorites.h"
+#include "favorites/FavoriteNameDlg.h"
+#include "favorites/Favorites.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "chrome/UiBuilder.h"
-#include "frame/FavoriteFolderTree.h"
+#include "favorites/FavoriteFolderTree.h"
 
 class CAddFavoriteDlg : public Gtk::Dialog {
  public:

@@ -1,4 +1,4 @@
-#include "tabs/TabStripModel.h"
+#include "tabs/core/TabStripModel.h"
 
 #include <algorithm>
 

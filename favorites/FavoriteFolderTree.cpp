@@ -1,8 +1,8 @@
-#include "frame/FavoriteFolderTree.h"
+#include "favorites/FavoriteFolderTree.h"
 
 #include <sys/stat.h>
 
-#include "frame/Favorites.h"
+#include "favorites/Favorites.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "frame/FavoriteNameDlg.h"
+#include "favorites/FavoriteNameDlg.h"
 
 #include "platform/Modal.h"
 

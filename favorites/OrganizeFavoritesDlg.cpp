@@ -1,8 +1,8 @@
-#include "frame/OrganizeFavoritesDlg.h"
+#include "favorites/OrganizeFavoritesDlg.h"
 
-#include "frame/FavoriteFolderDlg.h"
-#include "frame/FavoriteNameDlg.h"
-#include "frame/Favorites.h"
+#include "favorites/FavoriteFolderDlg.h"
+#include "favorites/FavoriteNameDlg.h"
+#include "favorites/Favorites.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 

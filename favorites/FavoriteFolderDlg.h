@@ -7,7 +7,7 @@
 #include <string>
 
 #include "chrome/UiBuilder.h"
-#include "frame/FavoriteFolderTree.h"
+#include "favorites/FavoriteFolderTree.h"
 
 class CFavoriteFolderDlg : public Gtk::Dialog {
  public:

@@ -1,0 +1,219 @@
+#include "interop/BookmarkHtml.h"
+
+#include <glib.h>
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+
+#include <climits>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "interop/GroupCollector.h"
+
+namespace interop {
+namespace {
+
+const char kHeader[] =
+    "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+    "<!-- This is an automatically generated file.\n"
+    "     It will be read and overwritten.\n"
+    "     DO NOT EDIT! -->\n"
+    "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+    "<TITLE>Bookmarks</TITLE>\n"
+    "<H1>Bookmarks</H1>\n"
+    "<DL><p>\n";
+
+std::string Escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+void AppendItem(std::string& out, const BookmarkItem& item, std::int64_t now) {
+  out += "        <DT><A HREF=\"" + Escape(CleanBookmarkAddress(item.address)) + "\" ADD_DATE=\"" +
+         std::to_string(item.added ? item.added : now) + "\">" +
+         Escape(CleanBookmarkText(item.title)) + "</A>\n";
+}
+
+// The parser reports what it cannot decode through libxml2's error
+// functions for this thread, which print by default; a damaged file is no
+// news for the terminal. Restores the previous functions on leaving.
+class QuietParser {
+ public:
+  QuietParser() : context_(xmlGenericErrorContext), generic_(xmlGenericError) {
+    xmlSetGenericErrorFunc(nullptr, Ignore);
+  }
+  ~QuietParser() { xmlSetGenericErrorFunc(context_, generic_); }
+  QuietParser(const QuietParser&) = delete;
+  QuietParser& operator=(const QuietParser&) = delete;
+
+ private:
+  static void Ignore(void*, const char*, ...) {}
+  void* context_;
+  xmlGenericErrorFunc generic_;
+};
+
+struct DocDeleter {
+  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+
+bool IsElement(const xmlNode* node, const char* name) {
+  return node->type == XML_ELEMENT_NODE &&
+         g_ascii_strcasecmp(reinterpret_cast<const char*>(node->name), name) == 0;
+}
+
+std::string TextOf(const xmlNode* node) {
+  xmlChar* content = xmlNodeGetContent(node);
+  std::string text = content ? reinterpret_cast<const char*>(content) : "";
+  xmlFree(content);
+  return CleanBookmarkText(text);
+}
+
+std::optional<std::string> Attribute(const xmlNode* node, const char* name) {
+  xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+  if (!value) return std::nullopt;
+  std::string text = reinterpret_cast<const char*>(value);
+  xmlFree(value);
+  return text;
+}
+
+// Walks the parsed file in document order. A heading (H3) names the next
+// list (DL) that starts; a list without a heading belongs to the folder
+// around it; links (A) belong to the innermost named folder.
+class FolderWalk {
+ public:
+  explicit FolderWalk(const std::string& loose_name) : loose_name_(loose_name) {}
+
+  void Run(xmlNode* root) {
+    xmlNode* node = root;
+    while (node) {
+      if (Enter(node) && node->children) {
+        node = node->children;
+        continue;
+      }
+      // The node is done: leave it and every ancestor that has nothing more.
+      for (;;) {
+        Leave(node);
+        if (node == root) return;
+        if (node->next) {
+          node = node->next;
+          break;
+        }
+        node = node->parent;
+      }
+    }
+  }
+
+  std::vector<BookmarkGroup> Take() { return collector_.Take(); }
+
+ private:
+  // Returns whether to walk into the node's children.
+  bool Enter(xmlNode* node) {
+    if (IsElement(node, "h3")) {
+      pending_ = TextOf(node);
+      return false;
+    }
+    if (IsElement(node, "a")) {
+      pending_.reset();
+      AddLink(node);
+      return false;
+    }
+    if (IsElement(node, "dl")) {
+      folders_.push_back(pending_);
+      pending_.reset();
+    }
+    return true;
+  }
+
+  void Leave(xmlNode* node) {
+    if (IsElement(node, "dl") && !folders_.empty()) folders_.pop_back();
+  }
+
+  void AddLink(xmlNode* node) {
+    std::string address = Attribute(node, "href").value_or("");
+    std::int64_t added = 0;
+    if (auto date = Attribute(node, "add_date"))
+      added = g_ascii_strtoll(date->c_str(), nullptr, 10);
+    collector_.Add(FolderName(), TextOf(node), address, added > 0 ? added : 0);
+  }
+
+  std::string FolderName() const {
+    std::vector<std::string> names;
+    for (const auto& folder : folders_) {
+      if (folder) names.push_back(*folder);
+    }
+    return names.empty() ? loose_name_ : JoinFolderNames(names);
+  }
+
+  const std::string& loose_name_;
+  std::optional<std::string> pending_;
+  std::vector<std::optional<std::string>> folders_;
+  GroupCollector collector_;
+};
+
+}  // namespace
+
+std::string EncodeBookmarkHtml(const std::vector<BookmarkGroup>& groups, std::int64_t now) {
+  std::string out = kHeader;
+  const std::string date = std::to_string(now);
+  for (const BookmarkGroup& group : groups) {
+    out += "    <DT><H3 ADD_DATE=\"" + date + "\" LAST_MODIFIED=\"" + date + "\">" +
+           Escape(CleanBookmarkText(group.name)) + "</H3>\n    <DL><p>\n";
+    for (const BookmarkItem& item : group.items) AppendItem(out, item, now);
+    out += "    </DL><p>\n";
+  }
+  out += "</DL><p>\n";
+  return out;
+}
+
+std::vector<BookmarkGroup> DecodeBookmarkHtml(std::string_view bytes,
+                                              const std::string& loose_name) {
+  if (bytes.empty() || bytes.size() > INT_MAX) return {};
+  // Readers run on worker threads; the parser's global set-up must happen once.
+  static std::once_flag initialised;
+  std::call_once(initialised, xmlInitParser);
+  QuietParser quiet;
+  const bool utf8 = g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
+  std::unique_ptr<xmlDoc, DocDeleter> doc(htmlReadMemory(
+      bytes.data(), static_cast<int>(bytes.size()), nullptr, utf8 ? "UTF-8" : nullptr,
+      HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
+  if (!doc) return {};
+  xmlNode* root = xmlDocGetRootElement(doc.get());
+  if (!root) return {};
+  FolderWalk walk(loose_name);
+  walk.Run(root);
+  return walk.Take();
+}
+
+std::string GroupNameFromBookmarkFile(const std::string& file_name) {
+  gchar* base = g_path_get_basename(file_name.c_str());
+  std::string name = base;
+  g_free(base);
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
+}  // namespace interop

@@ -1,0 +1,68 @@
+#include "interop/Duplicates.h"
+
+#include <glib.h>
+
+#include <unordered_set>
+
+#include "interop/BookmarkGroup.h"
+
+namespace interop {
+namespace {
+
+void LowerAscii(std::string& text, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) text[i] = g_ascii_tolower(text[i]);
+}
+
+// One pass of the rules below.
+std::string NormalizeOnce(std::string_view address) {
+  std::string text(address);
+  // Blanks around the address never belong to it.
+  size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+
+  size_t hash = text.find('#');
+  if (hash != std::string::npos) text.erase(hash);
+
+  const size_t scheme = AddressSchemeLength(text);
+  LowerAscii(text, 0, scheme);
+  size_t path_start = scheme ? scheme + 1 : 0;
+  if (scheme && text.compare(scheme + 1, 2, "//") == 0) {
+    const size_t authority = scheme + 3;
+    size_t end = text.find_first_of("/?", authority);
+    if (end == std::string::npos) end = text.size();
+    // The host follows the user's part, whose letter case counts.
+    size_t at = text.rfind('@', end - 1);
+    size_t host = at != std::string::npos && at >= authority ? at + 1 : authority;
+    LowerAscii(text, host, end);
+    path_start = end;
+  }
+  size_t query = text.find('?', path_start);
+  size_t path_end = query == std::string::npos ? text.size() : query;
+  size_t slashes = path_end;
+  while (slashes > path_start && text[slashes - 1] == '/') --slashes;
+  text.erase(slashes, path_end - slashes);
+  return text;
+}
+
+}  // namespace
+
+std::string NormalizeAddress(std::string_view address) {
+  // Dropping slashes can leave blanks at the end ("http://a /"): the rules
+  // apply again until nothing changes, so an address's form is its own.
+  std::string text = NormalizeOnce(address);
+  for (std::string again = NormalizeOnce(text); again != text; again = NormalizeOnce(text))
+    text = again;
+  return text;
+}
+
+std::vector<size_t> FindDuplicates(const std::vector<std::string>& addresses) {
+  std::unordered_set<std::string> seen;
+  std::vector<size_t> repeats;
+  for (size_t i = 0; i < addresses.size(); ++i) {
+    if (!seen.insert(NormalizeAddress(addresses[i])).second) repeats.push_back(i);
+  }
+  return repeats;
+}
+
+}  // namespace interop
