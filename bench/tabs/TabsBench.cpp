@@ -162,9 +162,9 @@ int RunVextramo(int tabs, bool timed, const Sharing& sharing) {
     for (int i = 0; i < strip.tab_count(); ++i) {
       if (state[static_cast<size_t>(i)].done) continue;
       platform::WebControl* control = strip.page(i)->browser().control();
-      std::fprintf(stderr, "bench_tabs: tab %d not complete: busy %d, at %s\n", i,
+      std::fprintf(stderr, "bench_tabs: tab %d not complete: busy %d, at %s, captioned \"%s\"\n", i,
                    control && control->Busy(),
-                   control ? control->LocationURL().c_str() : "(no control)");
+                   control ? control->LocationURL().c_str() : "(no control)", strip.caption(i).c_str());
     }
   }
   double load_ms = Ms((loaded ? last_completion : Clock::now()) - start);
