@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -99,10 +100,18 @@ bool StartInstance(const std::string& binary, Instance* instance) {
   instance->env = bench::ChildEnvironment(instance->home->path());
   instance->pid = Spawn({binary}, instance->env, instance->home->File("instance.log"));
   if (!instance->pid) return false;
-  // Up once a later start is answered.
+  // Up once it listens: it publishes its socket in the lock beside the
+  // store (an earlier build made it in the runtime folder). A later start
+  // made before that could take the lock first and become the instance.
+  std::string lock = instance->home->path() + "/XDG_CONFIG_HOME/vextramo/instance.lock";
+  std::string socket = instance->home->path() + "/XDG_RUNTIME_DIR/vextramo/socket";
   auto deadline = Clock::now() + kStartTimeout;
   while (Clock::now() < deadline) {
-    if (TimeStart(binary, {"http://127.0.0.1:9/warm-up"}, *instance) > 0) return true;
+    std::error_code ec;
+    if (std::filesystem::exists(socket, ec) || std::filesystem::file_size(lock, ec) > 0) {
+      return TimeStart(binary, {"http://127.0.0.1:9/warm-up"}, *instance) > 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
 }
