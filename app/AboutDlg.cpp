@@ -5,23 +5,18 @@ CAboutDlg::CAboutDlg(const std::string& picture, Gtk::Window* owner) {
   set_resizable(false);
   set_modal(true);
   if (owner) set_transient_for(*owner);
-  // The control covers the dialog but for a rim that takes the clicks
-  // which close it.
-  set_default_size(427, 297);
   add_events(Gdk::BUTTON_PRESS_MASK);
-  browser_.set_size_request(415, 285);
-  browser_.set_margin_start(6);
-  browser_.set_margin_end(6);
-  browser_.set_margin_top(6);
-  browser_.set_margin_bottom(6);
-  layout_.add(browser_);
-  ok_ = Gtk::make_managed<Gtk::Button>("确定");
-  ok_->set_halign(Gtk::ALIGN_END);
-  ok_->set_valign(Gtk::ALIGN_START);
-  ok_->signal_clicked().connect([this] { response(Gtk::RESPONSE_OK); });
-  layout_.add_overlay(*ok_);
-  get_content_area()->pack_start(layout_, true, true);
-  get_content_area()->set_border_width(0);
+  // The control takes the picture's size; the rim around it and the button
+  // row below take the clicks that close the box.
+  browser_.set_size_request(kPictureWidth, kPictureHeight);
+  Gtk::Box* content = get_content_area();
+  content->set_border_width(0);
+  content->set_spacing(0);
+  set_border_width(6);
+  content->pack_start(browser_, true, true);
+  ok_ = add_button("确定", Gtk::RESPONSE_OK);
+  if (Gtk::Widget* buttons = ok_->get_parent()) buttons->set_margin_top(6);
+  set_default_response(Gtk::RESPONSE_OK);
   show_all_children();
   if (browser_.CreateControl()) browser_.Navigate("file://" + picture);
 }

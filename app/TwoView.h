@@ -38,9 +38,9 @@ class CTwoView : public Gtk::Box, public groups::GroupTabTarget {
   std::string GetCurrentAddress();
   std::string GetContextAddress();
 
-  void SaveTabsToGroup(const std::string& name) { strip_.SaveTabsToGroup(name); }
-  void ReplaceGroupWithTabs(const std::string& name) { strip_.ReplaceGroupWithTabs(name); }
-  void AddCurrentTabToGroup(const std::string& name) { strip_.AddCurrentTabToGroup(name); }
+  long SaveTabsToGroup(const std::string& name) { return strip_.SaveTabsToGroup(name); }
+  long ReplaceGroupWithTabs(const std::string& name) { return strip_.ReplaceGroupWithTabs(name); }
+  long AddCurrentTabToGroup(const std::string& name) { return strip_.AddCurrentTabToGroup(name); }
 
   void GoBack();
   void GoForward();

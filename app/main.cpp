@@ -2,10 +2,12 @@
 #include "app/MorlentApp.h"
 #include "frame/MainFrame.h"
 #include "groups/GroupStore.h"
+#include "platform/AccessibleActions.h"
 #include "platform/MessageBox.h"
 #include "platform/webcontrol/WebKitControl.h"
 
 int main(int argc, char** argv) {
+  platform::DeferAccessibleActions();
   platform::SetWebControlFactory(platform::MakeWebKitControl);
   // A broken entry met while the group store is walked is shown, once.
   groups::SetEnumErrorReporter(platform::ShowEnumError);

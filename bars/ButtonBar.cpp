@@ -4,25 +4,27 @@
 
 namespace {
 
-constexpr int kButtonWidth = 24;
-constexpr int kButtonHeight = 22;
-constexpr int kSmallHeight = 14;
+// A 16 px icon with the padding the tool bar's buttons have.
+constexpr int kButtonWidth = 26;
+constexpr int kButtonHeight = 24;
+constexpr int kSmallHeight = 16;
+constexpr int kSpacing = 2;
 
 }  // namespace
 
 const std::vector<CButtonBar::ButtonInfo>& CButtonBar::Buttons() {
   // The tool tips keep the blanks they end with.
   static const std::vector<ButtonInfo> buttons = {
-      {res::IDC_BAR_VIEW_SOURCE, "text-x-generic", "查看源文件 ", false},
-      {res::IDC_BAR_ORGANIZE_FAVORITES, "user-bookmarks", "整理收藏夹       ", false},
-      {res::IDC_BAR_MAIL_PAGE, "mail-send", "邮寄当前页面内容  ", false},
-      {res::IDC_BAR_MAIL_LINK, "mail-forward", "邮寄当前页面链接  ", true},
-      {res::IDC_BAR_OPEN, "document-open", "打开", false},
-      {res::IDC_BAR_SAVE_GROUP, "folder-new", "将分组项目另存为", false},
-      {res::IDC_BAR_SAVE_AS, "document-save-as", "另存为 ", false},
-      {res::IDC_BAR_PREVIOUS_TAB, "go-previous", "浏览上一个窗口      ", false},
-      {res::IDC_BAR_NEXT_TAB, "go-next", "浏览下一个窗口  ", false},
-      {res::IDC_BAR_HOME, "go-home", "主页     ", false},
+      {res::IDC_BAR_VIEW_SOURCE, "text-x-generic-symbolic", "查看源文件 ", false},
+      {res::IDC_BAR_ORGANIZE_FAVORITES, "user-bookmarks-symbolic", "整理收藏夹       ", false},
+      {res::IDC_BAR_MAIL_PAGE, "mail-send-symbolic", "邮寄当前页面内容  ", false},
+      {res::IDC_BAR_MAIL_LINK, "mail-forward-symbolic", "邮寄当前页面链接  ", true},
+      {res::IDC_BAR_OPEN, "document-open-symbolic", "打开", false},
+      {res::IDC_BAR_SAVE_GROUP, "folder-new-symbolic", "将分组项目另存为", false},
+      {res::IDC_BAR_SAVE_AS, "document-save-as-symbolic", "另存为 ", false},
+      {res::IDC_BAR_PREVIOUS_TAB, "go-first-symbolic", "浏览上一个窗口      ", false},
+      {res::IDC_BAR_NEXT_TAB, "go-last-symbolic", "浏览下一个窗口  ", false},
+      {res::IDC_BAR_HOME, "go-home-symbolic", "主页     ", false},
   };
   return buttons;
 }
@@ -42,6 +44,12 @@ CButtonBar::CButtonBar() : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL) {
   }
   controls_.signal_command().connect([this](int id) { command_.emit(id); });
 
+  row_.set_spacing(kSpacing);
+  // Its buttons stand under the tool bar's: the tool bar's padding and
+  // one button margin in from the start.
+  row_.set_margin_start(5);
+  row_.set_margin_top(1);
+  row_.set_margin_bottom(1);
   pack_start(row_, false, false);
   pack_start(controls_, true, true);
   // The bar decides which of the two shows, whatever show_all() does to it.

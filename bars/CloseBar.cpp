@@ -5,13 +5,16 @@
 
 namespace {
 
-constexpr int kButtonWidth = 20;
-constexpr int kButtonHeight = 18;
+constexpr int kButtonWidth = 22;
+constexpr int kButtonHeight = 22;
 
 }  // namespace
 
 CCloseBar::CCloseBar() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
   set_spacing(1);
+  // Apart from the bars to its right, as a band of its own.
+  set_margin_start(4);
+  set_margin_end(4);
   animation_.set_halign(Gtk::ALIGN_CENTER);
   pack_start(animation_, true, true);
 
@@ -21,8 +24,9 @@ CCloseBar::CCloseBar() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
     const char* icon;
     const char* tooltip;
   };
-  for (const Button& b : {Button{close_tab_, res::IDC_CLOSE_TAB, "window-close", "关闭当前浏览窗口 "},
-                          Button{close_all_, res::IDC_CLOSE_ALL, "edit-clear-all", "关闭全部窗口  "}}) {
+  for (const Button& b :
+       {Button{close_tab_, res::IDC_CLOSE_TAB, "window-close-symbolic", "关闭当前浏览窗口 "},
+        Button{close_all_, res::IDC_CLOSE_ALL, "edit-clear-all-symbolic", "关闭全部窗口  "}}) {
     b.button.SetIcon(b.icon);
     b.button.SetTooltipText(b.tooltip);
     b.button.set_size_request(kButtonWidth, kButtonHeight);

@@ -18,19 +18,20 @@ constexpr Rgb kHighlight{1.0, 1.0, 1.0};
 constexpr Rgb kShadow{128 / 255.0, 128 / 255.0, 128 / 255.0};
 constexpr Rgb kLight{227 / 255.0, 227 / 255.0, 227 / 255.0};
 
-void SetColour(const Cairo::RefPtr<Cairo::Context>& cr, const Rgb& c) {
-  cr->set_source_rgb(c.r, c.g, c.b);
+void SetColour(const Cairo::RefPtr<Cairo::Context>& cr, const Rgb& c, double alpha = 1) {
+  cr->set_source_rgba(c.r, c.g, c.b, alpha);
 }
 
 // A one-pixel edge around (x, y, w, h): `top_left` along the top and left,
-// `bottom_right` along the bottom and right.
+// `bottom_right` along the bottom and right; `alpha` lets the theme's
+// highlight show through it.
 void DrawEdge(const Cairo::RefPtr<Cairo::Context>& cr, int x, int y, int w, int h,
-              const Rgb& top_left, const Rgb& bottom_right) {
-  SetColour(cr, top_left);
+              const Rgb& top_left, const Rgb& bottom_right, double alpha = 1) {
+  SetColour(cr, top_left, alpha);
   cr->rectangle(x, y, w - 1, 1);
   cr->rectangle(x, y, 1, h - 1);
   cr->fill();
-  SetColour(cr, bottom_right);
+  SetColour(cr, bottom_right, alpha);
   cr->rectangle(x, y + h - 1, w, 1);
   cr->rectangle(x + w - 1, y, 1, h);
   cr->fill();
@@ -45,10 +46,12 @@ void InstallStyle() {
       " border: none; background: none; box-shadow: none; }\n");
 }
 
-// The picture of a command the icon theme cannot give: a sheet of paper.
-Glib::RefPtr<Gdk::Pixbuf> PlainPicture(int width, int height) {
-  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+// The picture of a command the icon theme cannot give: a sheet of paper,
+// `scale` device pixels to each of its `width` x `height` pixels.
+Glib::RefPtr<Gdk::Pixbuf> PlainPicture(int width, int height, int scale) {
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width * scale, height * scale);
   auto cr = Cairo::Context::create(surface);
+  cr->scale(scale, scale);
   double w = width, h = height, fold = std::round(w / 4);
   cr->move_to(2.5, 1.5);
   cr->line_to(w - 2.5 - fold, 1.5);
@@ -65,23 +68,45 @@ Glib::RefPtr<Gdk::Pixbuf> PlainPicture(int width, int height) {
   cr->line_to(w - 2.5 - fold, 1.5 + fold);
   cr->line_to(w - 2.5, 1.5 + fold);
   cr->stroke();
-  return Gdk::Pixbuf::create(surface, 0, 0, width, height);
+  return Gdk::Pixbuf::create(surface, 0, 0, width * scale, height * scale);
 }
 
-Glib::RefPtr<Gdk::Pixbuf> Picture(int id, int width, int height) {
+// A command's picture from the icon theme at `scale` device pixels per
+// pixel. A symbolic icon comes in black on transparent: the menus draw it
+// in the colour of the item's text.
+Glib::RefPtr<Gdk::Pixbuf> Picture(int id, int width, int height, int scale, bool* symbolic) {
+  *symbolic = false;
+  const int size = std::max(width, height);
   if (const char* icon = res::MenuImageIcon(id)) {
     try {
       auto theme = Gtk::IconTheme::get_default();
-      auto pixbuf = theme->load_icon(icon, std::max(width, height), Gtk::ICON_LOOKUP_FORCE_SIZE);
-      if (pixbuf && (pixbuf->get_width() != width || pixbuf->get_height() != height)) {
-        pixbuf = pixbuf->scale_simple(width, height, Gdk::INTERP_BILINEAR);
+      Gtk::IconInfo info = theme->lookup_icon(icon, size, scale, Gtk::ICON_LOOKUP_FORCE_SIZE);
+      if (info) {
+        const Gdk::RGBA black("#000000");
+        bool was_symbolic = false;
+        Glib::RefPtr<Gdk::Pixbuf> pixbuf =
+            info.load_symbolic(black, black, black, black, was_symbolic);
+        if (pixbuf &&
+            (pixbuf->get_width() != width * scale || pixbuf->get_height() != height * scale)) {
+          pixbuf = pixbuf->scale_simple(width * scale, height * scale, Gdk::INTERP_BILINEAR);
+        }
+        if (pixbuf) {
+          *symbolic = was_symbolic;
+          return pixbuf->get_has_alpha() ? pixbuf : pixbuf->add_alpha(false, 0, 0, 0);
+        }
       }
-      if (pixbuf) return pixbuf->get_has_alpha() ? pixbuf : pixbuf->add_alpha(false, 0, 0, 0);
     } catch (const Glib::Error&) {
       // Not in the theme: the plain picture below.
     }
   }
-  return PlainPicture(width, height);
+  return PlainPicture(width, height, scale);
+}
+
+// A pixbuf as a surface of `scale` device pixels per pixel, to be drawn at
+// its size in pixels.
+Cairo::RefPtr<Cairo::Surface> ScaledSurface(const Glib::RefPtr<Gdk::Pixbuf>& image, int scale) {
+  cairo_surface_t* surface = gdk_cairo_surface_create_from_pixbuf(image->gobj(), scale, nullptr);
+  return Cairo::RefPtr<Cairo::Surface>(new Cairo::Surface(surface, true));
 }
 
 // The box left of an item's text: the command's picture, or the check mark
@@ -91,8 +116,14 @@ class CoolFace : public Gtk::DrawingArea {
   CoolFace(int box_width, int box_height) : box_width_(box_width), box_height_(box_height) {
     set_size_request(box_width, box_height);
   }
-  void SetImage(Glib::RefPtr<Gdk::Pixbuf> image) {
+  // The picture as the screen's scale needs it: `image` at one device pixel
+  // per pixel, `scaled` at `scale` (or null).
+  void SetImage(Glib::RefPtr<Gdk::Pixbuf> image, Glib::RefPtr<Gdk::Pixbuf> scaled, int scale,
+                bool symbolic) {
     image_ = std::move(image);
+    scaled_ = std::move(scaled);
+    scale_ = scale;
+    symbolic_ = symbolic;
     queue_draw();
   }
   void SetBox(int w, int h) {
@@ -119,6 +150,9 @@ class CoolFace : public Gtk::DrawingArea {
     if (image_) {
       int ix = bx + ((bw - image_->get_width()) >> 1);
       int iy = by + ((bh - image_->get_height()) >> 1);
+      const bool sharp = scaled_ && get_scale_factor() == scale_;
+      const Glib::RefPtr<Gdk::Pixbuf>& pixels = sharp ? scaled_ : image_;
+      const int scale = sharp ? scale_ : 1;
       if (!disabled) {
         if (checked && !selected) {
           SetColour(cr, kLight);
@@ -129,13 +163,23 @@ class CoolFace : public Gtk::DrawingArea {
           if (checked) {
             DrawEdge(cr, bx, by, bw, bh, kShadow, kHighlight);
           } else {
-            DrawEdge(cr, bx, by, bw, bh, kHighlight, kShadow);
+            // Raised over the highlight, in a tone of the highlight's own.
+            DrawEdge(cr, bx, by, bw, bh, kHighlight, kShadow, 0.5);
           }
         }
-        Gdk::Cairo::set_source_pixbuf(cr, image_, ix, iy);
-        cr->paint();
+        Cairo::RefPtr<Cairo::Surface> picture = ScaledSurface(pixels, scale);
+        if (symbolic_) {
+          // In the colour of the item's text, as the toolkit draws symbolic
+          // icons: dark on the menu, light on the highlight.
+          Gdk::Cairo::set_source_rgba(
+              cr, item->get_style_context()->get_color(item->get_state_flags()));
+          cr->mask(picture, ix, iy);
+        } else {
+          cr->set_source(picture, ix, iy);
+          cr->paint();
+        }
       } else {
-        CCoolMenuManager::DrawDisabledImage(cr, image_, ix, iy);
+        CCoolMenuManager::DrawDisabledImage(cr, pixels, ix, iy, scale);
       }
       return true;
     }
@@ -170,6 +214,9 @@ class CoolFace : public Gtk::DrawingArea {
  private:
   int box_width_, box_height_;
   Glib::RefPtr<Gdk::Pixbuf> image_;
+  Glib::RefPtr<Gdk::Pixbuf> scaled_;
+  int scale_ = 1;
+  bool symbolic_ = false;
 };
 
 bool SameTable(const CCoolMenuManager::AcceleratorTable& a,
@@ -221,6 +268,14 @@ bool CCoolMenuManager::AttachToFrame(Gtk::Window& frame, AcceleratorSource accel
   // A new icon theme brings new pictures.
   Gtk::IconTheme::get_default()->signal_changed().connect(
       sigc::mem_fun(*this, &CCoolMenuManager::Rebuild));
+  // So do a screen of another scale: the pictures are made for the frame's.
+  scale_ = std::max(1, frame.get_scale_factor());
+  frame.property_scale_factor().signal_changed().connect([this] {
+    int scale = std::max(1, frame_->get_scale_factor());
+    if (scale == scale_) return;
+    scale_ = scale;
+    Rebuild();
+  });
   ForEachMenu([this](Gtk::Menu& menu) { OnInitMenuPopup(menu); });
   return true;
 }
@@ -245,21 +300,38 @@ bool CCoolMenuManager::AddToolbarImages(const res::ToolBarResource& bar) {
   }
   int buttons =
       static_cast<int>(std::count_if(bar.ids.begin(), bar.ids.end(), [](int i) { return i != 0; }));
-  auto strip =
-      Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, true, 8,
-                          std::max(1, (image_count_ + buttons) * image_width_), image_height_);
-  strip->fill(0);
-  if (images_) images_->copy_area(0, 0, image_count_ * image_width_, image_height_, strip, 0, 0);
+  const int scaled = scale_ > 1 ? scale_ : 0;
+  auto strip_of = [&](const Glib::RefPtr<Gdk::Pixbuf>& old, int scale) {
+    auto strip = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, true, 8,
+                                     std::max(1, (image_count_ + buttons) * image_width_ * scale),
+                                     image_height_ * scale);
+    strip->fill(0);
+    if (old)
+      old->copy_area(0, 0, image_count_ * image_width_ * scale, image_height_ * scale, strip, 0, 0);
+    return strip;
+  };
+  auto strip = strip_of(images_, 1);
+  Glib::RefPtr<Gdk::Pixbuf> strip_scaled =
+      scaled ? strip_of(images_scaled_, scaled) : Glib::RefPtr<Gdk::Pixbuf>();
   int next = image_count_;
   for (int id : bar.ids) {
     if (id == 0) continue;
-    Picture(id, image_width_, image_height_)
+    bool symbolic = false;
+    Picture(id, image_width_, image_height_, 1, &symbolic)
         ->copy_area(0, 0, image_width_, image_height_, strip, next * image_width_, 0);
+    if (scaled) {
+      bool unused = false;
+      Picture(id, image_width_, image_height_, scaled, &unused)
+          ->copy_area(0, 0, image_width_ * scaled, image_height_ * scaled, strip_scaled,
+                      next * image_width_ * scaled, 0);
+    }
+    symbolic_.push_back(symbolic);
     // A command keeps the first picture it was given.
     image_map_.emplace(id, next);
     ++next;
   }
   images_ = strip;
+  images_scaled_ = strip_scaled;
   image_count_ = next;
   return true;
 }
@@ -273,6 +345,8 @@ void CCoolMenuManager::Rebuild() {
 
 void CCoolMenuManager::Reset() {
   images_.reset();
+  images_scaled_.reset();
+  symbolic_.clear();
   image_count_ = 0;
   image_map_.clear();
   image_width_ = image_height_ = box_width_ = box_height_ = 0;
@@ -287,11 +361,20 @@ int CCoolMenuManager::ImageIndex(int id) const {
   return it == image_map_.end() ? -1 : it->second;
 }
 
-Glib::RefPtr<Gdk::Pixbuf> CCoolMenuManager::Image(int index) const {
+Glib::RefPtr<Gdk::Pixbuf> CCoolMenuManager::Image(int index) const { return Image(index, 1); }
+
+Glib::RefPtr<Gdk::Pixbuf> CCoolMenuManager::Image(int index, int scale) const {
   if (!images_ || index < 0 || index >= image_count_) return {};
-  return Gdk::Pixbuf::create_subpixbuf(images_, index * image_width_, 0, image_width_,
-                                       image_height_)
+  const bool scaled = scale > 1 && scale == scale_ && images_scaled_;
+  const Glib::RefPtr<Gdk::Pixbuf>& strip = scaled ? images_scaled_ : images_;
+  const int s = scaled ? scale : 1;
+  return Gdk::Pixbuf::create_subpixbuf(strip, index * image_width_ * s, 0, image_width_ * s,
+                                       image_height_ * s)
       ->copy();
+}
+
+bool CCoolMenuManager::IsSymbolic(int index) const {
+  return index >= 0 && index < static_cast<int>(symbolic_.size()) && symbolic_[index];
 }
 
 void CCoolMenuManager::TagItem(Gtk::MenuItem& item, int id, const std::string& text) {
@@ -360,7 +443,9 @@ void CCoolMenuManager::ConvertItem(Gtk::MenuItem& item, MenuItemTag& tag) {
     item.get_style_context()->add_class("vextramo-cool");
   }
   if (box_width_ > 0) face->SetBox(box_width_, box_height_);
-  face->SetImage(Image(tag.image));
+  face->SetImage(Image(tag.image),
+                 scale_ > 1 ? Image(tag.image, scale_) : Glib::RefPtr<Gdk::Pixbuf>(), scale_,
+                 IsSymbolic(tag.image));
   if (has_accelerators_) AppendAcceleratorText(tag.text, tag.id);
   ShowShortcut(item, tag);
 }
@@ -500,7 +585,8 @@ void CCoolMenuManager::ForEachMenu(const std::function<void(Gtk::Menu&)>& visit)
 }
 
 void CCoolMenuManager::DrawDisabledImage(const Cairo::RefPtr<Cairo::Context>& cr,
-                                         const Glib::RefPtr<Gdk::Pixbuf>& image, int x, int y) {
+                                         const Glib::RefPtr<Gdk::Pixbuf>& image, int x, int y,
+                                         int scale) {
   if (!image) return;
   // The image as a stencil: every drawn pixel that is not near white, as a
   // two-colour copy of the image would keep it.
@@ -522,6 +608,7 @@ void CCoolMenuManager::DrawDisabledImage(const Cairo::RefPtr<Cairo::Context>& cr
     }
   }
   mask->mark_dirty();
+  cairo_surface_set_device_scale(mask->cobj(), scale, scale);
   cr->save();
   SetColour(cr, kHighlight);
   cr->mask(mask, x + 1, y + 1);

@@ -1,10 +1,10 @@
 // Menu icons for the main frame: every menu item whose command has a picture
 // in a tool bar resource (165, a tool bar that is never shown) shows that
-// picture in a box left of its text; a checked item without a picture shows
-// a check mark in a sunken box, a chosen radio item a small dot. Each item's
-// shortcut text is taken from the frame's live accelerator table in place of
-// the text the menu resource writes after the tab. Mnemonic keys in an open
-// menu run the one item they name, or step through several.
+// picture in a box left of its text (the theme's symbolic icons, in the
+// colour of the item's text and sharp at the screen's scale); a checked item without a picture
+// shows a check mark in a sunken box, a chosen radio item a small dot. Each item's shortcut text is
+// taken from the frame's live accelerator table in place of the text the menu resource writes after
+// the tab. Mnemonic keys in an open menu run the one item they name, or step through several.
 //
 // The manager works on the items that the menu builder tags with their
 // command id and resource text; items that carry no tag are left alone.
@@ -94,13 +94,20 @@ class CCoolMenuManager : public sigc::trackable {
   int image_count() const { return image_count_; }
   // Image `index` of the list, or null.
   Glib::RefPtr<Gdk::Pixbuf> Image(int index) const;
+  // The same picture with `scale` device pixels per pixel when the frame's
+  // screen has that scale, else as Image(index).
+  Glib::RefPtr<Gdk::Pixbuf> Image(int index, int scale) const;
+  // Whether the picture is a symbolic icon, drawn in the text's colour.
+  bool IsSymbolic(int index) const;
   int box_width() const { return box_width_; }
   int box_height() const { return box_height_; }
 
   // Draws an image as the menus show it disabled: embossed, a light copy
-  // one pixel down and right under a shadow copy.
+  // one pixel down and right under a shadow copy. `scale` is the image's
+  // device pixels per pixel.
   static void DrawDisabledImage(const Cairo::RefPtr<Cairo::Context>& cr,
-                                const Glib::RefPtr<Gdk::Pixbuf>& image, int x, int y);
+                                const Glib::RefPtr<Gdk::Pixbuf>& image, int x, int y,
+                                int scale = 1);
 
  private:
   void HookMenu(Gtk::Menu& menu);
@@ -114,8 +121,12 @@ class CCoolMenuManager : public sigc::trackable {
   Gtk::Window* frame_ = nullptr;
   AcceleratorSource accelerators_;
   std::vector<int> toolbar_ids_;
-  // One pixbuf holding the images side by side, as the tool bar bitmaps do.
+  // One pixbuf holding the images side by side, as the tool bar bitmaps do,
+  // and the same at the frame's scale when that is more than one.
   Glib::RefPtr<Gdk::Pixbuf> images_;
+  Glib::RefPtr<Gdk::Pixbuf> images_scaled_;
+  int scale_ = 1;
+  std::vector<bool> symbolic_;
   int image_count_ = 0;
   std::map<int, int> image_map_;
   // The command's entries of the copied table, in table order.

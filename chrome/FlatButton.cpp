@@ -24,6 +24,12 @@ const Glib::RefPtr<Gtk::CssProvider>& FlatCss() {
   return provider;
 }
 
+// A text without the blanks the tool tips of the bars end with.
+std::string Trimmed(const std::string& text) {
+  size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
 void FillRect(const Cairo::RefPtr<Cairo::Context>& cr, int x, int y, int w, int h) {
   cr->rectangle(x, y, w, h);
   cr->fill();
@@ -69,7 +75,15 @@ CFlatButton::~CFlatButton() {
 void CFlatButton::SetCaption(const std::string& caption) {
   if (caption == caption_) return;
   caption_ = caption;
+  UpdateAccessibleName();
   queue_resize();
+}
+
+void CFlatButton::UpdateAccessibleName() {
+  // The button draws its caption itself, so no label names it: a screen
+  // reader reads the caption, or the tool tip of a button without one.
+  std::string name = caption_.empty() ? Trimmed(get_tooltip_text()) : caption_;
+  if (auto accessible = get_accessible()) accessible->set_name(name);
 }
 
 void CFlatButton::SetIcon(const std::string& icon_name) {
@@ -104,6 +118,7 @@ void CFlatButton::SetTooltipText(const std::string& text, bool activate) {
   if (text.empty()) return;
   set_tooltip_text(text);
   set_has_tooltip(activate);
+  UpdateAccessibleName();
 }
 
 bool CFlatButton::WindowActive() const {

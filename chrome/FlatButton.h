@@ -2,7 +2,8 @@
 // over it, then a raised one-pixel border, sunken while it is held down. It
 // shows a 16 px icon from the desktop's icon theme left of its caption, or
 // centred when there is no caption. A size request fixes the button's size,
-// smaller than its content or not.
+// smaller than its content or not. Assistive technology reads the caption,
+// or the tool tip when there is none.
 #pragma once
 
 #include <gtkmm.h>
@@ -60,6 +61,7 @@ class CFlatButton : public Gtk::Button {
 
  private:
   void UpdateIcon();
+  void UpdateAccessibleName();
   // The icon's place in a button of that size, before the pressed shift.
   Gdk::Rectangle IconPlace(int width, int height) const;
   bool WindowActive() const;

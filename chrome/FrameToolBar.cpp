@@ -1,9 +1,26 @@
 #include "chrome/FrameToolBar.h"
 
+#include "platform/ScreenStyle.h"
 #include "res/Menus.h"
 #include "res/StringTable.h"
 
+namespace {
+
+// A classic flat tool bar in the theme's own colours: 16 px symbolic icons
+// on buttons that show their face only under the pointer, as compact as
+// the button bar beneath it, with the separators kept short.
+void InstallStyle() {
+  platform::AddScreenStyle(
+      "toolbar.vextramo-flat { padding: 2px 4px; }\n"
+      "toolbar.vextramo-flat button { padding: 4px 5px; margin: 0 1px; min-width: 0; min-height: "
+      "0; }\n"
+      "toolbar.vextramo-flat separator { margin: 5px 4px; }\n");
+}
+
+}  // namespace
+
 CFrameToolBar::CFrameToolBar() {
+  InstallStyle();
   set_toolbar_style(Gtk::TOOLBAR_ICONS);
   set_icon_size(Gtk::ICON_SIZE_SMALL_TOOLBAR);
   set_show_arrow(true);
@@ -30,6 +47,12 @@ void CFrameToolBar::LoadToolBar(const std::vector<int>& ids) {
       inner->signal_enter_notify_event().connect(
           [this, prompt](GdkEventCrossing*) {
             prompt_.emit(prompt);
+            return false;
+          },
+          false);
+      inner->signal_leave_notify_event().connect(
+          [this](GdkEventCrossing*) {
+            prompt_end_.emit();
             return false;
           },
           false);

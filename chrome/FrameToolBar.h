@@ -1,6 +1,8 @@
 // The main window's tool bar: flat buttons with the desktop's icons, built
 // from the tool bar table, each with its tool tip; a button reports its
-// command id and, while the pointer is over it, its status prompt.
+// command id and, while the pointer is over it, its status prompt, and says
+// when the pointer has left it, so the status bar can show the page's text
+// again.
 #pragma once
 
 #include <gtkmm.h>
@@ -19,9 +21,11 @@ class CFrameToolBar : public Gtk::Toolbar {
 
   sigc::signal<void(int)>& signal_command() { return command_; }
   sigc::signal<void(const std::string&)>& signal_prompt() { return prompt_; }
+  sigc::signal<void()>& signal_prompt_end() { return prompt_end_; }
 
  private:
   std::map<int, Gtk::ToolButton*> buttons_;
   sigc::signal<void(int)> command_;
   sigc::signal<void(const std::string&)> prompt_;
+  sigc::signal<void()> prompt_end_;
 };

@@ -1,10 +1,24 @@
 #include "chrome/StatusBar.h"
 
 #include "platform/Gbk.h"
+#include "platform/ScreenStyle.h"
+
+namespace {
+
+// Flat, as the toolkit's own status bars are: a line above it parts it from
+// the page, and the panes keep the theme's padding.
+void InstallStyle() {
+  platform::AddScreenStyle(
+      "box.vextramo-status { border-top: 1px solid @borders; padding: 1px 6px; }\n"
+      "box.vextramo-status label { padding: 2px 0; }\n");
+}
+
+}  // namespace
 
 CStatusBar::CStatusBar() : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL) {
-  set_spacing(2);
-  set_border_width(1);
+  InstallStyle();
+  get_style_context()->add_class("vextramo-status");
+  set_spacing(12);
 }
 
 void CStatusBar::SetIndicators(const std::vector<std::string>& texts) {
@@ -21,7 +35,7 @@ void CStatusBar::SetIndicators(const std::vector<std::string>& texts) {
       pane->label.set_width_chars(chars);
       pane->label.set_max_width_chars(chars);
     }
-    pane->frame.set_shadow_type(Gtk::SHADOW_IN);
+    pane->frame.set_shadow_type(Gtk::SHADOW_NONE);
     pane->overlay.add(pane->label);
     pane->frame.add(pane->overlay);
     pack_start(pane->frame, i == 0, i == 0);

@@ -33,9 +33,17 @@ class CUiBuilder {
   const Glib::RefPtr<Gtk::Builder>& builder() const { return builder_; }
 
   // A picture among the program's resources, e.g.
-  // "/org/vextramo/icons/group-139.png". Throws std::runtime_error when it
-  // is missing.
+  // "/org/vextramo/icons/group-139.svg", at its own size. Throws
+  // std::runtime_error when it is missing.
   static Glib::RefPtr<Gdk::Pixbuf> LoadImage(const std::string& resource_path);
+  // A picture LoadImage gave, drawn again at `scale` device pixels per
+  // pixel; the picture itself for a scale of 1 or one that is no drawing.
+  static Glib::RefPtr<Gdk::Pixbuf> ScaledImage(const Glib::RefPtr<Gdk::Pixbuf>& image, int scale);
+  // Shows the pictures of a column's pixbuf cells (from `images`) at the
+  // scale of the screen the tree is on, so they stay sharp, and the
+  // program's own one-colour drawings in the colour of the row's text.
+  static void SharpenImages(Gtk::TreeViewColumn& column,
+                            const Gtk::TreeModelColumn<Glib::RefPtr<Gdk::Pixbuf>>& images);
 
  private:
   std::string Describe(const std::string& id) const;

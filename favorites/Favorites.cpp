@@ -15,6 +15,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/ErrorText.h"
 #include "platform/Paths.h"
 
 namespace favorites {
@@ -60,8 +61,10 @@ bool ReadStart(const std::string& path, std::string* bytes) {
   return true;
 }
 
-Outcome Failed(std::string* error, const std::string& path, int code) {
-  if (error) *error = path + ": " + std::strerror(code);
+// The file system's answer as the user is told it: "磁盘已满" for a full
+// disk, the system's text otherwise.
+Outcome Failed(std::string* error, int code) {
+  if (error) *error = platform::FileErrorText(code);
   return Outcome::kFailed;
 }
 
@@ -69,11 +72,11 @@ Outcome Failed(std::string* error, const std::string& path, int code) {
 Outcome RenameNoReplace(const std::string& from, const std::string& to, std::string* error) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return Outcome::kDone;
   if (errno == EEXIST) return Outcome::kExists;
-  if (errno != EINVAL && errno != ENOSYS) return Failed(error, from, errno);
+  if (errno != EINVAL && errno != ENOSYS) return Failed(error, errno);
   // A file system that cannot promise it: look first.
   struct stat st {};
   if (lstat(to.c_str(), &st) == 0) return Outcome::kExists;
-  if (rename(from.c_str(), to.c_str()) != 0) return Failed(error, from, errno);
+  if (rename(from.c_str(), to.c_str()) != 0) return Failed(error, errno);
   return Outcome::kDone;
 }
 
@@ -193,7 +196,11 @@ Outcome WriteLink(const std::string& folder, const std::string& name, const std:
   GError* failure = nullptr;
   // Written aside and renamed into place: a link file is never half there.
   if (!g_file_set_contents(path.c_str(), contents.data(), static_cast<gssize>(contents.size()), &failure)) {
-    if (error) *error = failure ? failure->message : path;
+    if (error) {
+      *error = !failure                                ? path
+               : failure->code == G_FILE_ERROR_NOSPC ? platform::FileErrorText(ENOSPC)
+                                                     : failure->message;
+    }
     if (failure) g_error_free(failure);
     return Outcome::kFailed;
   }
@@ -206,7 +213,7 @@ Outcome MakeFolder(const std::string& parent, const std::string& name, std::stri
   std::string path = parent + "/" + name;
   if (mkdir(path.c_str(), 0700) != 0) {
     if (errno == EEXIST) return Outcome::kExists;
-    return Failed(error, path, errno);
+    return Failed(error, errno);
   }
   if (made) *made = path;
   return Outcome::kDone;
@@ -238,10 +245,7 @@ Outcome Move(const std::string& path, const std::string& folder, std::string* er
 Outcome Remove(const std::string& path, std::string* error) {
   std::error_code ec;
   std::filesystem::remove_all(path, ec);
-  if (ec) {
-    if (error) *error = path + ": " + ec.message();
-    return Outcome::kFailed;
-  }
+  if (ec) return Failed(error, ec.value());
   return Outcome::kDone;
 }
 
@@ -256,7 +260,7 @@ std::string OutcomeText(Outcome outcome, const std::string& name, const std::str
     case Outcome::kIntoItself:
       return "不能将文件夹移到它自己或它的子文件夹中。";
     case Outcome::kFailed:
-      return "无法完成操作：\n" + error;
+      return platform::FailureText("对“" + name + "”的更改没有完成。", error);
   }
   return {};
 }

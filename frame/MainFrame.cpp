@@ -10,10 +10,13 @@
 #include "frame/WebLinks.h"
 #include "platform/Mail.h"
 #include "groups/GroupStore.h"
+#include "history/History.h"
+#include "history/HistoryWindow.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/Paths.h"
 #include "platform/Url.h"
+#include "platform/webcontrol/WebControl.h"
 #include "res/Menus.h"
 #include "res/StringTable.h"
 #include "res/Strings.h"
@@ -109,6 +112,7 @@ const CMainFrame::CommandEntry CMainFrame::kCommands[] = {
     {ID_TAB_ADD_FAVORITE, &CMainFrame::OnTabAddFavorite},
     {ID_FAVORITES_ORGANIZE, &CMainFrame::OnFavoritesOrganize},
     {IDC_BAR_ORGANIZE_FAVORITES, &CMainFrame::OnFavoritesOrganize},
+    {ID_GO_HISTORY, &CMainFrame::OnGoHistory},
 };
 
 CMainFrame::CMainFrame()
@@ -126,7 +130,13 @@ CMainFrame::CMainFrame()
   strip.signal_busy_report().connect(sigc::mem_fun(*this, &CMainFrame::OnBusyReport));
   strip.signal_address_report().connect(sigc::mem_fun(*this, &CMainFrame::OnAddressReport));
   strip.signal_progress_report().connect(sigc::mem_fun(*this, &CMainFrame::OnProgressReport));
-  strip.signal_status_text().connect(sigc::mem_fun(*this, &CMainFrame::SetStatusText));
+  strip.signal_status_text().connect(sigc::mem_fun(*this, &CMainFrame::OnStatusTextReport));
+  // Every page that finishes loading is a visit of the browsing history.
+  history::OpenHistory([](const std::string& text) {
+    platform::MessageBox(nullptr, text, "", platform::mb::kOk | platform::mb::kIconExclamation);
+  });
+  strip.signal_page_visited().connect(sigc::ptr_fun(&history::RecordVisit));
+  strip.signal_page_titled().connect(sigc::ptr_fun(&history::RecordTitle));
   // Commands from pages (Ctrl+N) arrive once the page's event has returned,
   // as a posted command would.
   strip.signal_command().connect([this](int id) {
@@ -183,6 +193,7 @@ void CMainFrame::BuildBars() {
     source->connect([this](int id) { OnCommand(id); });
   }
   tool_bar_.signal_prompt().connect([this](const std::string& p) { SetStatusText(p); });
+  tool_bar_.signal_prompt_end().connect(sigc::mem_fun(*this, &CMainFrame::ShowPageStatus));
   tool_bar_.set_hexpand(true);
   button_bar_.set_hexpand(true);
   address_bar_.set_hexpand(true);
@@ -373,6 +384,13 @@ CTwoView* CMainFrame::GetTabView() {
 
 void CMainFrame::SetStatusText(const std::string& text) { status_bar_.SetPaneText(0, text); }
 
+void CMainFrame::OnStatusTextReport(const std::string& text) {
+  page_status_ = text;
+  SetStatusText(text);
+}
+
+void CMainFrame::ShowPageStatus() { SetStatusText(page_status_.empty() ? "完成" : page_status_); }
+
 void CMainFrame::OnBusyReport(bool busy) {
   if (!close_bar_) return;
   if (busy) {
@@ -558,11 +576,14 @@ void CMainFrame::OnViewGroupPane() {
 
 void CMainFrame::OnViewAddressBar() {
   std::string token = settings::ReadOption(key::kViewAddressBar);
-  if (token == "0") {
-    settings::WriteOption(key::kViewAddressBar, {"0", "1"}, "1", "1");
-  } else if (token == "1") {
-    settings::WriteOption(key::kViewAddressBar, {"0", "1"}, "0", "0");
-    address_bar_shown_ = true;
+  if (token == "0" || token == "1") {
+    std::string next = token == "0" ? "1" : "0";
+    if (long e = settings::WriteOption(key::kViewAddressBar, {"0", "1"}, next, next)) {
+      // The bar stays as the store still says.
+      platform::ShowStoreFailure(this, "地址栏的显示设置没有保存, 地址栏保持原样。", e);
+      return;
+    }
+    if (token == "1") address_bar_shown_ = true;
   }
   address_bar_shown_ = !address_bar_shown_;
   menus_.SetChecked(ID_VIEW_ADDRESS_BAR, address_bar_shown_);
@@ -623,18 +644,26 @@ void CMainFrame::OnGroupSaveTabs() {
   std::string name = one_view_.ChooseGroupForSave();
   if (name.empty()) return;
   CTwoView* view = GetTabView();
-  if (groups::GroupExists(name)) {
-    // The group's menu item stays; its items become the open tabs.
-    view->ReplaceGroupWithTabs(name);
-  } else {
+  // An existing group keeps its menu item and its items become the open
+  // tabs; a new one gets its tree and menu items once the store holds it.
+  bool exists = groups::GroupExists(name);
+  long e = exists ? view->ReplaceGroupWithTabs(name) : view->SaveTabsToGroup(name);
+  if (e) {
+    platform::ShowStoreFailure(this, "打开的标签没有保存为分组“" + name + "”。", e);
+    return;
+  }
+  if (!exists) {
+    one_view_.AppendGroupItem(name);
     AddGroupMenuItem(group_id_counter_, name);
-    view->SaveTabsToGroup(name);
   }
 }
 
 void CMainFrame::OnGroupAddCurrent() {
   std::string name = one_view_.ChooseGroupForAdd();
-  if (!name.empty()) GetTabView()->AddCurrentTabToGroup(name);
+  if (name.empty()) return;
+  if (long e = GetTabView()->AddCurrentTabToGroup(name)) {
+    platform::ShowStoreFailure(this, "当前标签没有添加到分组“" + name + "”。", e);
+  }
 }
 
 void CMainFrame::OnGroupOrganize() { one_view_.OrganizeGroups(); }
@@ -658,11 +687,23 @@ void CMainFrame::OpenAddressFromBar(const std::string& text, bool enter) {
   if (text.empty()) return;
   std::string token = settings::ReadOption(key::kOpenUrl);
   CTwoView* view = GetTabView();
+  if (token != "0" && token != "1") return;
+  // What the user typed and opened joins the typed-address list.
+  history::NoteTypedAddress(platform::NormalizeTypedAddress(text));
   if (token == "0") {
     view->NavigateCurrentTab(text);
-  } else if (token == "1") {
-    if (!enter || view->OpenInBlankTab(text) == -1) view->OpenTab("", text);
+  } else if (!enter || view->OpenInBlankTab(text) == -1) {
+    view->OpenTab("", text);
   }
+}
+
+void CMainFrame::OnGoHistory() {
+  if (!history_window_) {
+    history_window_ = std::make_unique<CHistoryWindow>(history::Installed());
+    history_window_->signal_open().connect(
+        [this](const std::string& address) { GetTabView()->OpenTab("", address); });
+  }
+  history_window_->Present(this);
 }
 
 void CMainFrame::OnHandOff() {

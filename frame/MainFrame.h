@@ -28,6 +28,7 @@
 #include "frame/MenuBuilder.h"
 #include "groups/OneView.h"
 
+class CHistoryWindow;
 class COptionsDlg;
 
 class CMainFrame : public CFrameWnd {
@@ -54,6 +55,9 @@ class CMainFrame : public CFrameWnd {
   void OnBusyReport(bool busy);
   void OnAddressReport(const std::string& address);
   void OnProgressReport(long position, long maximum);
+  // The current page's status text; the status bar goes back to it when a
+  // tool bar button's prompt ends.
+  void OnStatusTextReport(const std::string& text);
 
   // The group menu. A group added while the program runs gets the next id;
   // the tree pane's reports rename or remove the first item of a name and
@@ -87,6 +91,8 @@ class CMainFrame : public CFrameWnd {
   COpenAddressDlg& open_address_dialog() { return open_address_; }
   CStatusBar& status_bar() { return status_bar_; }
   CProgressBar& progress_bar() { return progress_bar_; }
+  // Made at its first opening; null before.
+  CHistoryWindow* history_window() { return history_window_.get(); }
   // The address of each favorites menu id, as read at start.
   const std::map<int, std::string>& favorites() const { return favorites_; }
 
@@ -112,6 +118,8 @@ class CMainFrame : public CFrameWnd {
   void TellGroupMenuFull();
   void TrackActiveView();
   void ApplyAddressBarLayout();
+  // The page's last status text, or "完成" when it gave none.
+  void ShowPageStatus();
   // Closes the window when the shutdown setting allows it.
   void OnClose();
 
@@ -172,6 +180,7 @@ class CMainFrame : public CFrameWnd {
   void OnFavoritesAdd();
   void OnTabAddFavorite();
   void OnFavoritesOrganize();
+  void OnGoHistory();
 
   // The Favorites folder; "" (after saying so) when it cannot be had.
   std::string FavoritesPath();
@@ -204,9 +213,11 @@ class CMainFrame : public CFrameWnd {
   COpenAddressDlg open_address_;
   // Made at its first opening and kept for the run.
   std::unique_ptr<COptionsDlg> options_;
+  std::unique_ptr<CHistoryWindow> history_window_;
   bool group_pane_shown_ = true;
   bool address_bar_shown_ = true;
   std::map<int, std::string> favorites_;
+  std::string page_status_;
   int group_id_counter_ = 0;
   std::map<int, GroupMenuEntry> group_menu_;
   bool told_group_menu_full_ = false;

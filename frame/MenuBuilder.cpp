@@ -60,9 +60,14 @@ Gtk::MenuItem* CMenuBuilder::MakeNameItem(const std::string& name, int id) {
 void CMenuBuilder::SetNameItemText(Gtk::MenuItem& item, const std::string& name) {
   auto* row = dynamic_cast<Gtk::Box*>(item.get_child());
   if (!row) return;
-  std::vector<Gtk::Widget*> children = row->get_children();
-  if (auto* label = children.empty() ? nullptr : dynamic_cast<Gtk::Label*>(children[0])) {
-    label->set_text(name);
+  // Once the menu has been shown the row starts with the picture box; the
+  // name is the label that is not the shortcut part.
+  for (Gtk::Widget* child : row->get_children()) {
+    auto* label = dynamic_cast<Gtk::Label*>(child);
+    if (label && !label->get_style_context()->has_class("accelerator")) {
+      label->set_text(name);
+      break;
+    }
   }
   if (CCoolMenuManager::MenuItemTag* tag = CCoolMenuManager::Tag(item)) tag->text = NameText(name);
 }

@@ -123,6 +123,10 @@ void CGroupEditorDlg::OnUpdate() {
 void CGroupEditorDlg::OnDelete() {
   Gtk::TreeIter it = FirstSelected();
   if (!it) return;
-  groups::DeleteGroupItem(group, Glib::ustring((*it)[columns_.page]));
+  std::string page = Glib::ustring((*it)[columns_.page]);
+  if (long e = groups::DeleteGroupItem(group, page)) {
+    platform::ShowStoreFailure(this, "项目“" + page + "”没有从分组“" + group + "”中删除。", e);
+    return;
+  }
   rows_->erase(it);
 }

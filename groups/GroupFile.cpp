@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include <glib.h>
+
+#include <utility>
+
 #include "platform/Gbk.h"
 
 namespace groups {
@@ -227,32 +231,70 @@ std::string EncodeGroupFile(const std::string& header_name, const std::vector<Gr
 }
 
 DecodedGroupFile DecodeGroupFile(std::string_view bytes) {
-  DecodedGroupFile file;
+  GroupFileDecoder decoder;
+  decoder.Feed(bytes);
+  return decoder.Finish();
+}
+
+void GroupFileDecoder::Feed(std::string_view bytes) {
   // LF never occurs inside a GBK or GB18030 character, so the bytes can be
   // split into lines before they are decoded.
-  size_t pos = bytes.find('\n');
-  if (pos == std::string_view::npos) return file;  // the header alone
-  ++pos;
-  size_t lines = 1;
-  for (size_t at = pos; (at = bytes.find('\n', at)) != std::string_view::npos; ++at) ++lines;
-  file.items.reserve(lines);
-  GroupItem item;
-  // A line break at the very end ends the last line; it starts no empty one.
-  while (pos < bytes.size()) {
-    size_t end = bytes.find('\n', pos);
-    const bool last = end == std::string_view::npos;
-    if (last) end = bytes.size();
-    std::string_view line = bytes.substr(pos, end - pos);
-    // CR LF is one line break; a CR elsewhere is text.
-    if (!last && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (ParseItem(line, &item)) {
-      file.items.push_back(std::move(item));
-    } else {
-      ++file.skipped_lines;
+  size_t pos = 0;
+  if (!carry_.empty()) {
+    size_t end = bytes.find('\n');
+    if (end == std::string_view::npos) {
+      carry_.append(bytes);
+      return;
     }
+    carry_.append(bytes.substr(0, end));
+    Line(carry_, false);
+    carry_.clear();
     pos = end + 1;
   }
-  return file;
+  for (;;) {
+    size_t end = bytes.find('\n', pos);
+    if (end == std::string_view::npos) break;
+    Line(bytes.substr(pos, end - pos), false);
+    pos = end + 1;
+  }
+  carry_.assign(bytes.substr(pos));
+}
+
+DecodedGroupFile GroupFileDecoder::Finish() {
+  // A line break at the very end ends the last line; it starts no empty one.
+  if (!carry_.empty()) Line(carry_, true);
+  carry_.clear();
+  in_header_ = true;
+  return std::exchange(file_, {});
+}
+
+void GroupFileDecoder::Line(std::string_view line, bool last) {
+  if (in_header_) {
+    // The first line is the header; a file without line break holds nothing else.
+    if (!last) in_header_ = false;
+    return;
+  }
+  // CR LF is one line break; a CR elsewhere is text.
+  if (!last && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+  GroupItem item;
+  if (ParseItem(line, &item) && !IsScriptAddress(item.address)) {
+    file_.items.push_back(std::move(item));
+  } else {
+    ++file_.skipped_lines;
+  }
+}
+
+bool IsScriptAddress(std::string_view address) {
+  size_t i = 0;
+  while (i < address.size() && static_cast<unsigned char>(address[i]) <= 0x20) ++i;
+  std::string scheme;
+  for (; i < address.size() && scheme.size() <= 10; ++i) {
+    const char c = address[i];
+    if (c == '\t' || c == '\r' || c == '\n') continue;
+    if (c == ':') return scheme == "javascript" || scheme == "data";
+    scheme += g_ascii_tolower(c);
+  }
+  return false;
 }
 
 std::optional<std::string> GroupNameFromFileName(const std::string& file_name) {

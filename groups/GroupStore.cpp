@@ -52,24 +52,51 @@ bool OpenRoot(Key* root) {
   return platform::Store().CreateKey(Hive::LocalMachine, kGroupRoot, root) == reg::kSuccess;
 }
 
-bool OpenGroupKey(const std::string& group, Key* key) {
-  return platform::Store().CreateKey(Hive::LocalMachine, kGroupRoot / group, key) == reg::kSuccess;
+long OpenGroupKey(Registry& store, const std::string& group, Key* key) {
+  return store.CreateKey(Hive::LocalMachine, kGroupRoot / group, key);
 }
 
-// Every value of a key, the unnamed one included, in item order.
-std::vector<GroupItem> ReadAllValues(Key key) {
-  std::vector<GroupItem> values;
+long OpenGroupKey(const std::string& group, Key* key) {
+  return OpenGroupKey(platform::Store(), group, key);
+}
+
+// Every value of a key, the unnamed one included, in item order. Answers
+// the first enumeration error, once the walk is over.
+long ReadAllValues(Key key, std::vector<GroupItem>* values) {
   GroupItem item;
+  long first = reg::kSuccess;
   // One view of the store for the whole walk.
   Registry::ReadTransaction view(platform::Store());
-  Walk([&](uint32_t i) { return platform::Store().EnumValue(key, i, &item.name, &item.address); },
-       [&] { values.push_back(item); });
-  return values;
+  Walk(
+      [&](uint32_t i) {
+        long e = platform::Store().EnumValue(key, i, &item.name, &item.address);
+        if (e != reg::kSuccess && e != reg::kNoMoreItems && first == reg::kSuccess) first = e;
+        return e;
+      },
+      [&] { values->push_back(item); });
+  return first;
 }
 
-void WriteInto(Key key, const std::vector<GroupItem>& items) {
-  for (const GroupItem& item : items) platform::Store().SetValue(key, item.name, item.address);
+// How many items are written between two questions whether to go on.
+constexpr size_t kItemsPerCheck = 256;
+
+long WriteInto(Registry& store, Key key, const std::vector<GroupItem>& items,
+               const std::function<bool()>& cancelled = {},
+               const std::function<void(size_t)>& written = {}) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i % kItemsPerCheck == 0) {
+      if (cancelled && cancelled()) return reg::kCancelled;
+      if (written && i > 0) written(i);
+    }
+    if (long e = store.SetValue(key, items[i].name, items[i].address)) return e;
+  }
+  if (written) written(items.size());
+  return reg::kSuccess;
 }
+
+// The guard's commit when every step went well; otherwise the first failure,
+// and the guard rolls back.
+long Finish(Registry::Transaction& tx, long e) { return e != reg::kSuccess ? e : tx.Commit(); }
 
 }  // namespace
 
@@ -97,90 +124,121 @@ bool GroupExists(const std::string& name) {
 
 std::vector<GroupItem> ReadGroupItems(const std::string& group) {
   Key key;
-  if (!OpenGroupKey(group, &key)) return {};
-  std::vector<GroupItem> items = ReadAllValues(key);
+  std::vector<GroupItem> items;
+  if (OpenGroupKey(group, &key) != reg::kSuccess) return items;
+  ReadAllValues(key, &items);
   std::erase_if(items, [](const GroupItem& item) { return item.name.empty(); });
   return items;
 }
 
-void WriteGroupItem(const std::string& group, const std::string& page, const std::string& address) {
-  Key key;
-  if (!OpenGroupKey(group, &key)) return;
-  platform::Store().SetValue(key, page, address);
-}
-
-void WriteGroupItems(const std::string& group, const std::vector<GroupItem>& items) {
+long WriteGroupItem(const std::string& group, const std::string& page, const std::string& address) {
   Registry::Transaction tx(platform::Store());
-  if (!tx.ok()) return;
+  if (!tx.ok()) return tx.status();
   Key key;
-  if (!OpenGroupKey(group, &key)) return;
-  WriteInto(key, items);
-  tx.Commit();
+  long e = OpenGroupKey(group, &key);
+  if (e == reg::kSuccess) e = platform::Store().SetValue(key, page, address);
+  return Finish(tx, e);
 }
 
-void DeleteGroupItem(const std::string& group, const std::string& page) {
+long WriteGroupItems(Registry& store, const std::string& group, const std::vector<GroupItem>& items,
+                     const std::function<bool()>& cancelled,
+                     const std::function<void(size_t)>& written) {
+  Registry::Transaction tx(store);
+  if (!tx.ok()) return tx.status();
   Key key;
-  if (!OpenGroupKey(group, &key)) return;
-  platform::Store().DeleteValue(key, page);
+  long e = OpenGroupKey(store, group, &key);
+  if (e == reg::kSuccess) e = WriteInto(store, key, items, cancelled, written);
+  // The last chance to cancel: after the commit the group is there.
+  if (e == reg::kSuccess && cancelled && cancelled()) e = reg::kCancelled;
+  return Finish(tx, e);
 }
 
-void ReplaceGroupItem(const std::string& group, const std::string& old_page, const std::string& page,
-                      const std::string& address) {
+long WriteGroupItems(const std::string& group, const std::vector<GroupItem>& items) {
+  return WriteGroupItems(platform::Store(), group, items, {});
+}
+
+long DeleteGroupItem(const std::string& group, const std::string& page) {
   Registry::Transaction tx(platform::Store());
-  if (!tx.ok()) return;
+  if (!tx.ok()) return tx.status();
   Key key;
-  if (!OpenGroupKey(group, &key)) return;
-  platform::Store().DeleteValue(key, old_page);
-  platform::Store().SetValue(key, page, address);
-  tx.Commit();
+  long e = OpenGroupKey(group, &key);
+  if (e == reg::kSuccess) e = platform::Store().DeleteValue(key, page);
+  if (e == reg::kFileNotFound) e = reg::kSuccess;
+  return Finish(tx, e);
 }
 
-void DeleteGroup(const std::string& name) {
-  if (!IsValidGroupName(name)) return;
-  platform::Store().DeleteKey(Hive::LocalMachine, kGroupRoot / name);
+long ReplaceGroupItem(const std::string& group, const std::string& old_page,
+                      const std::string& page, const std::string& address) {
+  Registry::Transaction tx(platform::Store());
+  if (!tx.ok()) return tx.status();
+  Key key;
+  long e = OpenGroupKey(group, &key);
+  if (e == reg::kSuccess) e = platform::Store().DeleteValue(key, old_page);
+  if (e == reg::kFileNotFound) e = reg::kSuccess;
+  if (e == reg::kSuccess) e = platform::Store().SetValue(key, page, address);
+  return Finish(tx, e);
 }
 
-bool RenameGroup(const std::string& old_name, const std::string& new_name) {
+long DeleteGroup(const std::string& name) {
+  if (!IsValidGroupName(name)) return reg::kSuccess;  // no key can have it
+  long e = platform::Store().DeleteKey(Hive::LocalMachine, kGroupRoot / name);
+  return e == reg::kFileNotFound ? reg::kSuccess : e;
+}
+
+long RenameGroup(const std::string& old_name, const std::string& new_name) {
   Registry& store = platform::Store();
   Registry::Transaction tx(store);
-  if (!tx.ok()) return false;
+  if (!tx.ok()) return tx.status();
   Key target;
-  if (!OpenGroupKey(new_name, &target)) return false;
+  if (long e = OpenGroupKey(new_name, &target)) return e;
   Key source;
-  bool have_source = IsValidGroupName(old_name) &&
-                     store.OpenKey(Hive::LocalMachine, kGroupRoot / old_name, &source) ==
-                         reg::kSuccess;
+  bool have_source =
+      IsValidGroupName(old_name) &&
+      store.OpenKey(Hive::LocalMachine, kGroupRoot / old_name, &source) == reg::kSuccess;
+  std::vector<GroupItem> values;
+  // A value that could not be read would be lost with the old key.
+  if (have_source) {
+    if (long e = ReadAllValues(source, &values)) return e;
+  }
+  long e = reg::kSuccess;
   if (have_source && source.id == target.id) {
     // The same key under another letter case: the store keeps the first
     // spelling of a name, so the key is made again under the new one.
-    std::vector<GroupItem> values = ReadAllValues(source);
-    store.DeleteKey(Hive::LocalMachine, kGroupRoot / old_name);
-    if (!OpenGroupKey(new_name, &target)) return false;
-    WriteInto(target, values);
+    e = store.DeleteKey(Hive::LocalMachine, kGroupRoot / old_name);
+    if (e == reg::kSuccess) e = OpenGroupKey(new_name, &target);
+    if (e == reg::kSuccess) e = WriteInto(store, target, values);
   } else {
-    if (have_source) WriteInto(target, ReadAllValues(source));
-    DeleteGroup(old_name);
+    e = WriteInto(store, target, values);
+    if (e == reg::kSuccess) e = DeleteGroup(old_name);
   }
-  return tx.Commit() == reg::kSuccess;
+  return Finish(tx, e);
 }
 
-void SaveTabsToGroup(const std::string& group, const std::vector<std::string>& addresses) {
+namespace {
+
+std::vector<GroupItem> TabItems(const std::vector<std::string>& addresses) {
   std::vector<GroupItem> items;
   items.reserve(addresses.size());
   for (size_t i = 0; i < addresses.size(); ++i) items.push_back({std::to_string(i), addresses[i]});
-  WriteGroupItems(group, items);
+  return items;
 }
 
-void ReplaceGroupWithTabs(const std::string& group, const std::vector<std::string>& addresses) {
+}  // namespace
+
+long SaveTabsToGroup(const std::string& group, const std::vector<std::string>& addresses) {
+  return WriteGroupItems(group, TabItems(addresses));
+}
+
+long ReplaceGroupWithTabs(const std::string& group, const std::vector<std::string>& addresses) {
   Registry::Transaction tx(platform::Store());
-  if (!tx.ok()) return;
-  if (GroupExists(group)) DeleteGroup(group);
-  SaveTabsToGroup(group, addresses);
-  tx.Commit();
+  if (!tx.ok()) return tx.status();
+  long e = GroupExists(group) ? DeleteGroup(group) : reg::kSuccess;
+  if (e == reg::kSuccess) e = SaveTabsToGroup(group, addresses);
+  return Finish(tx, e);
 }
 
-void AddTabToGroup(const std::string& group, const std::string& address) {
-  WriteGroupItem(group, address, address);
+long AddTabToGroup(const std::string& group, const std::string& address) {
+  return WriteGroupItem(group, address, address);
 }
 
 bool IsValidGroupName(const std::string& name) {

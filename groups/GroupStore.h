@@ -16,6 +16,10 @@
 
 #include "platform/KeyPath.h"
 
+namespace platform {
+class Registry;
+}
+
 namespace groups {
 
 // The key that holds one subkey per group.
@@ -41,35 +45,48 @@ bool GroupExists(const std::string& name);
 // The named items of a group in item order; creates the group key, empty,
 // when it is missing.
 std::vector<GroupItem> ReadGroupItems(const std::string& group);
+// Every change below answers its first failure as a store error code
+// (platform::reg::kSuccess when it happened); a change of several writes is
+// one transaction, so after a failure the store is as it was.
+
 // Sets (adds or replaces) one item; creates the group when missing.
-void WriteGroupItem(const std::string& group, const std::string& page, const std::string& address);
+[[nodiscard]] long WriteGroupItem(const std::string& group, const std::string& page,
+                                  const std::string& address);
 // Writes several items into a group as one change: all of them or none.
-void WriteGroupItems(const std::string& group, const std::vector<GroupItem>& items);
+[[nodiscard]] long WriteGroupItems(const std::string& group, const std::vector<GroupItem>& items);
+// The same on a connection of the caller's (a worker thread's). `cancelled`
+// is asked between items; once it answers true nothing is kept and the
+// answer is platform::reg::kCancelled. `written` hears how many are done.
+[[nodiscard]] long WriteGroupItems(platform::Registry& store, const std::string& group,
+                                   const std::vector<GroupItem>& items,
+                                   const std::function<bool()>& cancelled,
+                                   const std::function<void(size_t written)>& written = {});
 // Removes one item; a missing item is no error.
-void DeleteGroupItem(const std::string& group, const std::string& page);
+[[nodiscard]] long DeleteGroupItem(const std::string& group, const std::string& page);
 // An item given a new name and address: the item `old_page` is removed and
 // the new one written (replacing an item of that name), as one change, so a
 // crash in between cannot lose the item.
-void ReplaceGroupItem(const std::string& group, const std::string& old_page, const std::string& page,
-                      const std::string& address);
-// Removes a group with all its items.
-void DeleteGroup(const std::string& name);
+[[nodiscard]] long ReplaceGroupItem(const std::string& group, const std::string& old_page,
+                                    const std::string& page, const std::string& address);
+// Removes a group with all its items; a missing group is no error.
+[[nodiscard]] long DeleteGroup(const std::string& name);
 // Moves every value of the old group (the unnamed value too) into the group
 // of the new name, replacing values of the same name there, and removes the
 // old group; a change of letter case only keeps the items and stores the new
-// spelling. One change: all of it or none. Returns false when the group of
-// the new name cannot be had; then nothing has changed.
-bool RenameGroup(const std::string& old_name, const std::string& new_name);
+// spelling. One change: all of it or none.
+[[nodiscard]] long RenameGroup(const std::string& old_name, const std::string& new_name);
 
 // The open tabs' addresses saved as a group: items "0", "1", ... in tab
 // order, joining or replacing the group's items.
-void SaveTabsToGroup(const std::string& group, const std::vector<std::string>& addresses);
+[[nodiscard]] long SaveTabsToGroup(const std::string& group,
+                                   const std::vector<std::string>& addresses);
 // The group replaced by the open tabs: when it exists (byte for byte) it is
 // emptied first, so it then holds exactly the tabs. One change: a crash in
 // the middle leaves the old group or the new one, never a part.
-void ReplaceGroupWithTabs(const std::string& group, const std::vector<std::string>& addresses);
+[[nodiscard]] long ReplaceGroupWithTabs(const std::string& group,
+                                        const std::vector<std::string>& addresses);
 // One tab added to a group, the address as both page name and address.
-void AddTabToGroup(const std::string& group, const std::string& address);
+[[nodiscard]] long AddTabToGroup(const std::string& group, const std::string& address);
 
 // Whether a name can be a group name: not empty and without a backslash,
 // which would reach a key below another.

@@ -10,5 +10,6 @@ class CInsertItemDlg : public CItemDlg {
   CInsertItemDlg();
 
  private:
-  void Write(const std::string& opened_page) override;
+  long Write(const std::string& opened_page) override;
+  std::string NotSaved(const std::string& opened_page) const override;
 };

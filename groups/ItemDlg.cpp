@@ -24,12 +24,18 @@ int CItemDlg::DoModal(Gtk::Window* owner) {
   page_edit_.set_text(page);
   address_edit_.set_text(address);
   page_edit_.grab_focus();
-  int response = platform::RunModal(*this);
+  const std::string opened_page = page;
+  for (;;) {
+    if (platform::RunModal(*this) != platform::id::kOk) break;
+    page = page_edit_.get_text();
+    address = address_edit_.get_text();
+    long e = Write(opened_page);
+    if (e == 0) {
+      hide();
+      return platform::id::kOk;
+    }
+    platform::ShowStoreFailure(this, NotSaved(opened_page), e);
+  }
   hide();
-  if (response != platform::id::kOk) return platform::id::kCancel;
-  std::string opened_page = page;
-  page = page_edit_.get_text();
-  address = address_edit_.get_text();
-  Write(opened_page);
-  return platform::id::kOk;
+  return platform::id::kCancel;
 }

@@ -42,10 +42,12 @@ COneView::COneView() : store_(Gtk::TreeStore::create(columns_)) {
   // Image 0 is icon 142, 1 is 141, 2 is 140, 3 is 139, loaded in that order.
   for (int icon : {142, 141, 140, 139}) {
     images_.push_back(
-        CUiBuilder::LoadImage("/org/vextramo/icons/group-" + std::to_string(icon) + ".png"));
+        CUiBuilder::LoadImage("/org/vextramo/icons/group-" + std::to_string(icon) + ".svg"));
   }
 
   tree_.set_model(store_);
+  // Named as the menu item that shows and hides it.
+  tree_.get_accessible()->set_name("分组栏");
   tree_.set_headers_visible(false);
   tree_.set_enable_search(false);
   tree_.set_show_expanders(true);
@@ -54,6 +56,7 @@ COneView::COneView() : store_(Gtk::TreeStore::create(columns_)) {
   auto* column = Gtk::make_managed<Gtk::TreeViewColumn>();
   column->pack_start(columns_.image, false);
   column->pack_start(columns_.name, true);
+  CUiBuilder::SharpenImages(*column, columns_.image);
   tree_.append_column(*column);
   // The pane is narrow: a name that does not fit shows whole as a tip.
   tree_.set_tooltip_column(0);
@@ -221,7 +224,6 @@ std::string COneView::ChooseGroupForSave() {
   if (list_dialog_.DoModal(Owner()) != platform::id::kOk) return {};
   std::string name = list_dialog_.name;
   list_dialog_.name = " ";
-  if (!groups::GroupExists(name)) AppendGroupItem(name);
   return name;
 }
 
@@ -256,9 +258,12 @@ void COneView::OnDelete() {
   Gtk::TreeIter it = SelectedGroup();
   if (!it) return;
   std::string name = Glib::ustring((*it)[columns_.name]);
+  if (long e = groups::DeleteGroup(name)) {
+    platform::ShowStoreFailure(Owner(), "分组“" + name + "”没有删除。", e);
+    return;
+  }
   store_->erase(it);
   deleted_.emit(name);
-  groups::DeleteGroup(name);
 }
 
 void COneView::OnRename() {
@@ -282,11 +287,11 @@ void COneView::OnRename() {
     new_name = rename_dialog_.name;
   }
   if (new_name == old_name) return;
-  (*it)[columns_.name] = new_name;
-  if (!groups::RenameGroup(old_name, new_name)) {
-    // The store kept the old group: so does the tree.
-    (*it)[columns_.name] = old_name;
+  if (long e = groups::RenameGroup(old_name, new_name)) {
+    // The store kept the old group: so do the tree and the menu.
+    platform::ShowStoreFailure(Owner(), "分组“" + old_name + "”没有改名为“" + new_name + "”。", e);
     return;
   }
+  (*it)[columns_.name] = new_name;
   renamed_.emit(old_name, new_name);
 }

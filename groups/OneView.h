@@ -12,12 +12,15 @@
 #include <gtkmm.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "groups/GroupEditorDlg.h"
+#include "groups/GroupFile.h"
 #include "groups/GroupListDlg.h"
 #include "groups/GroupStore.h"
+#include "groups/ImportProgressDlg.h"
 #include "groups/RenameGroupDlg.h"
 
 class COneView : public Gtk::ScrolledWindow {
@@ -33,7 +36,7 @@ class COneView : public Gtk::ScrolledWindow {
   }
 
   // For the frame's commands. Each returns the name chosen, or "" when the
-  // dialog was cancelled; a new name for saving gets its tree item here.
+  // dialog was cancelled.
   std::string ChooseGroupForSave();
   std::string ChooseGroupForAdd();
   void OrganizeGroups();
@@ -71,6 +74,8 @@ class COneView : public Gtk::ScrolledWindow {
   Gtk::TreeIter root() const { return root_; }
   // The texts of the root's children, in tree order.
   std::vector<std::string> GroupNames() const;
+  // A tree item for a group the store has just been given, after the others.
+  void AppendGroupItem(const std::string& name);
   // The image list: 0 is icon 142, 1 icon 141, 2 icon 140, 3 icon 139.
   const std::vector<Glib::RefPtr<Gdk::Pixbuf>>& images() const { return images_; }
   CGroupListDlg& group_list_dialog() { return list_dialog_; }
@@ -107,7 +112,16 @@ class COneView : public Gtk::ScrolledWindow {
   // Runs the group editor on a group, the pane cleared as the active view
   // meanwhile.
   void RunEditor(const std::string& group);
-  void AppendGroupItem(const std::string& name);
+  // The file the user picks to import, or "" when cancelled.
+  std::string ChooseImportFile();
+  // The import's two steps, each off the window's thread with progress and
+  // cancel. Reading gives the decoded file, or nothing when the user was
+  // told why not or cancelled. Writing stores the items as one change and
+  // answers the store's error (kCancelled when the user cancelled).
+  std::optional<groups::DecodedGroupFile> ReadImportFile(const std::string& path,
+                                                         const std::string& shown_name);
+  long WriteImportedItems(const std::string& group, std::vector<groups::GroupItem> items,
+                          const std::string& shown_name);
   // The selected item when it is a group, else an invalid iterator.
   Gtk::TreeIter SelectedGroup();
   Gtk::Window* Owner();
@@ -123,6 +137,7 @@ class COneView : public Gtk::ScrolledWindow {
   CRenameGroupDlg rename_dialog_;
   CGroupListDlg list_dialog_;
   CGroupEditorDlg editor_;
+  CImportProgressDlg progress_dialog_;
   std::function<groups::GroupTabTarget*()> tab_target_;
 
   // The last left press, to tell the second press of a double click.

@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "groups/GroupFile.h"
+#include "groups/GroupFileReader.h"
 #include "groups/OneView.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
+#include "platform/Registry.h"
 
 namespace {
 
@@ -13,21 +15,6 @@ namespace mb = platform::mb;
 constexpr const char* kWarningCaption = "Vextramo 警告   ";
 // What the user is told when reading or writing an open file fails.
 constexpr const char* kCommandFailed = "命令无效。";
-
-// The whole file, or nothing when it cannot be opened; `failed` tells a read
-// that broke off after the file was opened.
-bool ReadWholeFile(const std::string& path, std::string* bytes, bool* failed) {
-  *failed = false;
-  // Read only: a read-only file imports as well as any other.
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  char buffer[65536];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->append(buffer, n);
-  *failed = std::ferror(file) != 0;
-  std::fclose(file);
-  return !*failed;
-}
 
 }  // namespace
 
@@ -86,7 +73,7 @@ void COneView::ExportGroupFile() {
   }
 }
 
-void COneView::ImportGroupFile() {
+std::string COneView::ChooseImportFile() {
   Gtk::FileChooserDialog chooser("打开", Gtk::FILE_CHOOSER_ACTION_OPEN);
   if (Gtk::Window* owner = Owner()) chooser.set_transient_for(*owner);
   chooser.add_button("取消", Gtk::RESPONSE_CANCEL);
@@ -96,9 +83,13 @@ void COneView::ImportGroupFile() {
   filter->set_name("分组数据文件   (*.tbg)");
   filter->add_pattern("*.tbg");
   chooser.add_filter(filter);
-  if (platform::RunModal(chooser) != Gtk::RESPONSE_ACCEPT) return;
-  std::string path = chooser.get_filename();
-  chooser.hide();
+  if (platform::RunModal(chooser) != Gtk::RESPONSE_ACCEPT) return {};
+  return chooser.get_filename();
+}
+
+void COneView::ImportGroupFile() {
+  // The file dialog is gone before the import starts.
+  std::string path = ChooseImportFile();
   if (path.empty()) return;
 
   // The group is named after the file: its name without the last four
@@ -115,23 +106,67 @@ void COneView::ImportGroupFile() {
   }
   std::string group = groups::SafeGroupName(*name);
 
-  std::string bytes;
-  bool failed = false;
-  if (!ReadWholeFile(path, &bytes, &failed)) {
-    if (failed) platform::MessageBox(Owner(), kCommandFailed, "", mb::kOk | mb::kIconStop);
+  std::optional<groups::DecodedGroupFile> decoded = ReadImportFile(path, file_name);
+  if (!decoded) return;
+  // A new name gets a tree item and a menu item once the store holds the
+  // group; an existing group keeps its items and gains the file's.
+  bool is_new = !groups::GroupExists(group);
+  long e = WriteImportedItems(group, std::move(decoded->items), file_name);
+  if (e == platform::reg::kCancelled) return;
+  if (e) {
+    platform::ShowStoreFailure(Owner(), "文件“" + file_name + "”没有载入分组“" + group + "”。", e);
     return;
   }
-  groups::DecodedGroupFile decoded = groups::DecodeGroupFile(bytes);
-  // A new name gets a tree item and a menu item; an existing group keeps its
-  // items and gains the file's.
-  if (!groups::GroupExists(group)) {
+  if (is_new) {
     AppendGroupItem(group);
     imported_.emit(group);
   }
-  groups::WriteGroupItems(group, decoded.items);
-  if (decoded.skipped_lines > 0) {
-    platform::MessageBox(
-        Owner(), "文件中有 " + std::to_string(decoded.skipped_lines) + " 行不是分组项目, 已跳过.",
-        kWarningCaption, mb::kOk | mb::kIconInformation);
+  if (decoded->skipped_lines > 0) {
+    platform::MessageBox(Owner(),
+                         "文件中有 " + std::to_string(decoded->skipped_lines) +
+                             " 行不是分组项目或是脚本地址 (javascript:, data:), 已跳过.",
+                         kWarningCaption, mb::kOk | mb::kIconInformation);
   }
+}
+
+std::optional<groups::DecodedGroupFile> COneView::ReadImportFile(const std::string& path,
+                                                                 const std::string& shown_name) {
+  groups::GroupFileRead read;
+  progress_dialog_.Run(Owner(), "正在读取 " + shown_name + " ...",
+                       [&read, path](platform::Worker::Control& control) {
+                         read = groups::ReadGroupFile(
+                             path, {[&control] { return control.cancelled(); },
+                                    [&control](double f) { control.SetProgress(f); }});
+                       });
+  if (read.status == groups::ReadStatus::kCancelled) return std::nullopt;
+  if (read.status != groups::ReadStatus::kDone) {
+    platform::MessageBox(Owner(), groups::ReadFailureText(read, shown_name),
+                         platform::kFailureCaption, mb::kOk | mb::kIconStop);
+    return std::nullopt;
+  }
+  return std::move(read.file);
+}
+
+long COneView::WriteImportedItems(const std::string& group, std::vector<groups::GroupItem> items,
+                                  const std::string& shown_name) {
+  // The worker writes through a connection of its own, as one transaction;
+  // the window's connection sees the group once it is committed.
+  std::unique_ptr<platform::Registry> connection = platform::Store().Reopen();
+  if (!connection) return platform::reg::kAccessDenied;
+  long result = platform::reg::kSuccess;
+  // The job holds the only reference to the connection.
+  auto store = std::make_shared<std::unique_ptr<platform::Registry>>(std::move(connection));
+  progress_dialog_.Run(Owner(), "正在把 " + shown_name + " 写入分组 " + group + " ...",
+                       [&, store](platform::Worker::Control& control) {
+                         result = groups::WriteGroupItems(
+                             **store, group, items, [&control] { return control.cancelled(); },
+                             [&control, n = items.size()](size_t written) {
+                               control.SetProgress(n ? double(written) / double(n) : 1.0);
+                             });
+                         // Closing the connection and freeing a million
+                         // items take a while: not on the window's thread.
+                         store->reset();
+                         std::vector<groups::GroupItem>().swap(items);
+                       });
+  return result;
 }

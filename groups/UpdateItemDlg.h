@@ -12,5 +12,6 @@ class CUpdateItemDlg : public CItemDlg {
  private:
   // The item of the name the dialog was opened with goes, and the item as
   // typed comes, in one change.
-  void Write(const std::string& opened_page) override;
+  long Write(const std::string& opened_page) override;
+  std::string NotSaved(const std::string& opened_page) const override;
 };

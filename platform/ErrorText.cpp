@@ -1,5 +1,8 @@
 #include "platform/ErrorText.h"
 
+#include <glib.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
@@ -29,6 +32,7 @@ constexpr Entry kTexts[] = {
      "由注册表启动的 I/O 操作失败，无法恢复。"},
     {1018, "Illegal operation attempted on a registry key that has been marked for deletion.",
      "试图在标记为删除的注册表项上进行不合法的操作。"},
+    {1223, "The operation was canceled by the user.", "操作已被用户取消。"},
 };
 
 }  // namespace
@@ -36,8 +40,8 @@ constexpr Entry kTexts[] = {
 Language UserLanguage() {
   for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* v = std::getenv(var);
-    if (v && *v) return std::string_view(v).substr(0, 2) == "zh" ? Language::Chinese
-                                                                 : Language::English;
+    if (v && *v)
+      return std::string_view(v).substr(0, 2) == "zh" ? Language::Chinese : Language::English;
   }
   return Language::English;
 }
@@ -51,5 +55,43 @@ std::string ErrorText(long code, Language language) {
 }
 
 std::string ErrorText(long code) { return ErrorText(code, UserLanguage()); }
+
+namespace {
+
+constexpr const char* kDiskFullText = "磁盘已满";
+
+// A sentence of the system without its closing full stop, so that it reads
+// as the cause within a sentence of ours.
+std::string WithoutFullStop(std::string text) {
+  for (std::string_view stop : {"。", "."}) {
+    if (text.size() >= stop.size() &&
+        text.compare(text.size() - stop.size(), stop.size(), stop) == 0) {
+      text.erase(text.size() - stop.size());
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string StoreErrorText(long code) {
+  switch (code) {
+    case 112:
+      return kDiskFullText;
+    case 5:
+      return "设置文件是只读的";
+    default:
+      return WithoutFullStop(ErrorText(code));
+  }
+}
+
+std::string FailureText(const std::string& what, const std::string& cause) {
+  return what + "\n原因：" + cause + "。";
+}
+
+std::string FileErrorText(int error_number) {
+  if (error_number == ENOSPC || error_number == EDQUOT) return kDiskFullText;
+  return WithoutFullStop(g_strerror(error_number));
+}
 
 }  // namespace platform

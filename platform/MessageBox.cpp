@@ -37,6 +37,9 @@ int MessageBox(Gtk::Window* owner, const std::string& text, const std::string& c
   Gtk::MessageDialog dialog(text, false, IconOf(type), Gtk::BUTTONS_NONE, true);
   if (owner) dialog.set_transient_for(*owner);
   dialog.set_title(title);
+  // The toolkit names a message box after its kind ("Information"); the
+  // caption is what the user sees and what a screen reader should read.
+  dialog.get_accessible()->set_name(title);
   int dismissed = id::kCancel;
   switch (type & 0xf) {
     case mb::kOkCancel:
@@ -64,6 +67,11 @@ int MessageBox(Gtk::Window* owner, const std::string& text, const std::string& c
   }
   int response = RunModal(dialog);
   return response > 0 ? response : dismissed;
+}
+
+void ShowStoreFailure(Gtk::Window* owner, const std::string& what, long code) {
+  MessageBox(owner, FailureText(what, StoreErrorText(code)), kFailureCaption,
+             mb::kOk | mb::kIconStop);
 }
 
 void ShowEnumError(long code) {

@@ -40,4 +40,10 @@ int MessageBox(Gtk::Window* owner, const std::string& text, const std::string& c
 // no owner, an information icon and an OK button.
 void ShowEnumError(long code);
 
+// The caption of the boxes that tell of a change that did not happen.
+constexpr const char* kFailureCaption = "Vextramo 错误";
+// Tells the user that a change to the store did not happen: `what` says
+// what was not saved, the store's error code gives the cause. Stop icon, OK.
+void ShowStoreFailure(Gtk::Window* owner, const std::string& what, long code);
+
 }  // namespace platform

@@ -116,8 +116,9 @@ Health Check(sqlite3* db) {
   }
   {
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT (SELECT count(*) FROM sqlite_master), user_version "
-                               "FROM pragma_user_version",
+    if (sqlite3_prepare_v2(db,
+                           "SELECT (SELECT count(*) FROM sqlite_master), user_version "
+                           "FROM pragma_user_version",
                            -1, &s, nullptr) != SQLITE_OK) {
       sqlite3_finalize(s);
       return Health::Invalid;
@@ -168,7 +169,7 @@ Registry::~Registry() {
 }
 
 std::unique_ptr<Registry> Registry::Open(const std::string& file, OpenReport* report,
-                                         const Seeder& seed) {
+                                         const Seeder& seed, Access access) {
   OpenReport local;
   OpenReport& rep = report ? *report : local;
   rep = {};
@@ -181,13 +182,10 @@ std::unique_ptr<Registry> Registry::Open(const std::string& file, OpenReport* re
 
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::unique_ptr<Registry> reg(new Registry(file));
-    if (sqlite3_open_v2(file.c_str(), &reg->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
-      return nullptr;
-    }
-    sqlite3_busy_timeout(reg->db_, kBusyTimeoutMs);
-    sqlite3_extended_result_codes(reg->db_, 0);
+    reg->access_ = access;
+    if (!reg->Connect()) return nullptr;
     Health health = Check(reg->db_);
+    if (health != Health::Valid && reg->read_only()) return nullptr;  // nothing to read
     if (health == Health::Invalid) {
       reg.reset();
       std::string moved = MoveAside(file);
@@ -195,11 +193,10 @@ std::unique_ptr<Registry> Registry::Open(const std::string& file, OpenReport* re
       if (!moved.empty()) rep.moved_aside = moved;
       continue;  // start again on a fresh file
     }
-    if (reg->Exec("PRAGMA journal_mode=WAL") != reg::kSuccess) {
+    if (!reg->read_only() && reg->Exec("PRAGMA journal_mode=WAL") != reg::kSuccess) {
       // Another process may be switching the mode at this moment; WAL is
       // persistent, so a failure here is not fatal once the file is in WAL.
     }
-    reg->Exec("PRAGMA synchronous=FULL");
     if (health == Health::Empty) {
       Transaction tx(*reg);
       if (!tx.ok()) return nullptr;
@@ -217,6 +214,25 @@ std::unique_ptr<Registry> Registry::Open(const std::string& file, OpenReport* re
   }
   return nullptr;
 }
+
+bool Registry::Connect() {
+  int flags = access_ == Access::kReadOnly ? SQLITE_OPEN_READONLY
+                                           : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  if (sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr) != SQLITE_OK) return false;
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_extended_result_codes(db_, 0);
+  Exec("PRAGMA synchronous=FULL");
+  return true;
+}
+
+std::unique_ptr<Registry> Registry::Reopen() const {
+  std::unique_ptr<Registry> reg(new Registry(file_));
+  reg->access_ = access_;
+  if (!reg->Connect()) return nullptr;
+  return reg;
+}
+
+bool Registry::read_only() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
 
 long Registry::Translate(int rc) const {
   switch (rc & 0xff) {
@@ -238,7 +254,7 @@ long Registry::Translate(int rc) const {
     case SQLITE_NOTADB:
       return reg::kBadDb;
     case SQLITE_FULL:
-      return 112;  // disk full
+      return reg::kDiskFull;
     default:
       return 1016;  // the store's input or output failed
   }
@@ -262,7 +278,9 @@ long Registry::Prepare(const char* sql, sqlite3_stmt** stmt) {
   return reg::kSuccess;
 }
 
-long Registry::Exec(const char* sql) { return Translate(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)); }
+long Registry::Exec(const char* sql) {
+  return Translate(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr));
+}
 
 int64_t Registry::Version() {
   Stmt s;
@@ -310,7 +328,7 @@ long Registry::Walk(Hive hive, const KeyPath& path, bool create, Key* out) {
     if (e == reg::kFileNotFound && create) {
       if (!tx) {
         tx.emplace(*this);
-        if (!tx->ok()) return reg::kBusy;
+        if (!tx->ok()) return tx->status();
         // The chain may have been made by another process meanwhile.
         e = FindChild(id, component, &child);
       }
@@ -373,7 +391,7 @@ long Registry::DeleteTree(int64_t id) {
 long Registry::DeleteKey(Hive hive, const KeyPath& path) {
   if (path.empty()) return reg::kAccessDenied;  // a hive itself cannot go
   Transaction tx(*this);
-  if (!tx.ok()) return reg::kBusy;
+  if (!tx.ok()) return tx.status();
   Key key;
   if (long e = OpenKey(hive, path, &key)) return e;
   if (long e = DeleteTree(key.id)) return e;
@@ -476,20 +494,19 @@ long Registry::EnumKey(Key key, uint32_t index, std::string* name) {
   if (long e = KeyAlive(key)) return e;
   int64_t version = Version();
   Stmt s;
-  bool step_on = key_cursor_.key == key.id && key_cursor_.version == version &&
-                 key_cursor_.index + 1 == index;
+  bool step_on =
+      key_cursor_.key == key.id && key_cursor_.version == version && key_cursor_.index + 1 == index;
   if (step_on) {
-    if (long e = Prepare(
-            "SELECT name, fold FROM keys WHERE parent=? AND fold>? ORDER BY fold LIMIT 1",
-            s.out())) {
+    if (long e =
+            Prepare("SELECT name, fold FROM keys WHERE parent=? AND fold>? ORDER BY fold LIMIT 1",
+                    s.out())) {
       return e;
     }
     s.Int(1, key.id);
     s.Text(2, key_cursor_.fold);
   } else {
     if (long e = Prepare(
-            "SELECT name, fold FROM keys WHERE parent=? ORDER BY fold LIMIT 1 OFFSET ?",
-            s.out())) {
+            "SELECT name, fold FROM keys WHERE parent=? ORDER BY fold LIMIT 1 OFFSET ?", s.out())) {
       return e;
     }
     s.Int(1, key.id);

@@ -31,16 +31,18 @@ namespace platform {
 // Answers of store operations.
 namespace reg {
 constexpr long kSuccess = 0;
-constexpr long kFileNotFound = 2;      // no such key or value
-constexpr long kAccessDenied = 5;      // the file cannot be written
-constexpr long kInvalidHandle = 6;     // a key that was never opened
+constexpr long kFileNotFound = 2;   // no such key or value
+constexpr long kAccessDenied = 5;   // the file cannot be written
+constexpr long kInvalidHandle = 6;  // a key that was never opened
 constexpr long kOutOfMemory = 14;
-constexpr long kInvalidParameter = 87; // a bad key name (empty, or with a backslash)
-constexpr long kMoreData = 234;        // a name or data longer than the caller accepts
-constexpr long kNoMoreItems = 259;     // the end of an enumeration
-constexpr long kBadDb = 1009;          // the file is damaged
-constexpr long kKeyDeleted = 1018;     // the key was deleted while open
-constexpr long kBusy = 170;            // another process held the file too long
+constexpr long kInvalidParameter = 87;  // a bad key name (empty, or with a backslash)
+constexpr long kMoreData = 234;         // a name or data longer than the caller accepts
+constexpr long kNoMoreItems = 259;      // the end of an enumeration
+constexpr long kDiskFull = 112;         // no room left for the change
+constexpr long kBadDb = 1009;           // the file is damaged
+constexpr long kKeyDeleted = 1018;      // the key was deleted while open
+constexpr long kCancelled = 1223;       // the user cancelled the change
+constexpr long kBusy = 170;             // another process held the file too long
 }  // namespace reg
 
 enum class Hive { LocalMachine = 1, CurrentUser = 2 };
@@ -55,23 +57,34 @@ class Registry {
  public:
   // What opening the file found.
   struct OpenReport {
-    bool created = false;       // the file held no store and one was made
-    std::string moved_aside;    // a damaged file was renamed to this path
+    bool created = false;     // the file held no store and one was made
+    std::string moved_aside;  // a damaged file was renamed to this path
   };
   // Called inside the transaction that creates a fresh store, so a fresh
   // store is never seen without what this writes.
   using Seeder = std::function<void(Registry&)>;
 
+  // How the file is opened. A store the process may not write (a read-only
+  // file) opens for reading either way; then every change answers
+  // kAccessDenied.
+  enum class Access { kReadWrite, kReadOnly };
+
   // Opens the store in `file`, creating the file and its folder when missing.
   // A file that is not a valid store is moved aside and a fresh store is made.
   // Returns null only when no store can be had at that path at all.
   static std::unique_ptr<Registry> Open(const std::string& file, OpenReport* report = nullptr,
-                                        const Seeder& seed = {});
+                                        const Seeder& seed = {},
+                                        Access access = Access::kReadWrite);
+  // A second connection to this store's file, with the same access, for
+  // work on another thread (a connection belongs to one thread).
+  // Null when the file cannot be opened again.
+  std::unique_ptr<Registry> Reopen() const;
   ~Registry();
   Registry(const Registry&) = delete;
   Registry& operator=(const Registry&) = delete;
 
   const std::string& file() const { return file_; }
+  bool read_only() const;
 
   // Opens a key, creating it and every missing key above it.
   long CreateKey(Hive hive, const KeyPath& path, Key* out);
@@ -103,8 +116,9 @@ class Registry {
     // Returns kSuccess, or the error that made the commit fail (then the
     // changes are rolled back).
     long Commit();
-    // True when the transaction could be started.
+    // True when the transaction could be started; status() says why not.
     bool ok() const { return status_ == reg::kSuccess; }
+    long status() const { return status_; }
 
    private:
     Registry& registry_;
@@ -137,6 +151,9 @@ class Registry {
 
  private:
   explicit Registry(std::string file);
+  // Opens the connection with the access asked for, its busy timeout and
+  // durable commits.
+  bool Connect();
   long Prepare(const char* sql, sqlite3_stmt** stmt);
   long Exec(const char* sql);
   long KeyAlive(Key key);
@@ -144,7 +161,10 @@ class Registry {
   long Walk(Hive hive, const KeyPath& path, bool create, Key* out);
   long DeleteTree(int64_t id);
   long Translate(int rc) const;
-  void ForgetCursors() { key_cursor_ = {}; value_cursor_ = {}; }
+  void ForgetCursors() {
+    key_cursor_ = {};
+    value_cursor_ = {};
+  }
 
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
@@ -155,13 +175,14 @@ class Registry {
   struct Cursor {
     int64_t key = 0;
     uint32_t index = 0;
-    std::string fold;  // subkeys: fold of the row at index
-    int64_t rowid = 0; // values: rowid of the row at index
+    std::string fold;   // subkeys: fold of the row at index
+    int64_t rowid = 0;  // values: rowid of the row at index
     int64_t version = -1;
   };
   Cursor key_cursor_;
   Cursor value_cursor_;
   int64_t local_changes_ = 0;
+  Access access_ = Access::kReadWrite;
   int64_t Version();
 };
 

@@ -74,6 +74,8 @@ const std::vector<MenuItem>& MainMenu() {
            Sep(),
            {"浏览下一窗口(&N)", ID_GO_NEXT_TAB, {}},
            {"浏览上一窗口(&R)", ID_GO_PREVIOUS_TAB, {}},
+           Sep(),
+           {"历史记录(&H)", ID_GO_HISTORY, {}},
        }},
       {"收藏(&F)", 0, {
            {"添加到收藏夹(&A)", ID_FAVORITES_ADD, {}},
@@ -195,6 +197,8 @@ const std::vector<Accelerator>& MainAccelerators() {
       {GDK_KEY_Insert, GDK_SHIFT_MASK, ID_EDIT_PASTE},
       {GDK_KEY_x, GDK_CONTROL_MASK, ID_EDIT_CUT},
       {GDK_KEY_z, GDK_CONTROL_MASK, ID_EDIT_UNDO},
+      // Ctrl+H is the home page's; the history window takes Shift with it.
+      {GDK_KEY_h, GDK_CONTROL_MASK | GDK_SHIFT_MASK, ID_GO_HISTORY},
   };
   return table;
 }
@@ -218,36 +222,41 @@ const std::vector<int>& MainToolBar() {
   return bar;
 }
 
+// One picture family throughout: the icon theme's symbolic icons, which
+// the toolkit draws in the colour of the text around them (and sharp at any
+// scale), in the tool bar, the bars and the menus alike.
+// clang-format off
 const char* ToolBarIcon(int id) {
   switch (id) {
-    case ID_FILE_NEW_BUTTON: return "tab-new";
-    case ID_GO_BACK: return "go-previous";
-    case ID_GO_FORWARD: return "go-next";
-    case ID_VIEW_REFRESH: return "view-refresh";
-    case ID_VIEW_STOP: return "process-stop";
-    case ID_VIEW_REFRESH_ALL: return "view-refresh-symbolic";
-    case ID_VIEW_STOP_ALL: return "process-stop-symbolic";
-    case ID_GO_PREVIOUS_TAB: return "go-first";
-    case ID_GO_NEXT_TAB: return "go-last";
-    case ID_FILE_OPEN_ADDRESS: return "document-open";
-    case ID_FILE_SAVE_AS: return "document-save-as";
-    case ID_FAVORITES_ADD: return "bookmark-new";
-    case ID_FILE_MAIL_PAGE: return "mail-send";
-    case ID_FILE_MAIL_LINK: return "mail-forward";
-    case ID_VIEW_SOURCE: return "text-x-generic";
-    case ID_FILE_PRINT: return "document-print";
-    case ID_GO_HOME: return "go-home";
-    case ID_GO_SEARCH: return "edit-find";
-    case ID_TOOLS_INTERNET_OPTIONS: return "preferences-system-network";
-    case ID_GROUP_SAVE_TABS: return "folder-new";
-    case ID_GROUP_ORGANIZE: return "folder";
-    case ID_TOOLS_OPTIONS: return "preferences-system";
-    case ID_GROUP_IMPORT: return "document-import";
-    case ID_GROUP_EXPORT: return "document-export";
-    case ID_VIEW_GROUP_PANE: return "view-dual";
+    case ID_FILE_NEW_BUTTON: return "tab-new-symbolic";
+    case ID_GO_BACK: return "go-previous-symbolic";
+    case ID_GO_FORWARD: return "go-next-symbolic";
+    case ID_VIEW_REFRESH: return "view-refresh-symbolic";
+    case ID_VIEW_STOP: return "process-stop-symbolic";
+    case ID_VIEW_REFRESH_ALL: return "emblem-synchronizing-symbolic";
+    case ID_VIEW_STOP_ALL: return "media-playback-stop-symbolic";
+    case ID_GO_PREVIOUS_TAB: return "go-first-symbolic";
+    case ID_GO_NEXT_TAB: return "go-last-symbolic";
+    case ID_FILE_OPEN_ADDRESS: return "document-open-symbolic";
+    case ID_FILE_SAVE_AS: return "document-save-as-symbolic";
+    case ID_FAVORITES_ADD: return "bookmark-new-symbolic";
+    case ID_FILE_MAIL_PAGE: return "mail-send-symbolic";
+    case ID_FILE_MAIL_LINK: return "mail-forward-symbolic";
+    case ID_VIEW_SOURCE: return "text-x-generic-symbolic";
+    case ID_FILE_PRINT: return "document-print-symbolic";
+    case ID_GO_HOME: return "go-home-symbolic";
+    case ID_GO_SEARCH: return "system-search-symbolic";
+    case ID_TOOLS_INTERNET_OPTIONS: return "preferences-system-network-symbolic";
+    case ID_GROUP_SAVE_TABS: return "folder-new-symbolic";
+    case ID_GROUP_ORGANIZE: return "folder-open-symbolic";
+    case ID_TOOLS_OPTIONS: return "preferences-system-symbolic";
+    case ID_GROUP_IMPORT: return "folder-download-symbolic";
+    case ID_GROUP_EXPORT: return "document-send-symbolic";
+    case ID_VIEW_GROUP_PANE: return "sidebar-show-symbolic";
     default: return nullptr;
   }
 }
+// clang-format on
 
 const ToolBarResource* FindToolBar(int id) {
   // Tool bar 165 is never shown: it gives the menus their pictures. The
@@ -272,41 +281,43 @@ const ToolBarResource* FindToolBar(int id) {
   return id == IDR_MENU_IMAGES ? &menu_images : nullptr;
 }
 
+// clang-format off
 const char* MenuImageIcon(int id) {
   if (const char* icon = ToolBarIcon(id)) return icon;
   switch (id) {
-    case ID_FILE_NEW_BLANK: return "document-new";
-    case ID_FILE_NEW_HOME: return "go-home";
-    case ID_FILE_NEW_CURRENT: return "window-new";
-    case ID_FILE_CLOSE_TAB: return "window-close";
-    case ID_FILE_CLOSE_ALL: return "edit-clear-all";
-    case ID_FILE_CLOSE_OTHERS: return "edit-clear";
-    case ID_FILE_PRINT_PREVIEW: return "document-print-preview";
-    case ID_FILE_PRINT_SETUP: return "document-page-setup";
-    case ID_FILE_PROPERTIES: return "document-properties";
-    case ID_APP_EXIT: return "application-exit";
-    case ID_EDIT_CUT: return "edit-cut";
-    case ID_EDIT_COPY: return "edit-copy";
-    case ID_EDIT_PASTE: return "edit-paste";
-    case ID_EDIT_SELECT_ALL: return "edit-select-all";
-    case ID_EDIT_FIND: return "system-search";
-    case ID_FAVORITES_ORGANIZE: return "emblem-favorite";
-    case ID_GROUP_ADD_CURRENT: return "list-add";
-    case ID_APP_ABOUT: return "help-about";
-    case ID_TAB_ADD_FAVORITE: return "bookmark-new";
-    case ID_TAB_REFRESH: return "view-refresh";
-    case ID_TAB_STOP: return "process-stop";
-    case ID_TAB_VIEW_SOURCE: return "text-x-generic";
-    case ID_TAB_CLOSE: return "window-close";
-    case ID_TAB_CLOSE_OTHERS: return "edit-clear";
-    case ID_HELP_ONLINE: return "help-browser";
-    case ID_HELP_SITE: return "web-browser";
-    case ID_HELP_FAQ: return "help-faq";
-    case ID_HELP_UPDATES: return "software-update-available";
-    case ID_HELP_SUGGESTIONS: return "mail-message-new";
-    case ID_HELP_REPORT: return "dialog-warning";
+    case ID_FILE_NEW_BLANK: return "document-new-symbolic";
+    case ID_FILE_NEW_HOME: return "go-home-symbolic";
+    case ID_FILE_NEW_CURRENT: return "window-new-symbolic";
+    case ID_FILE_CLOSE_TAB: return "window-close-symbolic";
+    case ID_FILE_CLOSE_ALL: return "edit-clear-all-symbolic";
+    case ID_FILE_CLOSE_OTHERS: return "list-remove-all-symbolic";
+    case ID_FILE_PRINT_PREVIEW: return "document-print-preview-symbolic";
+    case ID_FILE_PRINT_SETUP: return "document-page-setup-symbolic";
+    case ID_FILE_PROPERTIES: return "document-properties-symbolic";
+    case ID_APP_EXIT: return "application-exit-symbolic";
+    case ID_EDIT_CUT: return "edit-cut-symbolic";
+    case ID_EDIT_COPY: return "edit-copy-symbolic";
+    case ID_EDIT_PASTE: return "edit-paste-symbolic";
+    case ID_EDIT_SELECT_ALL: return "edit-select-all-symbolic";
+    case ID_EDIT_FIND: return "edit-find-symbolic";
+    case ID_FAVORITES_ORGANIZE: return "user-bookmarks-symbolic";
+    case ID_GROUP_ADD_CURRENT: return "list-add-symbolic";
+    case ID_APP_ABOUT: return "help-about-symbolic";
+    case ID_TAB_ADD_FAVORITE: return "bookmark-new-symbolic";
+    case ID_TAB_REFRESH: return "view-refresh-symbolic";
+    case ID_TAB_STOP: return "process-stop-symbolic";
+    case ID_TAB_VIEW_SOURCE: return "text-x-generic-symbolic";
+    case ID_TAB_CLOSE: return "window-close-symbolic";
+    case ID_TAB_CLOSE_OTHERS: return "list-remove-all-symbolic";
+    case ID_HELP_ONLINE: return "help-contents-symbolic";
+    case ID_HELP_SITE: return "web-browser-symbolic";
+    case ID_HELP_FAQ: return "dialog-question-symbolic";
+    case ID_HELP_UPDATES: return "software-update-available-symbolic";
+    case ID_HELP_SUGGESTIONS: return "mail-message-new-symbolic";
+    case ID_HELP_REPORT: return "dialog-warning-symbolic";
     default: return nullptr;
   }
 }
+// clang-format on
 
 }  // namespace res

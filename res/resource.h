@@ -61,6 +61,7 @@ constexpr int ID_GO_SEARCH = 2790;
 constexpr int ID_GO_NEXT_TAB = 2792;
 constexpr int ID_GO_PREVIOUS_TAB = 2791;
 constexpr int ID_GO_NEW_WINDOW_KEY = 2801;  // Ctrl+N in the accelerator table; nothing serves it
+constexpr int ID_GO_HISTORY = 3200;         // the history window
 
 // Favorites.
 constexpr int ID_FAVORITES_ADD = 2783;

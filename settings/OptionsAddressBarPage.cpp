@@ -29,13 +29,15 @@ bool COptionsAddressBarPage::DoDataExchange(bool save) {
   return true;
 }
 
-void COptionsAddressBarPage::OnOK() {
-  int go = GetCheck(go_button_);
-  if (go == 1) show_go_button_.emit(true);
-  if (go == 0) show_go_button_.emit(false);
-  std::string token = std::to_string(go);
-  WriteSetting(key::kShowButton, token);
-  token = std::to_string(GetCheck(open_url_));
-  WriteSetting(key::kOpenUrl, token);
+long COptionsAddressBarPage::OnOK() {
+  applied_go_button_ = GetCheck(go_button_);
+  long e = WriteSetting(key::kShowButton, std::to_string(applied_go_button_));
+  if (e == 0) e = WriteSetting(key::kOpenUrl, std::to_string(GetCheck(open_url_)));
   DoDataExchange(true);
+  return e;
+}
+
+void COptionsAddressBarPage::OnApplied() {
+  if (applied_go_button_ == 1) show_go_button_.emit(true);
+  if (applied_go_button_ == 0) show_go_button_.emit(false);
 }

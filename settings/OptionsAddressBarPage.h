@@ -11,12 +11,14 @@ class COptionsAddressBarPage : public COptionsPage {
   ~COptionsAddressBarPage() override;
 
   void OnInitDialog() override;
-  // Shows or hides the address bar's Go button by the hidden box, then
-  // writes both settings.
-  void OnOK() override;
+  // Writes both settings.
+  long OnOK() override;
+  // Shows or hides the address bar's Go button by the hidden box, once the
+  // settings are stored.
+  void OnApplied() override;
 
-  // Emitted while applying: true to show the address bar's Go button,
-  // false to hide it.
+  // Emitted once applied: true to show the address bar's Go button, false
+  // to hide it.
   sigc::signal<void(bool)>& signal_show_go_button() { return show_go_button_; }
 
  protected:
@@ -27,5 +29,6 @@ class COptionsAddressBarPage : public COptionsPage {
   Gtk::CheckButton& go_button_;
   int check_go_button_ = 0;
   int check_open_url_ = 0;
+  int applied_go_button_ = -1;  // the box's state when last written
   sigc::signal<void(bool)> show_go_button_;
 };

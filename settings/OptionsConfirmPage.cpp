@@ -29,8 +29,9 @@ bool COptionsConfirmPage::DoDataExchange(bool save) {
   return true;
 }
 
-void COptionsConfirmPage::OnOK() {
-  WriteSetting(key::kConfirmCloseAll, std::to_string(GetCheck(close_all_)));
-  WriteSetting(key::kConfirmShutdown, std::to_string(GetCheck(shutdown_)));
+long COptionsConfirmPage::OnOK() {
+  long e = WriteSetting(key::kConfirmCloseAll, std::to_string(GetCheck(close_all_)));
+  if (e == 0) e = WriteSetting(key::kConfirmShutdown, std::to_string(GetCheck(shutdown_)));
   DoDataExchange(true);
+  return e;
 }

@@ -10,7 +10,7 @@ class COptionsConfirmPage : public COptionsPage {
   ~COptionsConfirmPage() override;
 
   void OnInitDialog() override;
-  void OnOK() override;
+  long OnOK() override;
 
  protected:
   bool DoDataExchange(bool save) override;

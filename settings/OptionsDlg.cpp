@@ -1,5 +1,6 @@
 #include "settings/OptionsDlg.h"
 
+#include "platform/MessageBox.h"
 #include "platform/Modal.h"
 
 COptionsDlg::COptionsDlg() : COptionsDlg(CUiBuilder("/org/vextramo/ui/OptionsDlg.ui")) {}
@@ -44,7 +45,12 @@ void COptionsDlg::OnInitDialog() {
 }
 
 void COptionsDlg::OnOK() {
-  tab_ctrl_.ApplyPages();
+  if (long e = tab_ctrl_.ApplyPages()) {
+    // Nothing was stored; the dialog stays with the user's choices, to be
+    // applied again or left.
+    platform::ShowStoreFailure(this, "选项没有保存, 设置保持原样。", e);
+    return;
+  }
   response(kOk);
 }
 

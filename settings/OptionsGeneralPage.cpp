@@ -1,5 +1,6 @@
 #include "settings/OptionsGeneralPage.h"
 
+#include "history/History.h"
 #include "platform/MessageBox.h"
 #include "settings/OptionsDlgData.h"
 #include "settings/SettingsStore.h"
@@ -23,6 +24,7 @@ COptionsGeneralPage::COptionsGeneralPage()
       limit_(BindCheck("limit_check")),
       width_edit_(ui_.get_widget<Gtk::Entry>("width_edit")),
       visible_(BindCheck("visible_check")),
+      history_(BindCheck("history_check")),
       width_(settings::kDefaultTabWidth) {}
 
 COptionsGeneralPage::~COptionsGeneralPage() = default;
@@ -31,6 +33,7 @@ void COptionsGeneralPage::OnInitDialog() {
   LoadCheck(key::kVisible, &check_visible_);
   LoadCheck(key::kClose, &check_close_);
   LoadCheck(key::kLimit, &check_limit_);
+  LoadCheck(history::kHistoryOption, &check_history_);
   // The width the tab titles use now, so that applying the dialog for some
   // other setting does not put 30 in its place.
   settings::Option limit = settings::ReadOptionData(key::kLimit);
@@ -43,12 +46,14 @@ bool COptionsGeneralPage::DoDataExchange(bool save) {
     SetCheck(visible_, check_visible_);
     SetCheck(limit_, check_limit_);
     SetCheck(close_, check_close_);
+    SetCheck(history_, check_history_);
     width_edit_.set_text(std::to_string(width_));
     return true;
   }
   check_visible_ = GetCheck(visible_);
   check_limit_ = GetCheck(limit_);
   check_close_ = GetCheck(close_);
+  check_history_ = GetCheck(history_);
   int width = width_;
   settings::WidthText read = settings::ParseWidthText(width_edit_.get_text(), &width);
   if (read == settings::WidthText::kNotInteger) {
@@ -70,12 +75,21 @@ bool COptionsGeneralPage::DoDataExchange(bool save) {
   return true;
 }
 
-void COptionsGeneralPage::OnOK() {
-  WriteSetting(key::kVisible, std::to_string(GetCheck(visible_)));
-  WriteSetting(key::kClose, std::to_string(GetCheck(close_)));
+void COptionsGeneralPage::OnValidate() { width_accepted_ = DoDataExchange(true); }
+
+long COptionsGeneralPage::OnOK() {
+  if (long e = WriteSetting(key::kVisible, std::to_string(GetCheck(visible_)))) return e;
+  if (long e = WriteSetting(key::kClose, std::to_string(GetCheck(close_)))) return e;
+  keep_history_ = GetCheck(history_) != 0;
+  if (long e = WriteSetting(history::kHistoryOption, keep_history_ ? "1" : "0")) return e;
   std::string token = std::to_string(GetCheck(limit_));
-  if (!DoDataExchange(true)) return;  // the stored width stays
+  if (!width_accepted_) return 0;  // the stored width stays
   std::string data =
       token == "1" ? std::to_string(width_) : std::to_string(settings::kDefaultTabWidth);
-  WriteSetting(key::kLimit, token, data);
+  return WriteSetting(key::kLimit, token, data);
+}
+
+void COptionsGeneralPage::OnApplied() {
+  // The history goes only once the store says it is no longer kept.
+  if (!keep_history_) history::ClearAll();
 }

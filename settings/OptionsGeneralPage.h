@@ -1,5 +1,6 @@
 // The options page "普通": whether opening a tab group closes the other
-// tabs, the tab title width, and whether the group pane is shown at start.
+// tabs, the tab title width, whether the group pane is shown at start, and
+// whether the browsing history is kept.
 #pragma once
 
 #include "settings/OptionsPage.h"
@@ -10,10 +11,14 @@ class COptionsGeneralPage : public COptionsPage {
   ~COptionsGeneralPage() override;
 
   void OnInitDialog() override;
+  // Reads the tab title width box; a width that is not from 10 to 40 is told
+  // to the user, and OnOK then leaves the stored width as it was.
+  void OnValidate() override;
   // Writes the group pane and the group settings, then the tab title width
-  // when the box holds one from 10 to 40; a rejected width is told to the
-  // user and leaves the stored width as it was.
-  void OnOK() override;
+  // when the box held an accepted one.
+  long OnOK() override;
+  // Turning the history off clears it, once the settings are stored.
+  void OnApplied() override;
 
   // The width the box shows at the next opening: 30 at first, then the one
   // last entered, unless the store holds a valid width of its own.
@@ -27,9 +32,13 @@ class COptionsGeneralPage : public COptionsPage {
   Gtk::CheckButton& limit_;
   Gtk::Entry& width_edit_;
   Gtk::CheckButton& visible_;
+  Gtk::CheckButton& history_;
 
   int check_visible_ = 0;
   int check_limit_ = 0;
   int check_close_ = 0;
+  int check_history_ = 1;  // kept unless the store says "0"
   int width_;
+  bool width_accepted_ = false;
+  bool keep_history_ = true;  // as last written
 };

@@ -31,9 +31,10 @@ bool COptionsNewButtonPage::DoDataExchange(bool save) {
   return true;
 }
 
-void COptionsNewButtonPage::OnOK() {
+long COptionsNewButtonPage::OnOK() {
   DoDataExchange(true);
   std::string token = std::to_string(choice_);
-  WriteSetting(key::kBrowserTabs, token);
+  long e = WriteSetting(key::kBrowserTabs, token);
   DoDataExchange(false);
+  return e;
 }

@@ -12,7 +12,7 @@ class COptionsNewButtonPage : public COptionsPage {
 
   void OnInitDialog() override;
   // Writes the chosen index, -1 when none is chosen.
-  void OnOK() override;
+  long OnOK() override;
 
  protected:
   bool DoDataExchange(bool save) override;

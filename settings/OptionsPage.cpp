@@ -38,12 +38,12 @@ void COptionsPage::SetCheck(Gtk::CheckButton& box, int state) {
   box.set_inconsistent(state == 2);
 }
 
-void COptionsPage::WriteSetting(const char* option_key, const std::string& token,
+long COptionsPage::WriteSetting(const char* option_key, const std::string& token,
                                 const std::string& data) {
   std::vector<std::string> old_names = settings::OldNames(option_key);
   for (const std::string& name : settings::OptionValueNames(option_key)) {
     if (std::find(old_names.begin(), old_names.end(), name) == old_names.end())
       old_names.push_back(name);
   }
-  settings::WriteOption(option_key, old_names, token, data);
+  return settings::WriteOption(option_key, old_names, token, data);
 }

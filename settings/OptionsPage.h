@@ -22,8 +22,14 @@ class COptionsPage {
 
   // Each opening: loads the members from the store, then shows them.
   virtual void OnInitDialog() = 0;
-  // 应用: writes the page's settings to the store.
-  virtual void OnOK() = 0;
+  // 应用, before anything is written: takes what the user entered and tells
+  // of what is rejected.
+  virtual void OnValidate() {}
+  // 应用: writes the page's settings to the store. Answers the store's
+  // first failure (0 when all were written).
+  virtual long OnOK() = 0;
+  // 应用, once the store holds every page's settings.
+  virtual void OnApplied() {}
   // Esc inside the page: the dialog closes without writing.
   void OnCancel() { cancel_.emit(); }
   sigc::signal<void()>& signal_cancel() { return cancel_; }
@@ -46,10 +52,10 @@ class COptionsPage {
   // Writes a setting, leaving `token` as the key's only value: besides the
   // tokens, any other value the key holds goes too, so that none stays in
   // front of the new token and hides it from the readers.
-  static void WriteSetting(const char* option_key, const std::string& token,
+  static long WriteSetting(const char* option_key, const std::string& token,
                            const std::string& data);
-  static void WriteSetting(const char* option_key, const std::string& token) {
-    WriteSetting(option_key, token, token);
+  static long WriteSetting(const char* option_key, const std::string& token) {
+    return WriteSetting(option_key, token, token);
   }
 
   // Makes a check box of the page leave its mixed state when clicked.

@@ -28,9 +28,10 @@ bool COptionsStartupPage::DoDataExchange(bool save) {
   return true;
 }
 
-void COptionsStartupPage::OnOK() {
+long COptionsStartupPage::OnOK() {
   DoDataExchange(true);
   std::string token = std::to_string(choice_);
-  WriteSetting(key::kStartup, token);
+  long e = WriteSetting(key::kStartup, token);
   DoDataExchange(false);
+  return e;
 }

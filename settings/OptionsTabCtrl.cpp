@@ -1,5 +1,6 @@
 #include "settings/OptionsTabCtrl.h"
 
+#include "platform/Registry.h"
 #include "settings/OptionsConfirmPage.h"
 #include "settings/OptionsGeneralPage.h"
 #include "settings/OptionsNewButtonPage.h"
@@ -32,8 +33,19 @@ void COptionsTabCtrl::CreatePages() {
   for (int i = 0; i < get_n_pages(); ++i) pages_[i]->OnInitDialog();
 }
 
-void COptionsTabCtrl::ApplyPages() {
-  for (int i = 0; i < get_n_pages(); ++i) pages_[i]->OnOK();
+long COptionsTabCtrl::ApplyPages() {
+  // Whatever is told of the entered values is told before the store is
+  // locked for writing.
+  for (int i = 0; i < get_n_pages(); ++i) pages_[i]->OnValidate();
+  if (!platform::HasStore()) return platform::reg::kInvalidHandle;
+  platform::Registry::Transaction tx(platform::Store());
+  if (!tx.ok()) return tx.status();
+  for (int i = 0; i < get_n_pages(); ++i) {
+    if (long e = pages_[i]->OnOK()) return e;
+  }
+  if (long e = tx.Commit()) return e;
+  for (int i = 0; i < get_n_pages(); ++i) pages_[i]->OnApplied();
+  return 0;
 }
 
 void COptionsTabCtrl::OnSwitchPage(Gtk::Widget*, guint index) {

@@ -25,8 +25,10 @@ class COptionsTabCtrl : public Gtk::Notebook {
   // Each opening: makes the first page current and loads every page from
   // the store, in tab order.
   void CreatePages();
-  // Writes every page that has a tab, in tab order.
-  void ApplyPages();
+  // Writes every page that has a tab, in tab order, as one change: either
+  // the store holds them all or it is as it was. Answers the store's first
+  // failure (0 when written).
+  long ApplyPages();
 
   int current_index() const { return current_; }
   COptionsPage& page(int index) { return *pages_[index]; }

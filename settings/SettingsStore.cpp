@@ -27,19 +27,20 @@ Option Read(Registry& reg, const std::string& option_key) {
   return option;
 }
 
-void Write(Registry& reg, const std::string& option_key, const std::vector<std::string>& old_names,
+long Write(Registry& reg, const std::string& option_key, const std::vector<std::string>& old_names,
            const std::string& name, const std::string& data) {
   // One transaction: a failure or a crash halfway leaves the old token in
   // place instead of an empty key.
   Registry::Transaction tx(reg);
-  if (!tx.ok()) return;
+  if (!tx.ok()) return tx.status();
   Key key;
-  if (reg.CreateKey(Hive::LocalMachine, PathOf(option_key), &key) != platform::reg::kSuccess) {
-    return;
+  if (long e = reg.CreateKey(Hive::LocalMachine, PathOf(option_key), &key)) return e;
+  for (const auto& old : old_names) {
+    long e = reg.DeleteValue(key, old);
+    if (e != platform::reg::kSuccess && e != platform::reg::kFileNotFound) return e;
   }
-  for (const auto& old : old_names) reg.DeleteValue(key, old);
-  if (reg.SetValue(key, name, data) != platform::reg::kSuccess) return;
-  tx.Commit();
+  if (long e = reg.SetValue(key, name, data)) return e;
+  return tx.Commit();
 }
 
 }  // namespace
@@ -51,10 +52,10 @@ Option ReadOptionData(const std::string& option_key) {
   return Read(platform::Store(), option_key);
 }
 
-void WriteOption(const std::string& option_key, const std::vector<std::string>& old_names,
+long WriteOption(const std::string& option_key, const std::vector<std::string>& old_names,
                  const std::string& name, const std::string& data) {
-  if (!platform::HasStore()) return;
-  Write(platform::Store(), option_key, old_names, name, data);
+  if (!platform::HasStore()) return platform::reg::kInvalidHandle;
+  return Write(platform::Store(), option_key, old_names, name, data);
 }
 
 std::vector<std::string> OldNames(const std::string& option_key) {
@@ -102,11 +103,11 @@ void SeedDefaults(Registry& reg) {
     const char* data;
   };
   static constexpr Default kDefaults[] = {
-      {key::kVisible, "1", "1"},          {key::kClose, "0", "0"},
-      {key::kLimit, "0", "30"},           {key::kBrowserTabs, "0", "0"},
-      {key::kStartup, "2", "2"},          {key::kShowButton, "1", "1"},
-      {key::kOpenUrl, "0", "0"},          {key::kConfirmCloseAll, "1", "1"},
-      {key::kConfirmShutdown, "0", "0"},  {key::kViewAddressBar, "1", "1"},
+      {key::kVisible, "1", "1"},         {key::kClose, "0", "0"},
+      {key::kLimit, "0", "30"},          {key::kBrowserTabs, "0", "0"},
+      {key::kStartup, "2", "2"},         {key::kShowButton, "1", "1"},
+      {key::kOpenUrl, "0", "0"},         {key::kConfirmCloseAll, "1", "1"},
+      {key::kConfirmShutdown, "0", "0"}, {key::kViewAddressBar, "1", "1"},
   };
   for (const Default& d : kDefaults) Write(reg, d.key, OldNames(d.key), d.name, d.data);
 }

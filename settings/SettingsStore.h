@@ -43,9 +43,10 @@ struct Option {
 std::string ReadOption(const std::string& option_key);
 // The token and its data.
 Option ReadOptionData(const std::string& option_key);
-// Deletes the values named in `old_names`, then sets `name` with `data`.
-// Failures are silent.
-void WriteOption(const std::string& option_key, const std::vector<std::string>& old_names,
+// Deletes the values named in `old_names`, then sets `name` with `data`, as
+// one change. Answers the store's first failure (kSuccess when written);
+// after a failure the key holds what it held.
+long WriteOption(const std::string& option_key, const std::vector<std::string>& old_names,
                  const std::string& name, const std::string& data);
 // The tokens each option's writer deletes before it writes.
 std::vector<std::string> OldNames(const std::string& option_key);

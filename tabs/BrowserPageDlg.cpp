@@ -76,6 +76,8 @@ void CBrowserPageDlg::OnTitleChange(const std::string& title) {
   strip_.SetTabCaption(this, title);
   address_ = GetLocationURL();
   if (IsCurrent()) address_report_.emit(address_);
+  platform::WebControl* control = browser_.control();
+  if (control && !control->ShowsOwnPage()) strip_.signal_page_titled().emit(address_, title_);
 }
 
 void CBrowserPageDlg::OnBeforeNavigate(const std::string& address) {
@@ -89,11 +91,16 @@ void CBrowserPageDlg::OnBeforeNavigate(const std::string& address) {
   ++navigation_count_;
 }
 
-void CBrowserPageDlg::OnDocumentComplete(const std::string&) {
+void CBrowserPageDlg::OnDocumentComplete(const std::string& address) {
   if (navigation_count_ > 0) --navigation_count_;
   address_ = GetLocationURL();
   if (IsCurrent()) address_report_.emit(address_);
   strip_.SetTabCaption(this, title_);
+  // The top document, not a frame's nor the control's own page, is a visit.
+  platform::WebControl* control = browser_.control();
+  if (address == address_ && control && !control->ShowsOwnPage()) {
+    strip_.signal_page_visited().emit(address_, title_);
+  }
 }
 
 platform::WebControl* CBrowserPageDlg::OnNewWindow() {

@@ -50,10 +50,11 @@ class CBrowserTabCtrl : public Gtk::Notebook {
 
   // Tab groups (BrowserTabCtrlGroups.cpp): every tab's address saved into a
   // group as items "0", "1", ...; the group replaced by the tabs; the
-  // current tab's address added to a group.
-  void SaveTabsToGroup(const std::string& name);
-  void ReplaceGroupWithTabs(const std::string& name);
-  void AddCurrentTabToGroup(const std::string& name);
+  // current tab's address added to a group. Each answers the store's first
+  // failure (0 when the change was stored).
+  long SaveTabsToGroup(const std::string& name);
+  long ReplaceGroupWithTabs(const std::string& name);
+  long AddCurrentTabToGroup(const std::string& name);
   bool IsCurrentPage(const CBrowserPageDlg* page) const;
 
   // Closes the tab of a page after the current event has returned (a
@@ -95,6 +96,14 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   sigc::signal<void(bool)>& signal_busy_report() { return busy_report_; }
   sigc::signal<void(const std::string&)>& signal_status_text() { return status_text_; }
   sigc::signal<void(int)>& signal_command() { return command_; }
+  // A page of any tab finished loading its top document (address, title),
+  // or named itself later (the engine may tell the title after the load).
+  sigc::signal<void(const std::string&, const std::string&)>& signal_page_visited() {
+    return page_visited_;
+  }
+  sigc::signal<void(const std::string&, const std::string&)>& signal_page_titled() {
+    return page_titled_;
+  }
 
  protected:
   bool on_button_press_event(GdkEventButton* event) override;
@@ -131,4 +140,6 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   sigc::signal<void(bool)> busy_report_;
   sigc::signal<void(const std::string&)> status_text_;
   sigc::signal<void(int)> command_;
+  sigc::signal<void(const std::string&, const std::string&)> page_visited_;
+  sigc::signal<void(const std::string&, const std::string&)> page_titled_;
 };

@@ -38,17 +38,18 @@ std::vector<std::string> TabAddresses(const CBrowserTabCtrl& strip) {
 
 }  // namespace
 
-void CBrowserTabCtrl::SaveTabsToGroup(const std::string& name) {
+long CBrowserTabCtrl::SaveTabsToGroup(const std::string& name) {
   WaitCursor wait(*this);
-  groups::SaveTabsToGroup(name, TabAddresses(*this));
+  return groups::SaveTabsToGroup(name, TabAddresses(*this));
 }
 
-void CBrowserTabCtrl::ReplaceGroupWithTabs(const std::string& name) {
+long CBrowserTabCtrl::ReplaceGroupWithTabs(const std::string& name) {
   WaitCursor wait(*this);
-  groups::ReplaceGroupWithTabs(name, TabAddresses(*this));
+  return groups::ReplaceGroupWithTabs(name, TabAddresses(*this));
 }
 
-void CBrowserTabCtrl::AddCurrentTabToGroup(const std::string& name) {
+long CBrowserTabCtrl::AddCurrentTabToGroup(const std::string& name) {
   WaitCursor wait(*this);
-  if (CBrowserPageDlg* page = current_page()) groups::AddTabToGroup(name, page->GetLocationURL());
+  CBrowserPageDlg* page = current_page();
+  return page ? groups::AddTabToGroup(name, page->GetLocationURL()) : 0;
 }

@@ -20,7 +20,9 @@ constexpr int kPeriodUs = 100'000;  // a turn takes 0.8 s
 struct Rgb {
   uint8_t r, g, b;
 };
-constexpr Rgb kBackground{240, 240, 240};
+// The window background of the desktop's default theme, so the clip shows no
+// square of its own there.
+constexpr Rgb kBackground{246, 245, 244};
 // The head, then its tail, then the resting dots.
 constexpr Rgb kShades[] = {{20, 80, 180}, {70, 120, 200}, {130, 160, 210}, {200, 205, 215}};
 

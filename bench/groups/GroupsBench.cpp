@@ -14,8 +14,16 @@
 //       "GENERAL\CLOSE" = "0") against the same 470 AddTab calls, with the
 //       scripted web control, up to the window drawn. Target: at most 1.1x.
 //       Needs a display; left out without one.
+//   (e) The import command on a file of 1,000,000 lines, through the group
+//       tree with its file dialog answered: the wall time from the dialog's
+//       Open to the group in the tree, and the longest the window's main
+//       loop went without running (a 1 ms heartbeat's longest gap).
+//       Target: no gap over 50 ms. Beside it, what the same reading,
+//       decoding and store write take on the window's thread, which is how
+//       long the window stood still when the import ran there. Needs a
+//       display.
 //
-// Usage: bench_groups [--repeats N] [--only store|files|open]
+// Usage: bench_groups [--repeats N] [--only store|files|open|import]
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -34,15 +42,17 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/common/BenchSupport.h"
 #include "bench/tabs/TabBench.h"
 #include "groups/GroupFile.h"
 #include "groups/GroupStore.h"
+#include "groups/OneView.h"
+#include "platform/Modal.h"
 #include "platform/Registry.h"
 #include "platform/webcontrol/WebControl.h"
 #include "settings/SettingsStore.h"
 #include "tabs/BrowserTabCtrl.h"
 #include "tests/fakes/FakeWebControl.h"
-#include "bench/common/BenchSupport.h"
 
 using groups::GroupItem;
 using Clock = std::chrono::steady_clock;
@@ -66,6 +76,11 @@ double Seconds(Clock::time_point a, Clock::time_point b) {
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "bench_groups: %s\n", what.c_str());
   std::exit(1);
+}
+
+// A store change that must have happened for the figures to mean anything.
+void Check(long error, const char* what) {
+  if (error != 0) Fail(std::string(what) + " failed with store error " + std::to_string(error));
 }
 
 struct Series {
@@ -329,7 +344,7 @@ double StoreSave(const std::vector<std::string>& tabs) {
   Install(dir.File());
   auto t0 = Clock::now();
   for (int k = 0; k < kSavesPerRun; ++k)
-    groups::SaveTabsToGroup("Group " + std::to_string(k), tabs);
+    Check(groups::SaveTabsToGroup("Group " + std::to_string(k), tabs), "SaveTabsToGroup");
   auto t1 = Clock::now();
   if (groups::ReadGroupItems("Group 7").size() != tabs.size()) Fail("the store saved other items");
   platform::InstallStore(nullptr);
@@ -361,7 +376,7 @@ void MakeManyGroups(const std::string& file) {
     for (int g = 0; g < kGroups; ++g) {
       char name[32];
       std::snprintf(name, sizeof name, "Group %05d", g);
-      groups::WriteGroupItem(name, "0", "https://www.example.test/");
+      Check(groups::WriteGroupItem(name, "0", "https://www.example.test/"), "WriteGroupItem");
     }
     if (tx.Commit()) Fail("cannot commit the groups");
   }
@@ -486,11 +501,12 @@ void FileRun(const std::vector<GroupItem>& items, FileFigures* f, bool codec_fir
   // file; the file read and its items written into a new group.
   MakeStore(dir.File());
   Install(dir.File());
-  groups::WriteGroupItems("News", items);
+  Check(groups::WriteGroupItems("News", items), "WriteGroupItems");
   auto t0 = Clock::now();
   WriteFile(path, groups::EncodeGroupFile("News.tbg", groups::ReadGroupItems("News")));
   auto t1 = Clock::now();
-  groups::WriteGroupItems("Imported", groups::DecodeGroupFile(ReadFile(path)).items);
+  Check(groups::WriteGroupItems("Imported", groups::DecodeGroupFile(ReadFile(path)).items),
+        "WriteGroupItems");
   auto t2 = Clock::now();
   if (groups::ReadGroupItems("Imported").size() != items.size()) Fail("the import lost items");
   platform::InstallStore(nullptr);
@@ -558,7 +574,7 @@ void OpenBench(int repeats, OpenFigures* f) {
   Install(dir.File());
   settings::WriteOption(settings::key::kClose, settings::OldNames(settings::key::kClose), "0", "0");
   const std::vector<std::string> tabs = TabAddresses(0);
-  groups::ReplaceGroupWithTabs("Big", tabs);
+  Check(groups::ReplaceGroupWithTabs("Big", tabs), "ReplaceGroupWithTabs");
   platform::SetWebControlFactory(test::FakeWebControl::Make);
 
   auto group = [&] {
@@ -604,6 +620,112 @@ void OpenBench(int repeats, OpenFigures* f) {
   platform::InstallStore(nullptr);
 }
 
+// ---------------------------------------------------------------------------
+// (e) Importing a file of a million lines.
+
+constexpr int kImportLines = 1000000;
+constexpr double kStallTarget = 0.050;
+
+struct ImportFigures {
+  Series wall, stall, on_window_thread;
+  size_t bytes = 0;
+};
+
+void MakeMillionLineFile(const std::string& path, size_t* bytes) {
+  std::vector<GroupItem> items;
+  items.reserve(kImportLines);
+  for (int i = 0; i < kImportLines; ++i) {
+    items.push_back({"网页 " + std::to_string(i), "https://news.example" + std::to_string(i % 53) +
+                                                      ".test/2024/world/" + std::to_string(i) +
+                                                      ".html"});
+  }
+  const std::string file = groups::EncodeGroupFile("Million.tbg", items);
+  *bytes = file.size();
+  WriteFile(path, file);
+}
+
+// Longest time between two runs of a 1 ms timeout of the main loop, while
+// `measuring` is set.
+class Heartbeat {
+ public:
+  Heartbeat() {
+    beat_ = Glib::signal_timeout().connect(
+        [this] {
+          auto now = Clock::now();
+          if (measuring) longest_ = std::max(longest_, Seconds(last_, now));
+          last_ = now;
+          return true;
+        },
+        1);
+  }
+  ~Heartbeat() { beat_.disconnect(); }
+  void Start() {
+    last_ = Clock::now();
+    longest_ = 0;
+    measuring = true;
+  }
+  double Stop() {
+    measuring = false;
+    return std::max(longest_, Seconds(last_, Clock::now()));
+  }
+  bool measuring = false;
+
+ private:
+  sigc::connection beat_;
+  Clock::time_point last_;
+  double longest_ = 0;
+};
+
+void ImportRun(const std::string& file, ImportFigures* f) {
+  bench::TempDir dir("groups-import");
+  MakeStore(dir.File());
+  Install(dir.File());
+  Gtk::Window window;
+  COneView pane;
+  window.add(pane);
+  window.show_all();
+  pane.OnInitialUpdate();
+  while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
+
+  Heartbeat heartbeat;
+  Clock::time_point t0;
+  platform::ModalResponder previous = platform::SetModalResponder([&](Gtk::Dialog& d) {
+    if (auto* chooser = dynamic_cast<Gtk::FileChooserDialog*>(&d)) {
+      chooser->set_filename(file);
+      while (chooser->get_filename() != file) Gtk::Main::iteration(false);
+      Gtk::Button* open = platform::FindButton(*chooser, "打开");
+      if (!open) Fail("the open dialog has no 打开 button");
+      t0 = Clock::now();
+      heartbeat.Start();
+      open->clicked();
+    } else if (auto* box = dynamic_cast<Gtk::MessageDialog*>(&d)) {
+      Fail("the import said: " + box->property_text().get_value());
+    }
+    // The progress dialog runs until the import has ended.
+  });
+  pane.ImportGroupFile();
+  const auto t1 = Clock::now();
+  f->stall.v.push_back(heartbeat.Stop());
+  f->wall.v.push_back(Seconds(t0, t1));
+  platform::SetModalResponder(previous);
+  if (pane.GroupNames() != std::vector<std::string>{"Million"}) Fail("the import made no group");
+  if (groups::ReadGroupItems("Million").size() != kImportLines) Fail("the import lost items");
+
+  // The same work on the window's thread, into a group of another name.
+  const auto t2 = Clock::now();
+  Check(groups::WriteGroupItems("Again", groups::DecodeGroupFile(ReadFile(file)).items),
+        "WriteGroupItems");
+  f->on_window_thread.v.push_back(Seconds(t2, Clock::now()));
+  platform::InstallStore(nullptr);
+}
+
+void ImportBench(int repeats, ImportFigures* f) {
+  bench::TempDir dir("groups-file");
+  const std::string file = dir.File("Million.tbg");
+  MakeMillionLineFile(file, &f->bytes);
+  for (int r = 0; r < repeats; ++r) ImportRun(file, f);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -615,7 +737,7 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
       only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--repeats N] [--only store|files|open]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--repeats N] [--only store|files|open|import]\n", argv[0]);
       return 2;
     }
   }
@@ -671,13 +793,29 @@ int main(int argc, char** argv) {
     PrintPlain("import with WriteGroupItems", f.import_command);
   }
 
-  // (d)
-  if (!part("open")) return 0;
+  if (!part("open") && !part("import")) return 0;
   if (!gtk_init_check(&argc, &argv)) {
-    std::printf("(d) left out: no display (run under xvfb-run)\n");
+    std::printf("(d) and (e) left out: no display (run under xvfb-run)\n");
     return 0;
   }
   Gtk::Main::init_gtkmm_internals();
+
+  // (e)
+  if (part("import")) {
+    ImportFigures fi;
+    const int import_repeats = std::min(repeats, 3);
+    ImportBench(import_repeats, &fi);
+    std::printf("(e) importing %d lines (%zu bytes) through the group tree, %d runs\n",
+                kImportLines, fi.bytes, import_repeats);
+    PrintPlain("wall time, Open to the tree", fi.wall);
+    std::printf("  %-30s %9.3f ms (%.3f..%.3f)   %s\n", "longest main-loop stall",
+                fi.stall.Median() * 1e3, fi.stall.Min() * 1e3, fi.stall.Max() * 1e3,
+                fi.stall.Max() <= kStallTarget ? "within target (50 ms)" : "ABOVE TARGET (50 ms)");
+    PrintPlain("the same on the window's thread", fi.on_window_thread);
+  }
+
+  // (d)
+  if (!part("open")) return 0;
   OpenFigures f;
   // The strip's own time varies much from run to run: more of them.
   const int open_repeats = std::max(repeats, 9);

@@ -11,6 +11,7 @@ FindBar::FindBar(WebKitWebView* view)
   set_border_width(3);
   status_.set_name("find-status");
   entry_.set_width_chars(24);
+  entry_.get_accessible()->set_name("查找");
   pack_start(caption_, Gtk::PACK_SHRINK);
   pack_start(entry_, Gtk::PACK_SHRINK);
   pack_start(previous_, Gtk::PACK_SHRINK);

@@ -31,6 +31,9 @@ InternetOptionsDialog::InternetOptionsDialog(Gtk::Window* parent, const std::str
   set_default_size(460, -1);
 
   home_.set_name("home-page");
+  // The captions beside the fields name them for assistive technology.
+  home_.get_accessible()->set_name("主页地址");
+  search_.get_accessible()->set_name("搜索页");
   home_.set_hexpand(true);
   search_.set_name("search-page");
   home_grid_.set_row_spacing(6);

@@ -1,5 +1,7 @@
 #include "platform/webcontrol/PageProperties.h"
 
+#include <algorithm>
+
 #include "platform/webcontrol/ErrorPage.h"
 
 namespace platform {
@@ -16,7 +18,6 @@ std::string Owned(gchar* text) {
 PageProperties::PageProperties(Gtk::Window* parent, const Facts& facts)
     : Gtk::Dialog("属性", true) {
   if (parent) set_transient_for(*parent);
-  set_default_size(460, -1);
   grid_.set_row_spacing(6);
   grid_.set_column_spacing(12);
   grid_.set_border_width(12);
@@ -25,10 +26,33 @@ PageProperties::PageProperties(Gtk::Window* parent, const Facts& facts)
   AddRow(2, "类型：", facts.mime.empty() ? "未知" : facts.mime, "property-type");
   AddRow(3, "大小：", SizeText(facts.size), "property-size");
   AddRow(4, "连接：", facts.security, "property-security");
-  get_content_area()->pack_start(grid_, Gtk::PACK_EXPAND_WIDGET);
+  // The values wrap at the width of the dialog; only the height can grow
+  // past the screen, and then the values scroll.
+  scroll_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroll_.set_propagate_natural_height(true);
+  scroll_.add(grid_);
+  get_content_area()->pack_start(scroll_, Gtk::PACK_EXPAND_WIDGET);
   add_button("确定", Gtk::RESPONSE_OK);
   set_default_response(Gtk::RESPONSE_OK);
+  FitWorkArea(parent);
   show_all_children();
+}
+
+void PageProperties::FitWorkArea(Gtk::Window* parent) {
+  Glib::RefPtr<Gdk::Display> display = Gdk::Display::get_default();
+  if (!display) return;
+  Glib::RefPtr<Gdk::Monitor> monitor;
+  if (parent && parent->get_window())
+    monitor = display->get_monitor_at_window(parent->get_window());
+  if (!monitor) monitor = display->get_primary_monitor();
+  if (!monitor && display->get_n_monitors() > 0) monitor = display->get_monitor(0);
+  if (!monitor) return;
+  Gdk::Rectangle area;
+  monitor->get_workarea(area);
+  // Room for the title bar, the button row and a margin above and below.
+  constexpr int kChrome = 160;
+  scroll_.set_max_content_height(std::max(120, area.get_height() - kChrome));
+  set_default_size(std::min(520, std::max(320, area.get_width() - 48)), -1);
 }
 
 void PageProperties::AddRow(int row, const char* caption, const std::string& value,
@@ -39,9 +63,13 @@ void PageProperties::AddRow(int row, const char* caption, const std::string& val
   auto* right = Gtk::manage(new Gtk::Label(value));
   right->set_name(name);
   right->set_xalign(0);
+  right->set_hexpand(true);
   right->set_line_wrap(true);
   right->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   right->set_selectable(true);
+  // A wrapping label asks for its height at its narrowest width; a floor on
+  // that width keeps a long address from making the dialog screens tall.
+  right->set_width_chars(36);
   right->set_max_width_chars(60);
   grid_.attach(*left, 0, row);
   grid_.attach(*right, 1, row);

@@ -55,6 +55,9 @@ class WebControl {
   virtual std::string LocationURL() const = 0;
   // True while the control is loading.
   virtual bool Busy() const = 0;
+  // True while the page shown is one of the control's own (an error or a
+  // warning page) standing in for LocationURL().
+  virtual bool ShowsOwnPage() const { return false; }
   // One of the olecmd commands.
   virtual void ExecWB(int command) = 0;
   // One of the doccmd commands; does nothing without a document.

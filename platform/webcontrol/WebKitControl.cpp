@@ -615,6 +615,9 @@ void WebKitControl::OnUri(GObject*, GParamSpec*, gpointer self) {
 void WebKitControl::OnProgress(GObject*, GParamSpec*, gpointer self) {
   auto* c = static_cast<WebKitControl*>(self);
   double progress = webkit_web_view_get_estimated_load_progress(c->view_);
+  // After a stop the engine still reports its estimate as complete; a load
+  // that has ended shows an empty bar, as its finish does.
+  if (progress >= 1.0 && !c->loading_) progress = 0;
   c->signal_progress_change().emit(std::lround(progress * kProgressMax), kProgressMax);
 }
 
@@ -624,6 +627,8 @@ void WebKitControl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
   switch (event) {
     case WEBKIT_LOAD_STARTED:
       c->load_failed_ = false;
+      c->became_download_ = false;
+      c->loading_ = true;
       if (!c->own_page_loading_) {
         // A navigation of the user's: the warning or crash page it replaces
         // is moot.
@@ -637,6 +642,7 @@ void WebKitControl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
       break;
     case WEBKIT_LOAD_COMMITTED:
       c->has_document_ = true;
+      c->committed_location_ = c->location_;
       c->own_page_ = c->own_page_loading_;
       c->own_page_loading_ = false;
       if (!c->own_page_) {
@@ -654,6 +660,7 @@ void WebKitControl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
       break;
     case WEBKIT_LOAD_FINISHED: {
       bool failed = c->load_failed_;
+      c->loading_ = false;
       c->signal_status_text_change().emit("完成");
       // A page without a title is named by its address, so its tab is
       // never left without a caption.
@@ -661,6 +668,13 @@ void WebKitControl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
         c->signal_title_change().emit(c->LocationURL());
       }
       if (!failed) c->signal_document_complete().emit(uri.empty() ? c->location_ : uri);
+      if (c->became_download_ && c->has_document_) {
+        // The page the download started from is still the one shown, and
+        // complete: its address goes back to the address boxes.
+        c->became_download_ = false;
+        c->location_ = c->committed_location_;
+        c->signal_document_complete().emit(c->location_);
+      }
       c->signal_progress_change().emit(0, kProgressMax);
       break;
     }
@@ -671,6 +685,11 @@ gboolean WebKitControl::OnLoadFailed(WebKitWebView*, WebKitLoadEvent event, gcha
                                      GError* error, gpointer self) {
   auto* c = static_cast<WebKitControl*>(self);
   c->load_failed_ = true;
+  if (g_error_matches(error, WEBKIT_POLICY_ERROR,
+                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) &&
+      event == WEBKIT_LOAD_STARTED) {
+    c->became_download_ = true;
+  }
   // A stop, or a response turned into a download: nothing to show.
   if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
       g_error_matches(error, WEBKIT_POLICY_ERROR,

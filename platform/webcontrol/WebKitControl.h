@@ -44,6 +44,7 @@ class WebKitControl : public WebControl {
   bool HasDocument() const override { return has_document_; }
   std::string LocationURL() const override { return location_; }
   bool Busy() const override;
+  bool ShowsOwnPage() const override { return own_page_; }
   void ExecWB(int command) override;
   void ExecDocumentCommand(int command) override;
   void RunScript(const std::string& script, ScriptDone done) override;
@@ -145,6 +146,12 @@ class WebKitControl : public WebControl {
   std::string link_;  // the link under the pointer
   bool has_document_ = false;
   bool load_failed_ = false;
+  // The address of the document last committed, and whether the load under
+  // way turned into a download, which leaves that document shown.
+  std::string committed_location_;
+  bool became_download_ = false;
+  // Between the start of a load and its finish.
+  bool loading_ = false;
   // One of the control's own pages is (being) shown in place of location_.
   bool own_page_ = false;
   bool own_page_loading_ = false;

@@ -47,6 +47,7 @@ class FakeWebControl : public platform::WebControl {
   bool HasDocument() const override { return !location.empty(); }
   std::string LocationURL() const override { return location; }
   bool Busy() const override { return busy; }
+  bool ShowsOwnPage() const override { return own_page; }
   void ExecWB(int command) override { calls.push_back("ExecWB " + std::to_string(command)); }
   void ExecDocumentCommand(int command) override {
     calls.push_back("Document " + std::to_string(command));
@@ -80,6 +81,7 @@ class FakeWebControl : public platform::WebControl {
   std::string location;
   std::string home = "about:blank";
   bool busy = false;
+  bool own_page = false;  // an error page of the control's own is shown
   FakeWebControl* opener = nullptr;
   // What RunScript answers, and the scripts it was given.
   ScriptResult script_result;

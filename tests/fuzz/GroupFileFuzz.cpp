@@ -1,8 +1,9 @@
 // The group file reader on any bytes, and the writer and reader together.
 //
 // Any bytes: DecodeGroupFile never fails, gives only items with a page name,
-// UTF-8 text without a zero byte or a line break, and no more items and
-// skipped lines than the file has lines after its header.
+// UTF-8 text without a zero byte or a line break and no script address, and
+// no more items and skipped lines than the file has lines after its header;
+// fed in two pieces, the bytes read the same.
 //
 // Round trips: items read from a file, written again and read back, are the
 // same items with one blank more at the end of each page name (the blank
@@ -11,7 +12,8 @@
 // zero byte (the format has no way to carry them); their text is compared
 // after its own trip through the charset (UTF-8 to GBK and back), which
 // changes what has no form in it (invalid UTF-8, a few private-use
-// characters).
+// characters). Items with a script address are written but not read back:
+// each counts as a skipped line.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <glib.h>
 
@@ -51,16 +53,20 @@ void RequireRoundTrip(const std::string& header, const std::vector<GroupItem>& i
   auto expect = [exact](const std::string& text) { return exact ? text : ThroughCharset(text); };
   const groups::DecodedGroupFile back =
       groups::DecodeGroupFile(groups::EncodeGroupFile(header, items));
-  Require(back.skipped_lines == 0, "a written file has a line that is no item");
-  size_t n = 0;
+  size_t n = 0, scripts = 0;
   for (const GroupItem& item : items) {
     if (item.name.empty()) continue;
+    if (groups::IsScriptAddress(expect(item.address))) {
+      ++scripts;
+      continue;
+    }
     Require(n < back.items.size(), "a written item is missing");
     Require(back.items[n].name == expect(item.name) + " ", "a page name changed");
     Require(back.items[n].address == expect(item.address), "an address changed");
     ++n;
   }
   Require(n == back.items.size(), "more items read than written");
+  Require(back.skipped_lines == scripts, "a written file has a line that is no item");
 }
 
 }  // namespace
@@ -77,7 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(!item.name.empty(), "an item without a page name");
     Require(CleanText(item.name) && CleanText(item.address),
             "a zero byte, line break or bad UTF-8");
+    Require(!groups::IsScriptAddress(item.address), "a script address read");
   }
+  groups::GroupFileDecoder pieces;
+  pieces.Feed(bytes.substr(0, size / 3));
+  pieces.Feed(bytes.substr(size / 3));
+  const groups::DecodedGroupFile fed = pieces.Finish();
+  Require(fed.items == file.items && fed.skipped_lines == file.skipped_lines,
+          "bytes fed in two pieces read otherwise");
   RequireRoundTrip("fuzz.tbg", file.items, true);
 
   // The bytes as a header name and items.

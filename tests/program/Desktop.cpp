@@ -19,6 +19,11 @@
 #include <set>
 #include <thread>
 
+// Last: the X headers define macros (None, Status) that other headers use
+// as names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 extern char** environ;
 
 namespace test {
@@ -791,10 +796,13 @@ bool Desktop::GroupTreeShowing() const {
 }
 
 bool Desktop::PressMenuItem(const std::vector<std::string>& path) const {
-  auto item_named = [](const std::string& caption) {
-    return [caption](const Accessible& a) {
+  // An item below `menu` (not the menu itself: a submenu may carry the
+  // caption of one of its items).
+  auto item_named = [](const std::string& caption, const Accessible& menu) {
+    return [caption, menu](const Accessible& a) {
       AtspiRole role = a.role();
-      return (role == ATSPI_ROLE_MENU || role == ATSPI_ROLE_MENU_ITEM ||
+      return a.get() != menu.get() &&
+             (role == ATSPI_ROLE_MENU || role == ATSPI_ROLE_MENU_ITEM ||
               role == ATSPI_ROLE_CHECK_MENU_ITEM || role == ATSPI_ROLE_RADIO_MENU_ITEM) &&
              a.name() == caption;
     };
@@ -804,10 +812,10 @@ bool Desktop::PressMenuItem(const std::vector<std::string>& path) const {
   Accessible at = Window().Find(ATSPI_ROLE_MENU_BAR);
   for (size_t i = 0; i < path.size(); ++i) {
     if (!at) return false;
-    Accessible next = at.Find(item_named(path[i]));
+    Accessible next = at.Find(item_named(path[i], at));
     if (i + 1 < path.size() && next.DoAction()) {
       Accessible inner = next;
-      WaitUntil([&] { return inner.Find(item_named(path[i + 1])).showing(); }, 5000);
+      WaitUntil([&] { return inner.Find(item_named(path[i + 1], inner)).showing(); }, 5000);
     }
     at = next;
   }
@@ -831,6 +839,36 @@ bool Desktop::PressTab(int index) const {
   g_clear_error(&err);
   g_object_unref(selection);
   return done;
+}
+
+Accessible Desktop::TopLevel(const std::string& name) const {
+  Accessible main = Window();
+  for (Accessible& top : App().children()) {
+    if (!top.showing() || (main && top.get() == main.get())) continue;
+    if (top.role() == ATSPI_ROLE_FRAME && top.name().rfind("Vextramo - ", 0) == 0) continue;
+    if (name.empty() || top.name() == name) return top;
+  }
+  return {};
+}
+
+bool Desktop::Click(const Accessible& node, unsigned button) {
+  if (!node) return false;
+  AtspiComponent* component = atspi_accessible_get_component_iface(node.get());
+  if (!component) return false;
+  GError* err = nullptr;
+  AtspiRect* box = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &err);
+  g_object_unref(component);
+  g_clear_error(&err);
+  if (!box) return false;
+  const int x = box->x + box->width / 2, y = box->y + box->height / 2;
+  g_free(box);
+  static Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(display, button, True, CurrentTime);
+  XTestFakeButtonEvent(display, button, False, 30);
+  XFlush(display);
+  return true;
 }
 
 std::string Desktop::Outline() const {

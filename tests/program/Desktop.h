@@ -142,6 +142,13 @@ class Desktop {
   // Chooses the tab at `index`, as clicking its caption does.
   bool PressTab(int index) const;
 
+  // A window of the program other than the main window, showing, whose name
+  // is `name`; any such window when `name` is empty.
+  Accessible TopLevel(const std::string& name = "") const;
+  // Clicks the middle of a node on the screen with mouse button `button`,
+  // as the user's pointer would.
+  static bool Click(const Accessible& node, unsigned button = 1);
+
   // The outline of the main window (or the application when it has none).
   std::string Outline() const;
 

@@ -1,9 +1,11 @@
 #include "favorites/Favorites.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -25,7 +27,9 @@ std::string Read(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string Shortcut(const std::string& address) { return "[InternetShortcut]\r\nURL=" + address + "\r\n"; }
+std::string Shortcut(const std::string& address) {
+  return "[InternetShortcut]\r\nURL=" + address + "\r\n";
+}
 
 TEST(FavoritesTest, TheAddressIsTheFirstLineFromTheFirstHttp) {
   struct Case {
@@ -122,7 +126,7 @@ TEST_F(FavoritesFolderTest, TheMenuFollowsTheFolderListing) {
     size_t children;
   };
   const Row rows[] = {
-      {false, "Alpha", 31024, true, 0},  {false, "Beta", 31025, true, 0},
+      {false, "Alpha", 31024, true, 0},    {false, "Beta", 31025, true, 0},
       {false, "desktop", 31026, false, 0}, {true, "Empty", 0, true, 0},
       {true, "Links", 0, true, 2},         {false, "NoFeed", 31028, true, 0},
   };
@@ -181,14 +185,18 @@ TEST(FavoritesChangeTest, ChangesNeverReplaceOrLeaveTheFolder) {
   const std::string root = dir.path();
   std::string error, made;
 
-  EXPECT_EQ(favorites::WriteLink(root, "News", "http://n.test/?a=1&b=2", false, &error), Outcome::kDone);
+  EXPECT_EQ(favorites::WriteLink(root, "News", "http://n.test/?a=1&b=2", false, &error),
+            Outcome::kDone);
   EXPECT_EQ(Read(root + "/News.url"), "[InternetShortcut]\r\nURL=http://n.test/?a=1&b=2\r\n");
-  EXPECT_EQ(favorites::WriteLink(root, "News", "http://other.test/", false, &error), Outcome::kExists);
+  EXPECT_EQ(favorites::WriteLink(root, "News", "http://other.test/", false, &error),
+            Outcome::kExists);
   EXPECT_EQ(Read(root + "/News.url"), Shortcut("http://n.test/?a=1&b=2"));
   EXPECT_EQ(favorites::WriteLink(root, "News", "http://other.test/", true, &error), Outcome::kDone);
   EXPECT_EQ(Read(root + "/News.url"), Shortcut("http://other.test/"));
   for (const char* bad : {"../escape", "..", "a/b", ""}) {
-    EXPECT_EQ(favorites::WriteLink(root, bad, "http://x.test/", true, &error), Outcome::kInvalidName) << bad;
+    EXPECT_EQ(favorites::WriteLink(root, bad, "http://x.test/", true, &error),
+              Outcome::kInvalidName)
+        << bad;
     EXPECT_EQ(favorites::MakeFolder(root, bad, &made, &error), Outcome::kInvalidName) << bad;
     EXPECT_EQ(favorites::Rename(root + "/News.url", bad, &error), Outcome::kInvalidName) << bad;
   }
@@ -199,7 +207,8 @@ TEST(FavoritesChangeTest, ChangesNeverReplaceOrLeaveTheFolder) {
   EXPECT_EQ(favorites::MakeFolder(root, "Work", &made, &error), Outcome::kExists);
   // A folder of the link's name is never replaced.
   fs::create_directory(root + "/Work.url");
-  EXPECT_EQ(favorites::WriteLink(root, "Work.url", "http://x.test/", true, &error), Outcome::kExists);
+  EXPECT_EQ(favorites::WriteLink(root, "Work.url", "http://x.test/", true, &error),
+            Outcome::kExists);
   EXPECT_TRUE(fs::is_directory(root + "/Work.url"));
 
   ASSERT_EQ(favorites::WriteLink(root, "Old", "http://old.test/", false, &error), Outcome::kDone);
@@ -220,6 +229,28 @@ TEST(FavoritesChangeTest, ChangesNeverReplaceOrLeaveTheFolder) {
   EXPECT_EQ(favorites::Remove(root + "/Work", &error), Outcome::kDone);
   EXPECT_FALSE(fs::exists(root + "/Work"));
   EXPECT_TRUE(fs::exists(root + "/Older.url"));
+}
+
+// A change the file system refuses says what was not done and why, in the
+// system's words.
+TEST(FavoritesChangeTest, ARefusedChangeNamesWhatWasNotDoneAndWhy) {
+  test::TempDir dir;
+  const std::string root = dir.path();
+  std::string error, made;
+  // A file stands where a folder is needed.
+  ASSERT_EQ(favorites::WriteLink(root, "Plain", "http://p.test/", false, &error), Outcome::kDone);
+  const std::string file = root + "/Plain.url";
+  const std::string told =
+      "对“x”的更改没有完成。\n原因：" + std::string(g_strerror(ENOTDIR)) + "。";
+  EXPECT_EQ(favorites::MakeFolder(file, "x", &made, &error), Outcome::kFailed);
+  EXPECT_EQ(favorites::OutcomeText(Outcome::kFailed, "x", error), told);
+  EXPECT_EQ(favorites::WriteLink(file, "x", "http://x.test/", false, &error), Outcome::kFailed);
+  EXPECT_FALSE(error.empty());
+  // Into a folder that is not there.
+  EXPECT_EQ(favorites::Move(file, root + "/gone", &error), Outcome::kFailed);
+  EXPECT_EQ(favorites::OutcomeText(Outcome::kFailed, "Plain", error),
+            "对“Plain”的更改没有完成。\n原因：" + std::string(g_strerror(ENOENT)) + "。");
+  EXPECT_EQ(Read(file), Shortcut("http://p.test/"));
 }
 
 }  // namespace

@@ -85,8 +85,9 @@ class GroupCrashTest : public ::testing::Test {
 
   // Kills a child that runs `change(round)` for round 0, 1, 2, ... kKills
   // times, each time at a random moment once it has made one change; after
-  // each kill checks the file and calls `check` on it.
-  void KillRepeatedly(const std::function<void(int round)>& change,
+  // each kill checks the file and calls `check` on it. A change answers the
+  // store's error code; a child whose change fails ends with status 4.
+  void KillRepeatedly(const std::function<long(int round)>& change,
                       const std::function<void()>& check) {
     std::random_device device;
     const unsigned seed = device();
@@ -104,7 +105,7 @@ class GroupCrashTest : public ::testing::Test {
         if (!store) _exit(2);
         platform::InstallStore(std::move(store));
         for (int round = 0;; ++round) {
-          change(round);
+          if (change(round) != 0) _exit(4);
           const char done = 1;
           if (write(fds[1], &done, 1) != 1) _exit(3);
         }
@@ -140,9 +141,11 @@ class GroupCrashTest : public ::testing::Test {
 TEST_F(GroupCrashTest, ReplacingAGroupByTheOpenTabsIsWholeOrNotAtAll) {
   const std::vector<std::string> old_tabs = Addresses("old");
   const std::vector<std::string> new_tabs = Addresses("new");
-  WithStore([&] { groups::ReplaceGroupWithTabs("Big", old_tabs); });
+  WithStore([&] { ASSERT_EQ(groups::ReplaceGroupWithTabs("Big", old_tabs), 0); });
   KillRepeatedly(
-      [&](int round) { groups::ReplaceGroupWithTabs("Big", round % 2 ? old_tabs : new_tabs); },
+      [&](int round) {
+        return groups::ReplaceGroupWithTabs("Big", round % 2 ? old_tabs : new_tabs);
+      },
       [&] {
         EXPECT_EQ(groups::ListGroups(), Names{"Big"});
         Items items = groups::ReadGroupItems("Big");
@@ -153,11 +156,11 @@ TEST_F(GroupCrashTest, ReplacingAGroupByTheOpenTabsIsWholeOrNotAtAll) {
 
 TEST_F(GroupCrashTest, ARenameIsWholeOrNotAtAll) {
   const Items items = AsTabs(Addresses("renamed"));
-  WithStore([&] { groups::WriteGroupItems("First", items); });
+  WithStore([&] { ASSERT_EQ(groups::WriteGroupItems("First", items), 0); });
   KillRepeatedly(
       [&](int) {
         const bool first = groups::GroupExists("First");
-        groups::RenameGroup(first ? "First" : "Second", first ? "Second" : "First");
+        return groups::RenameGroup(first ? "First" : "Second", first ? "Second" : "First");
       },
       [&] {
         Names names = groups::ListGroups();
@@ -178,7 +181,7 @@ TEST_F(GroupCrashTest, AnImportIsWholeOrNotAtAll) {
     }
     return items;
   };
-  KillRepeatedly([&](int round) { groups::WriteGroupItems("Imported", round_items(round)); },
+  KillRepeatedly([&](int round) { return groups::WriteGroupItems("Imported", round_items(round)); },
                  [&] {
                    Items items = groups::ReadGroupItems("Imported");
                    ASSERT_EQ(items.size(), static_cast<size_t>(kItems));

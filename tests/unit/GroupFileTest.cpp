@@ -1,5 +1,9 @@
 #include "groups/GroupFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "groups/GroupFileReader.h"
 #include "platform/Gbk.h"
 #include "platform/Registry.h"
 #include "tests/unit/GroupItemPrint.h"
@@ -72,7 +77,7 @@ TEST_F(GroupFileStoreTest, ExportThenImportKeepsChineseTextAndCharactersOnlyGb18
       {"𠮷野家", "http://a.example/𠮷"},
       {"€ 价格", "http://b.example/?q=价格"},
   };
-  groups::WriteGroupItems("新闻", items);
+  ASSERT_EQ(groups::WriteGroupItems("新闻", items), 0);
   const std::string bytes = groups::EncodeGroupFile("新闻.tbg", groups::ReadGroupItems("新闻"));
   EXPECT_EQ(bytes.substr(0, kHeader.size() + 5), kHeader +
                                                      "\xD0\xC2\xCE\xC5"
@@ -91,7 +96,7 @@ TEST_F(GroupFileStoreTest, ExportThenImportKeepsChineseTextAndCharactersOnlyGb18
   EXPECT_EQ(back.skipped_lines, 0u);
   std::optional<std::string> group = groups::GroupNameFromFileName("新闻.tbg");
   ASSERT_EQ(group, "新闻");
-  groups::WriteGroupItems(*group, back.items);
+  ASSERT_EQ(groups::WriteGroupItems(*group, back.items), 0);
   Items expected = items;
   for (const GroupItem& item : items) expected.push_back({item.name + " ", item.address});
   EXPECT_EQ(groups::ReadGroupItems("新闻"), expected);
@@ -144,6 +149,58 @@ TEST(GroupFileTest, MalformedFilesGiveTheirItemsAndCountTheOtherLines) {
   // No bytes at all, or the header alone, and a line break at the end.
   EXPECT_TRUE(groups::DecodeGroupFile("").items.empty());
   EXPECT_EQ(groups::DecodeGroupFile(kHeader + "N\0\r\n"s).skipped_lines, 0u);
+}
+
+// A file read piece by piece, cut anywhere (inside a character, between CR
+// and LF, in the header), reads as the whole file does.
+TEST(GroupFileTest, PiecesCutAnywhereReadAsTheWholeFile) {
+  const std::string file = kHeader + "新闻\0"s + Line("中文", "http://a.example/") +
+                           "\r\nnot an item" + Line("1", "http://b.example/\r") + "\r\n";
+  const DecodedGroupFile whole = groups::DecodeGroupFile(file);
+  ASSERT_EQ(whole.items.size(), 2u);
+  ASSERT_EQ(whole.skipped_lines, 1u);
+  for (size_t a = 0; a <= file.size(); ++a) {
+    for (size_t b = a; b <= file.size(); b += 7) {
+      groups::GroupFileDecoder decoder;
+      decoder.Feed(std::string_view(file).substr(0, a));
+      decoder.Feed(std::string_view(file).substr(a, b - a));
+      decoder.Feed(std::string_view(file).substr(b));
+      DecodedGroupFile pieces = decoder.Finish();
+      ASSERT_EQ(pieces.items, whole.items) << "cut at " << a << " and " << b;
+      ASSERT_EQ(pieces.skipped_lines, whole.skipped_lines) << "cut at " << a << " and " << b;
+    }
+  }
+}
+
+// Items that would run script or carry a page of their own are left out and
+// counted with the other skipped lines; addresses that only look alike stay.
+TEST(GroupFileTest, ScriptAndDataAddressesAreSkippedAndCounted) {
+  struct Case {
+    std::string address;
+    bool skipped;
+  };
+  const Case cases[] = {
+      {"javascript:alert(1)", true},
+      {"JavaScript:void(0)", true},
+      {"  \x01javascript:x", true},
+      {"java\tscript:x", true},
+      {"java\rscript:x", true},
+      {"data:text/html,<script>x</script>", true},
+      {"DATA:,x", true},
+      {"http://example.test/javascript:", false},
+      {"javascripts:x", false},
+      {"datas:x", false},
+      {"about:blank", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    EXPECT_EQ(groups::IsScriptAddress(c.address), c.skipped);
+    DecodedGroupFile back = groups::DecodeGroupFile(
+        kHeader + "G\0"s + Line("0", "http://keep.example/") + Line("1", c.address));
+    EXPECT_EQ(back.items.size(), c.skipped ? 1u : 2u);
+    EXPECT_EQ(back.skipped_lines, c.skipped ? 1u : 0u);
+  }
 }
 
 TEST(GroupFileTest, LargeFilesAreReadWhole) {
@@ -244,6 +301,86 @@ TEST(GroupFileTest, GroupNameFromFileName) {
     SCOPED_TRACE(c.file);
     EXPECT_EQ(groups::GroupNameFromFileName(c.file), c.group);
   }
+}
+
+// The import's reader takes only a regular file within the size limit, never
+// waits on a pipe or reads a device, and says why a file was not read.
+TEST(GroupFileReaderTest, ReadsOnlyARegularFileWithinTheLimitAndSaysWhyNot) {
+  test::TempDir dir;
+  auto path = [&](const std::string& name) { return dir.path() + "/" + name; };
+  std::ofstream(path("News.tbg"), std::ios::binary)
+      << groups::EncodeGroupFile("News", {{"0", "http://a.example/"}}) << "\r\nnot an item";
+  ASSERT_EQ(mkfifo(path("pipe.tbg").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", path("zero.tbg").c_str()), 0);
+  ASSERT_EQ(symlink(path("gone.tbg").c_str(), path("dangling.tbg").c_str()), 0);
+  ASSERT_EQ(mkdir(path("folder.tbg").c_str(), 0700), 0);
+  {
+    // Over the limit, without a byte on disk.
+    int fd = open(path("huge.tbg").c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(groups::kMaxGroupFileBytes + 1)), 0);
+    close(fd);
+  }
+  struct Case {
+    std::string name;
+    groups::ReadStatus status;
+    int error;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"News.tbg", groups::ReadStatus::kDone, 0, ""},
+      {"pipe.tbg", groups::ReadStatus::kNotRegularFile, 0,
+       "“pipe.tbg”不是普通文件, 没有载入。\n只能载入分组数据文件。"},
+      {"zero.tbg", groups::ReadStatus::kNotRegularFile, 0,
+       "“zero.tbg”不是普通文件, 没有载入。\n只能载入分组数据文件。"},
+      {"folder.tbg", groups::ReadStatus::kNotRegularFile, 0,
+       "“folder.tbg”不是普通文件, 没有载入。\n只能载入分组数据文件。"},
+      {"dangling.tbg", groups::ReadStatus::kCannotOpen, ENOENT,
+       "文件“dangling.tbg”无法打开, 没有载入。\n原因：" + std::string(g_strerror(ENOENT)) + "。"},
+      {"huge.tbg", groups::ReadStatus::kTooLarge, 0,
+       "文件“huge.tbg”太大, 没有载入。\n分组数据文件最大为 128 MB。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> progress;
+    groups::GroupFileRead read =
+        groups::ReadGroupFile(path(c.name), {{}, [&](double f) { progress.push_back(f); }});
+    EXPECT_EQ(read.status, c.status);
+    EXPECT_EQ(read.error, c.error);
+    EXPECT_EQ(groups::ReadFailureText(read, c.name), c.told);
+    if (c.status == groups::ReadStatus::kDone) {
+      EXPECT_EQ(read.file.items, (Items{{"0 ", "http://a.example/"}}));
+      EXPECT_EQ(read.file.skipped_lines, 1u);
+      ASSERT_FALSE(progress.empty());
+      EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+      EXPECT_EQ(progress.back(), 1.0);
+    } else {
+      EXPECT_TRUE(read.file.items.empty());
+    }
+  }
+  if (geteuid() != 0) {  // the superuser reads whatever the mode says
+    ASSERT_EQ(chmod(path("News.tbg").c_str(), 0), 0);
+    groups::GroupFileRead read = groups::ReadGroupFile(path("News.tbg"));
+    EXPECT_EQ(read.status, groups::ReadStatus::kCannotOpen);
+    EXPECT_EQ(read.error, EACCES);
+  }
+}
+
+TEST(GroupFileReaderTest, ACancelledReadGivesNoItems) {
+  test::TempDir dir;
+  const std::string file = dir.path() + "/Big.tbg";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << kHeader << "Big" << '\0';
+    for (int i = 0; i < 100000; ++i)
+      out << Line(std::to_string(i), "http://p.example/" + std::to_string(i));
+  }
+  int asked = 0;
+  groups::GroupFileRead read = groups::ReadGroupFile(file, {[&] { return ++asked > 2; }, {}});
+  EXPECT_EQ(read.status, groups::ReadStatus::kCancelled);
+  EXPECT_EQ(asked, 3);
+  EXPECT_TRUE(read.file.items.empty());
+  EXPECT_EQ(groups::ReadFailureText(read, "Big.tbg"), "");
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/Registry.h"
 #include "settings/SettingsStore.h"
+#include "tests/unit/StoreCondition.h"
 #include "tests/unit/TempDir.h"
 
 using groups::GroupItem;
@@ -28,21 +31,23 @@ class GroupStoreTest : public ::testing::Test {
   // Every value of a group key as the store holds it, the unnamed one too.
   Items RawValues(const std::string& group) {
     platform::Key k;
-    if (platform::Store().OpenKey(platform::Hive::LocalMachine, groups::kGroupRoot / group, &k)) return {};
+    if (platform::Store().OpenKey(platform::Hive::LocalMachine, groups::kGroupRoot / group, &k))
+      return {};
     Items out;
     GroupItem v;
-    for (uint32_t i = 0; platform::Store().EnumValue(k, i, &v.name, &v.address) == 0; ++i) out.push_back(v);
+    for (uint32_t i = 0; platform::Store().EnumValue(k, i, &v.name, &v.address) == 0; ++i)
+      out.push_back(v);
     return out;
   }
   // Leaves the option key holding only `token`, or nothing when it is null.
   void SetClose(const char* token) {
     platform::Key k;
-    platform::Store().CreateKey(platform::Hive::LocalMachine,
-                                platform::KeyPath::Parse(std::string(settings::kRoot) + "\\" +
-                                                         settings::key::kClose),
-                                &k);
+    platform::Store().CreateKey(
+        platform::Hive::LocalMachine,
+        platform::KeyPath::Parse(std::string(settings::kRoot) + "\\" + settings::key::kClose), &k);
     std::string name;
-    while (platform::Store().EnumValue(k, 0, &name, nullptr) == 0) platform::Store().DeleteValue(k, name);
+    while (platform::Store().EnumValue(k, 0, &name, nullptr) == 0)
+      platform::Store().DeleteValue(k, name);
     if (token) platform::Store().SetValue(k, token, token);
   }
 
@@ -58,7 +63,10 @@ class GroupStoreTest : public ::testing::Test {
 class RecordingStrip : public groups::GroupTabTarget {
  public:
   explicit RecordingStrip(Names tabs) : tabs_(std::move(tabs)) {}
-  void CloseAllTabs() override { tabs_ = {"start"}; current_ = 0; }
+  void CloseAllTabs() override {
+    tabs_ = {"start"};
+    current_ = 0;
+  }
   void OpenTab(const std::string& caption, const std::string& address) override {
     captions_.push_back(caption);
     tabs_.insert(tabs_.begin() + current_ + 1, address);
@@ -75,17 +83,17 @@ class RecordingStrip : public groups::GroupTabTarget {
 };
 
 TEST_F(GroupStoreTest, SavingTabsWritesPositionsAndASecondSaveReplacesExactly) {
-  groups::ReplaceGroupWithTabs("News", {"http://a/", "http://b/", "http://c/"});
+  ASSERT_EQ(groups::ReplaceGroupWithTabs("News", {"http://a/", "http://b/", "http://c/"}), 0);
   EXPECT_EQ(RawValues("News"), (Items{{"0", "http://a/"}, {"1", "http://b/"}, {"2", "http://c/"}}));
-  groups::ReplaceGroupWithTabs("News", {"http://d/", "http://e/"});
+  ASSERT_EQ(groups::ReplaceGroupWithTabs("News", {"http://d/", "http://e/"}), 0);
   EXPECT_EQ(RawValues("News"), (Items{{"0", "http://d/"}, {"1", "http://e/"}}));
   EXPECT_EQ(groups::ListGroups(), Names{"News"});
 }
 
 TEST_F(GroupStoreTest, SavingUnderANameOfOtherCaseJoinsTheExistingKey) {
-  groups::ReplaceGroupWithTabs("News", {"http://a/", "http://b/", "http://c/"});
+  ASSERT_EQ(groups::ReplaceGroupWithTabs("News", {"http://a/", "http://b/", "http://c/"}), 0);
   EXPECT_FALSE(groups::GroupExists("news"));
-  groups::ReplaceGroupWithTabs("news", {"http://x/"});
+  ASSERT_EQ(groups::ReplaceGroupWithTabs("news", {"http://x/"}), 0);
   // Not treated as the same group, so nothing was emptied: "0" is replaced
   // and the rest stay, under the first spelling.
   EXPECT_EQ(groups::ListGroups(), Names{"News"});
@@ -93,33 +101,33 @@ TEST_F(GroupStoreTest, SavingUnderANameOfOtherCaseJoinsTheExistingKey) {
 }
 
 TEST_F(GroupStoreTest, AddingTheSamePageTwiceLeavesOneItem) {
-  groups::AddTabToGroup("G", "http://a/");
-  groups::AddTabToGroup("G", "http://a/");
+  ASSERT_EQ(groups::AddTabToGroup("G", "http://a/"), 0);
+  ASSERT_EQ(groups::AddTabToGroup("G", "http://a/"), 0);
   EXPECT_EQ(groups::ReadGroupItems("G"), (Items{{"http://a/", "http://a/"}}));
 }
 
 TEST_F(GroupStoreTest, LongAddressesAndNamesAreKeptWhole) {
   std::string address = "https://example.test/search?q=" + std::string(900, 'x') + "&lang=zh#frag";
-  groups::AddTabToGroup("G", address);
-  groups::WriteGroupItem("G", "名" + std::string(300, 'n'), address);
+  ASSERT_EQ(groups::AddTabToGroup("G", address), 0);
+  ASSERT_EQ(groups::WriteGroupItem("G", "名" + std::string(300, 'n'), address), 0);
   Items items = groups::ReadGroupItems("G");
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0], (GroupItem{address, address}));
   EXPECT_EQ(items[1].address, address);
   EXPECT_TRUE(errors_.empty());
   std::string long_group(400, 'g');
-  groups::WriteGroupItem(long_group, "0", "http://a/");
+  ASSERT_EQ(groups::WriteGroupItem(long_group, "0", "http://a/"), 0);
   EXPECT_EQ(groups::ListGroups(), (Names{"G", long_group}));
 }
 
 TEST_F(GroupStoreTest, TheUnnamedValueIsNoItemButARenameCarriesIt) {
-  groups::WriteGroupItem("G", "", "hidden");
-  groups::WriteGroupItem("G", "a", "http://a/");
+  ASSERT_EQ(groups::WriteGroupItem("G", "", "hidden"), 0);
+  ASSERT_EQ(groups::WriteGroupItem("G", "a", "http://a/"), 0);
   EXPECT_EQ(groups::ReadGroupItems("G"), (Items{{"a", "http://a/"}}));
   RecordingStrip strip({"t"});
   SetClose("0");
   EXPECT_EQ(groups::OpenGroup("G", "", strip), 1);
-  ASSERT_TRUE(groups::RenameGroup("G", "H"));
+  ASSERT_EQ(groups::RenameGroup("G", "H"), 0);
   EXPECT_EQ(RawValues("H"), (Items{{"", "hidden"}, {"a", "http://a/"}}));
   EXPECT_EQ(groups::ListGroups(), Names{"H"});
 }
@@ -130,24 +138,24 @@ TEST_F(GroupStoreTest, ReadingAGroupThatIsGoneCreatesItEmpty) {
 }
 
 TEST_F(GroupStoreTest, ItemsKeepTheirOrderAndAnUpdateKeepsItsPlace) {
-  groups::WriteGroupItem("G", "b", "1");
-  groups::WriteGroupItem("G", "a", "2");
-  groups::WriteGroupItem("G", "c", "3");
-  groups::WriteGroupItem("G", "b", "4");
-  groups::DeleteGroupItem("G", "a");
-  groups::DeleteGroupItem("G", "missing");
+  ASSERT_EQ(groups::WriteGroupItem("G", "b", "1"), 0);
+  ASSERT_EQ(groups::WriteGroupItem("G", "a", "2"), 0);
+  ASSERT_EQ(groups::WriteGroupItem("G", "c", "3"), 0);
+  ASSERT_EQ(groups::WriteGroupItem("G", "b", "4"), 0);
+  ASSERT_EQ(groups::DeleteGroupItem("G", "a"), 0);
+  ASSERT_EQ(groups::DeleteGroupItem("G", "missing"), 0);
   EXPECT_EQ(groups::ReadGroupItems("G"), (Items{{"b", "4"}, {"c", "3"}}));
 }
 
 TEST_F(GroupStoreTest, ReplacingAnItemMovesItToTheEndAndTakesOverANameInUse) {
-  groups::WriteGroupItem("G", "a", "1");
-  groups::WriteGroupItem("G", "b", "2");
-  groups::WriteGroupItem("G", "c", "3");
+  ASSERT_EQ(groups::WriteGroupItem("G", "a", "1"), 0);
+  ASSERT_EQ(groups::WriteGroupItem("G", "b", "2"), 0);
+  ASSERT_EQ(groups::WriteGroupItem("G", "c", "3"), 0);
   // Same name, new address: the item is written anew, after the others.
-  groups::ReplaceGroupItem("G", "a", "a", "9");
+  ASSERT_EQ(groups::ReplaceGroupItem("G", "a", "a", "9"), 0);
   EXPECT_EQ(groups::ReadGroupItems("G"), (Items{{"b", "2"}, {"c", "3"}, {"a", "9"}}));
   // Renamed onto another item's name: one item of that name is left.
-  groups::ReplaceGroupItem("G", "b", "c", "8");
+  ASSERT_EQ(groups::ReplaceGroupItem("G", "b", "c", "8"), 0);
   EXPECT_EQ(groups::ReadGroupItems("G"), (Items{{"c", "8"}, {"a", "9"}}));
 }
 
@@ -162,29 +170,39 @@ struct RenameCase {
 TEST_F(GroupStoreTest, RenameCases) {
   const RenameCase cases[] = {
       {"plain", "Old", "New", {}, {"New"}, {{"0", "http://a/"}, {"1", "http://b/"}}},
-      {"letter case only keeps the items and takes the new spelling", "Old", "OLD", {}, {"OLD"},
+      {"letter case only keeps the items and takes the new spelling",
+       "Old",
+       "OLD",
+       {},
+       {"OLD"},
        {{"0", "http://a/"}, {"1", "http://b/"}}},
-      {"onto another group merges, replacing items of the same name", "Old", "Other",
-       {{"1", "http://x/"}, {"9", "http://y/"}}, {"Other"},
+      {"onto another group merges, replacing items of the same name",
+       "Old",
+       "Other",
+       {{"1", "http://x/"}, {"9", "http://y/"}},
+       {"Other"},
        {{"1", "http://b/"}, {"9", "http://y/"}, {"0", "http://a/"}}},
   };
   for (const RenameCase& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const std::string& g : groups::ListGroups()) groups::DeleteGroup(g);
-    groups::WriteGroupItems(c.to, c.other);
-    if (c.other.empty()) groups::DeleteGroup(c.to);
-    groups::SaveTabsToGroup(c.from, {"http://a/", "http://b/"});
-    ASSERT_TRUE(groups::RenameGroup(c.from, c.to));
+    for (const std::string& g : groups::ListGroups()) ASSERT_EQ(groups::DeleteGroup(g), 0);
+    ASSERT_EQ(groups::WriteGroupItems(c.to, c.other), 0);
+    if (c.other.empty()) {
+      ASSERT_EQ(groups::DeleteGroup(c.to), 0);
+    }
+    ASSERT_EQ(groups::SaveTabsToGroup(c.from, {"http://a/", "http://b/"}), 0);
+    ASSERT_EQ(groups::RenameGroup(c.from, c.to), 0);
     EXPECT_EQ(groups::ListGroups(), c.groups_after);
     EXPECT_EQ(groups::ReadGroupItems(c.to), c.items_after);
   }
 }
 
 TEST_F(GroupStoreTest, NamesWithABackslashReachNoOtherKey) {
-  groups::WriteGroupItem("A", "0", "http://a/");
-  groups::WriteGroupItem("A\\B", "0", "http://evil/");
-  groups::DeleteGroup("A\\B");
-  EXPECT_FALSE(groups::RenameGroup("A", "X\\Y"));
+  ASSERT_EQ(groups::WriteGroupItem("A", "0", "http://a/"), 0);
+  // Refused as a bad name, and nothing happens.
+  EXPECT_EQ(groups::WriteGroupItem("A\\B", "0", "http://evil/"), platform::reg::kInvalidParameter);
+  EXPECT_EQ(groups::DeleteGroup("A\\B"), 0);
+  EXPECT_EQ(groups::RenameGroup("A", "X\\Y"), platform::reg::kInvalidParameter);
   EXPECT_EQ(groups::ListGroups(), Names{"A"});
   EXPECT_EQ(RawValues("A"), (Items{{"0", "http://a/"}}));
   EXPECT_FALSE(groups::IsValidGroupName("A\\B"));
@@ -203,12 +221,15 @@ struct OpenCase {
 };
 
 TEST_F(GroupStoreTest, OpenGroupFollowsTheCloseSetting) {
-  groups::SaveTabsToGroup("G", {"http://a/", "http://b/"});
-  groups::WriteGroupItem("Empty", "", "unnamed only");
+  ASSERT_EQ(groups::SaveTabsToGroup("G", {"http://a/", "http://b/"}), 0);
+  ASSERT_EQ(groups::WriteGroupItem("Empty", "", "unnamed only"), 0);
   const OpenCase cases[] = {
       {"1 with five tabs open leaves the two pages", "1", 1, {"http://a/", "http://b/"}, 1},
-      {"0 twice opens the pages twice, right of the current tab", "0", 2,
-       {"t0", "t1", "http://a/", "http://b/", "http://a/", "http://b/", "t2", "t3", "t4"}, 5},
+      {"0 twice opens the pages twice, right of the current tab",
+       "0",
+       2,
+       {"t0", "t1", "http://a/", "http://b/", "http://a/", "http://b/", "t2", "t3", "t4"},
+       5},
       {"absent does nothing", nullptr, 1, {"t0", "t1", "t2", "t3", "t4"}, 1},
       {"another text does nothing", "2", 1, {"t0", "t1", "t2", "t3", "t4"}, 1},
   };
@@ -226,6 +247,57 @@ TEST_F(GroupStoreTest, OpenGroupFollowsTheCloseSetting) {
   RecordingStrip strip({"t0", "t1"});
   EXPECT_EQ(groups::OpenGroup("Empty", "", strip), 0);
   EXPECT_EQ(strip.tabs_, Names{"start"});
+}
+
+// Every change on a store that cannot take it answers why and leaves the
+// store exactly as it was, however many writes it makes.
+TEST_F(GroupStoreTest, AChangeTheStoreCannotTakeAnswersWhyAndLeavesEverythingAsItWas) {
+  struct Change {
+    const char* what;
+    std::function<long()> run;
+  };
+  const Items many = [] {
+    Items items;
+    for (int i = 0; i < 300; ++i)
+      items.push_back({"p" + std::to_string(i), "http://many.test/" + std::to_string(i)});
+    return items;
+  }();
+  const Change changes[] = {
+      {"an item into a new group", [] { return groups::WriteGroupItem("New", "0", "http://n/"); }},
+      {"an item into a group", [] { return groups::WriteGroupItem("News", "2", "http://c/"); }},
+      {"many items at once", [&] { return groups::WriteGroupItems("News", many); }},
+      {"the tabs as a new group",
+       [] {
+         return groups::SaveTabsToGroup("Tabs", {"http://t/", "http://u/"});
+       }},
+      {"a group replaced by the tabs",
+       [] {
+         return groups::ReplaceGroupWithTabs("News", {"http://t/", "http://u/", "http://v/"});
+       }},
+      {"the current tab added", [] { return groups::AddTabToGroup("News", "http://added.test/"); }},
+      {"an item updated",
+       [] { return groups::ReplaceGroupItem("News", "0", "zero", "http://z/"); }},
+      {"a rename", [] { return groups::RenameGroup("News", "Renamed"); }},
+      {"a rename onto another group", [] { return groups::RenameGroup("News", "Other"); }},
+      {"a rename of the letter case", [] { return groups::RenameGroup("News", "NEWS"); }},
+      {"an item deleted", [] { return groups::DeleteGroupItem("News", "0"); }},
+      {"a group deleted", [] { return groups::DeleteGroup("Other"); }},
+  };
+  for (test::StoreCondition condition :
+       {test::StoreCondition::kFull, test::StoreCondition::kReadOnly}) {
+    for (const Change& change : changes) {
+      SCOPED_TRACE(std::string(test::ConditionName(condition)) + ": " + change.what);
+      test::TempDir dir;
+      platform::InstallStore(platform::Registry::Open(dir.path() + "/registry.db"));
+      ASSERT_EQ(groups::SaveTabsToGroup("News", {"http://a/", "http://b/"}), 0);
+      ASSERT_EQ(groups::WriteGroupItem("Other", "x", "http://x/"), 0);
+      test::MakeStore(condition);
+      EXPECT_EQ(change.run(), test::ConditionError(condition));
+      EXPECT_EQ(groups::ListGroups(), (Names{"News", "Other"}));
+      EXPECT_EQ(RawValues("News"), (Items{{"0", "http://a/"}, {"1", "http://b/"}}));
+      EXPECT_EQ(RawValues("Other"), (Items{{"x", "http://x/"}}));
+    }
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/unit/StoreCondition.h"
 #include "tests/unit/TempDir.h"
 
 using platform::Hive;
@@ -47,7 +48,8 @@ class RegistryTest : public ::testing::Test {
     std::string name, data;
     uint32_t i = 0;
     long e;
-    while ((e = store_->EnumValue(key, i++, &name, &data)) == reg::kSuccess) out.emplace_back(name, data);
+    while ((e = store_->EnumValue(key, i++, &name, &data)) == reg::kSuccess)
+      out.emplace_back(name, data);
     EXPECT_EQ(e, reg::kNoMoreItems);
     return out;
   }
@@ -98,8 +100,10 @@ TEST_F(RegistryTest, HivesAreSeparateTrees) {
 
 TEST_F(RegistryTest, SubkeysEnumerateInCaseInsensitiveNameOrder) {
   Key parent = Create("TAB GROUPS");
-  for (const char* name : {"gamma", "Beta", "alpha", "ALPHA2", "Delta"}) Create(KeyPath("TAB GROUPS") / name);
-  EXPECT_EQ(Subkeys(parent), (std::vector<std::string>{"alpha", "ALPHA2", "Beta", "Delta", "gamma"}));
+  for (const char* name : {"gamma", "Beta", "alpha", "ALPHA2", "Delta"})
+    Create(KeyPath("TAB GROUPS") / name);
+  EXPECT_EQ(Subkeys(parent),
+            (std::vector<std::string>{"alpha", "ALPHA2", "Beta", "Delta", "gamma"}));
   // Index access out of order answers the same as a walk.
   std::string name;
   EXPECT_EQ(store_->EnumKey(parent, 3, &name), reg::kSuccess);
@@ -177,7 +181,8 @@ TEST_F(RegistryTest, DeletesAndTheirAnswers) {
   EXPECT_EQ(store_->DeleteKey(Hive::LocalMachine, "tab groups\\NEWS"), reg::kSuccess);
   EXPECT_EQ(store_->DeleteKey(Hive::LocalMachine, "TAB GROUPS\\News"), reg::kFileNotFound);
   Key probe;
-  EXPECT_EQ(store_->OpenKey(Hive::LocalMachine, "TAB GROUPS\\News\\Sub", &probe), reg::kFileNotFound);
+  EXPECT_EQ(store_->OpenKey(Hive::LocalMachine, "TAB GROUPS\\News\\Sub", &probe),
+            reg::kFileNotFound);
   // A key held open while it was deleted answers so.
   EXPECT_EQ(store_->SetValue(news, "1", "x"), reg::kKeyDeleted);
   EXPECT_EQ(store_->EnumValue(group, 0, nullptr, nullptr), reg::kKeyDeleted);
@@ -243,6 +248,41 @@ TEST_F(RegistryTest, CommittedChangesSurviveReopening) {
   EXPECT_EQ(data, "http://a.test/");
 }
 
+// A store opened for reading, or on a full disk, refuses changes with the
+// answer the user is told, and so does a second connection made from it for
+// another thread; a commit that cannot be written undoes its changes.
+TEST_F(RegistryTest, AReadOnlyOrFullStoreRefusesChangesAndSoDoesItsSecondConnection) {
+  Key key = Create("SOFTWARE\\VEXTRAMO");
+  ASSERT_EQ(store_->SetValue(key, "kept", "1"), reg::kSuccess);
+  auto read_only = Registry::Open(file_, nullptr, {}, Registry::Access::kReadOnly);
+  ASSERT_TRUE(read_only);
+  EXPECT_TRUE(read_only->read_only());
+  EXPECT_FALSE(store_->read_only());
+  ASSERT_EQ(read_only->OpenKey(Hive::LocalMachine, "SOFTWARE\\VEXTRAMO", &key), reg::kSuccess);
+  EXPECT_EQ(read_only->SetValue(key, "new", "1"), reg::kAccessDenied);
+  EXPECT_EQ(read_only->Reopen()->SetValue(key, "new", "1"), reg::kAccessDenied);
+
+  test::full_disk::SetFull(file_, true);
+  store_ = Registry::Open(file_);
+  ASSERT_TRUE(store_);
+  EXPECT_EQ(store_->SetValue(key, "new", "1"), reg::kDiskFull);
+  auto second = store_->Reopen();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->SetValue(key, "new", "1"), reg::kDiskFull);
+  {
+    Registry::Transaction tx(*store_);
+    ASSERT_TRUE(tx.ok());
+    ASSERT_EQ(store_->SetValue(key, "new", "1"), reg::kSuccess);
+    EXPECT_EQ(tx.Commit(), reg::kDiskFull);
+  }
+  EXPECT_EQ(Values(key), (std::vector<std::pair<std::string, std::string>>{{"kept", "1"}}));
+  // A second connection of a store that can be written writes the same file.
+  test::full_disk::SetFull(file_, false);
+  store_ = Registry::Open(file_);
+  ASSERT_EQ(store_->Reopen()->SetValue(key, "new", "1"), reg::kSuccess);
+  EXPECT_EQ(store_->QueryValue(key, "new", nullptr), reg::kSuccess);
+}
+
 TEST(RegistryOpenTest, SeedsOnlyTheStoreItCreates) {
   test::TempDir dir;
   std::string file = dir.path() + "/sub/folder/registry.db";
@@ -279,7 +319,8 @@ TEST(RegistryOpenTest, AFileThatIsNoStoreIsMovedAsideNotOverwritten) {
        [](const std::string& f) {
          sqlite3* db;
          sqlite3_open(f.c_str(), &db);
-         sqlite3_exec(db, "CREATE TABLE notes(x); INSERT INTO notes VALUES(1);", nullptr, nullptr, nullptr);
+         sqlite3_exec(db, "CREATE TABLE notes(x); INSERT INTO notes VALUES(1);", nullptr, nullptr,
+                      nullptr);
          sqlite3_close(db);
        }},
       {"damaged store",

@@ -60,5 +60,61 @@ TEST_F(TabStripWebTest, AWindowOpenedByAPageReusesABlankTab) {
   EXPECT_EQ(strip_.page(0)->GetLocationURL(), server_.Url("/popup"));
 }
 
+// What the frame is told for the address boxes and the progress bar.
+class TabStripReportTest : public TabStripWebTest {
+ protected:
+  void SetUp() override {
+    TabStripWebTest::SetUp();
+    strip_.signal_address_report().connect(
+        [this](const std::string& a) { addresses_.push_back(a); });
+    strip_.signal_progress_report().connect(
+        [this](long p, long m) { progress_.emplace_back(p, m); });
+  }
+  bool Idle() { return !strip_.page(strip_.current_tab())->IsBusy(); }
+
+  std::vector<std::string> addresses_;
+  std::vector<std::pair<long, long>> progress_;
+};
+
+TEST_F(TabStripReportTest, AfterADownloadTheAddressBoxesShowThePageAgain) {
+  int dialogs = 0;
+  Responder cancel([&](Gtk::Dialog& d) {
+    ++dialogs;
+    d.response(Gtk::RESPONSE_CANCEL);
+  });
+  const std::string page = server_.Url("/title/Before");
+  strip_.NavigateCurrentTab(page);
+  ASSERT_TRUE(WaitCaption(0, "    Before"));
+  strip_.NavigateCurrentTab(server_.Url("/download/data.bin"));
+  ASSERT_TRUE(test::PumpUntil([&] { return dialogs == 1; }, 20000));
+  ASSERT_TRUE(test::PumpUntil([&] { return Idle() && addresses_.back() == page; }, 20000))
+      << "last address shown: " << addresses_.back();
+  EXPECT_EQ(strip_.page(0)->GetLocationURL(), page);
+
+  // The next navigation is the first of its burst again: its address shows
+  // as soon as it starts.
+  strip_.NavigateCurrentTab(server_.Url("/slow"));
+  ASSERT_TRUE(test::PumpUntil([&] { return server_.held() == 1; }, 20000));
+  EXPECT_EQ(addresses_.back(), server_.Url("/slow"));
+  strip_.page(0)->Stop();
+}
+
+TEST_F(TabStripReportTest, AfterAStopTheProgressBarIsEmpty) {
+  strip_.NavigateCurrentTab(server_.Url("/slow"));
+  ASSERT_TRUE(test::PumpUntil([&] { return server_.held() == 1; }, 20000));
+  ASSERT_TRUE(test::PumpUntil([&] { return !progress_.empty() && progress_.back().first > 0; }));
+  strip_.page(0)->Stop();
+  ASSERT_TRUE(test::PumpUntil([&] { return Idle(); }, 20000));
+  // The engine sets its estimate to complete after the load has ended; what
+  // it reports then must not fill the bar.
+  auto* control = dynamic_cast<platform::WebKitControl*>(strip_.page(0)->browser().control());
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(test::PumpUntil(
+      [&] { return webkit_web_view_get_estimated_load_progress(control->web_view()) >= 1.0; }));
+  test::Pump();
+  EXPECT_LT(progress_.back().first, progress_.back().second);
+  EXPECT_EQ(progress_.back().first, 0);
+}
+
 }  // namespace
 }  // namespace webtest

@@ -218,16 +218,27 @@ void CheckLayout() {
   test::ScopedStore store(false);
   Shown<Bar> shown(400);
   CAddressControls& controls = ControlsOf(shown);
-  ASSERT_TRUE(test::PumpUntil([&] { return controls.get_allocated_width() == 400; }));
+  ASSERT_TRUE(test::PumpUntil(
+      [&] { return controls.get_allocated_width() == 400 - 2 * CAddressControls::kMargin; }));
+  int rest = -1;  // the bar's width less the box's: the same at every width
   for (int width : {400, 457, 640, 401}) {
     SCOPED_TRACE(width);
     shown.Resize(width);
+    Gdk::Rectangle label = Within(shown.bar, controls.label());
     Gdk::Rectangle box = Within(shown.bar, shown.bar.address_box());
     Gdk::Rectangle go = Within(shown.bar, shown.bar.go_button());
-    EXPECT_EQ(box.get_width(), width - 83);
-    EXPECT_EQ(go.get_x(), box.get_x() + width - 80);
-    EXPECT_LE(go.get_x() + go.get_width(), width);
-    EXPECT_GT(go.get_width(), 20);
+    if (rest < 0) rest = width - box.get_width();
+    EXPECT_EQ(box.get_width(), width - rest);
+    // Padded from the window's edge and from the box as the toolkit pads.
+    EXPECT_GE(label.get_x(), CAddressControls::kMargin);
+    EXPECT_GE(box.get_x() - (label.get_x() + label.get_width()), CAddressControls::kLabelGap);
+    // Go follows the box's right end and keeps the margin at the right.
+    EXPECT_EQ(go.get_x(), box.get_x() + box.get_width() + CAddressControls::kGoGap);
+    EXPECT_EQ(go.get_x() + go.get_width(), width - CAddressControls::kMargin);
+    int unused = 0, go_natural = 0;
+    shown.bar.go_button().get_preferred_width(unused, go_natural);
+    EXPECT_GE(go.get_width(), go_natural) << "the caption must fit";
+    EXPECT_EQ(go.get_height(), box.get_height());
     EXPECT_TRUE(shown.bar.go_button().get_mapped());
   }
 }

@@ -149,6 +149,8 @@ TEST(CoolMenuManagerTest, ToolBar165GivesFiftyFivePicturesAndRefusesAnotherSize)
     ASSERT_TRUE(image) << id;
     EXPECT_EQ(image->get_width(), 16);
     EXPECT_EQ(image->get_height(), 16);
+    // One family: the theme's symbolic icons, drawn in the text's colour.
+    EXPECT_TRUE(manager.IsSymbolic(manager.ImageIndex(id))) << id << " " << res::MenuImageIcon(id);
   }
   // Every tool bar command has its picture in the menus too.
   for (int id : res::MainToolBar()) {

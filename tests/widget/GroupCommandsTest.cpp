@@ -4,6 +4,7 @@
 #include <glib/gstdio.h>
 
 #include <fstream>
+#include <optional>
 
 #include "groups/GroupFile.h"
 #include "groups/OneView.h"
@@ -357,7 +358,7 @@ TEST_F(GroupCommandsTest, TheMenuStopsAtItsLastIdAndSaysSoOnceWhileTheTreeListsE
     for (int i = 0; i < 501; ++i) {
       char name[16];
       std::snprintf(name, sizeof name, "g%03d", i);
-      groups::WriteGroupItem(name, "0", "http://g.test/");
+      ASSERT_EQ(groups::WriteGroupItem(name, "0", "http://g.test/"), 0);
     }
     tx.Commit();
   }
@@ -559,7 +560,9 @@ TEST_F(GroupFileTest, ExportThenImportOnAnotherMachineKeepsEveryAddressWhole) {
 
 TEST_F(GroupFileTest, ImportTellsOfSkippedLinesAndRefusesAFileNameTooShortForAGroupName) {
   Open();
-  std::string bytes = groups::EncodeGroupFile("Mixed", {{"0", "http://m0.test/"}});
+  std::string bytes = groups::EncodeGroupFile(
+      "Mixed",
+      {{"0", "http://m0.test/"}, {"js", "javascript:alert(1)"}, {"d", "data:text/html,x"}});
   bytes += "\r\nnot an item\r\n";
   bytes += groups::EncodeGroupFile("x", {{"1", "http://m1.test/"}})
                .substr(groups::EncodeGroupFile("x", {}).size());
@@ -569,7 +572,8 @@ TEST_F(GroupFileTest, ImportTellsOfSkippedLinesAndRefusesAFileNameTooShortForAGr
   ImportFromTree();
   ASSERT_EQ(script.boxes().size(), 1u);
   EXPECT_EQ(script.boxes()[0].caption, "Vextramo 警告   ");
-  EXPECT_EQ(script.boxes()[0].text, "文件中有 2 行不是分组项目, 已跳过.");
+  EXPECT_EQ(script.boxes()[0].text,
+            "文件中有 4 行不是分组项目或是脚本地址 (javascript:, data:), 已跳过.");
   EXPECT_EQ(groups::ReadGroupItems("Mixed"),
             (Items{{"0 ", "http://m0.test/"}, {"1 ", "http://m1.test/"}}));
 
@@ -589,6 +593,45 @@ TEST_F(GroupFileTest, ImportTellsOfSkippedLinesAndRefusesAFileNameTooShortForAGr
   EXPECT_EQ(TreeGroups(), (Names{"Mixed"}));
   EXPECT_EQ(groups::ListGroups(), (Names{"Mixed"}));
   EXPECT_EQ(script.left(), 0u);
+}
+
+// An import that takes a while shows its progress, and 取消 leaves the store,
+// the tree and the menu as they were. Here the store is busy with another
+// program's change, so the import waits for it and the dialog comes.
+TEST_F(GroupFileTest, AnImportThatTakesAWhileShowsProgressAndACancelChangesNothing) {
+  Store("Alpha", {{"0", "http://a0.test/"}});
+  Open();
+  Items items;
+  for (int i = 0; i < 2000; ++i)
+    items.push_back({std::to_string(i), "http://big.test/" + std::to_string(i)});
+  WriteFile("Big.tbg", groups::EncodeGroupFile("Big", items));
+  std::unique_ptr<platform::Registry> other = platform::Store().Reopen();
+  std::optional<platform::Registry::Transaction> busy(std::in_place, *other);
+  ASSERT_TRUE(busy->ok());
+
+  DialogScript script;
+  script.Then(OpenFile("Big.tbg")).Progress("正在把 Big.tbg 写入分组 Big ...", [&](Gtk::Dialog& d) {
+    auto& progress = dynamic_cast<CImportProgressDlg&>(d);
+    EXPECT_EQ(progress.get_title(), "载入分组数据");
+    progress.cancel_button().clicked();
+    EXPECT_EQ(progress.text_label().get_text(), "正在取消...");
+    EXPECT_FALSE(progress.cancel_button().get_sensitive());
+    busy.reset();  // the other program is done
+  });
+  ImportFromTree();
+  EXPECT_EQ(script.left(), 0u);
+  EXPECT_TRUE(script.boxes().empty());
+  EXPECT_EQ(TreeGroups(), (Names{"Alpha"}));
+  EXPECT_EQ(MenuGroups(), (Names{"Alpha"}));
+  EXPECT_EQ(groups::ListGroups(), (Names{"Alpha"}));
+
+  // Once the store is free, the same import goes through.
+  script.Then(OpenFile("Big.tbg"));
+  ImportFromTree();
+  EXPECT_EQ(script.left(), 0u);
+  EXPECT_EQ(TreeGroups(), (Names{"Alpha", "Big"}));
+  EXPECT_EQ(MenuGroups(), (Names{"Alpha", "Big"}));
+  EXPECT_EQ(groups::ReadGroupItems("Big").size(), items.size());
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "frame/MainFrame.h"
+#include "groups/GroupEditorDlg.h"
 #include "groups/GroupStore.h"
+#include "groups/ImportProgressDlg.h"
 #include "platform/Modal.h"
 #include "res/resource.h"
 #include "tests/fakes/FakeWebControl.h"
@@ -56,6 +58,15 @@ class DialogScript {
 
   DialogScript& Then(Step step) {
     steps_.push_back(std::move(step));
+    progress_text_.emplace_back();
+    return *this;
+  }
+  // The next dialog is the import's progress dialog saying `text`. That
+  // dialog comes only for a step that takes a while, which depends on the
+  // machine: unless the script waits for it, it is left to end by itself.
+  DialogScript& Progress(const std::string& text, Step step) {
+    Then(std::move(step));
+    progress_text_.back() = text;
     return *this;
   }
   // The next dialog is a message box; it is recorded and answered with the
@@ -90,6 +101,10 @@ class DialogScript {
 
  private:
   void Answer(Gtk::Dialog& d) {
+    if (auto* progress = dynamic_cast<CImportProgressDlg*>(&d)) {
+      if (next_ >= steps_.size() || progress->text_label().get_text() != progress_text_[next_])
+        return;
+    }
     if (next_ >= steps_.size()) {
       ++extra_;
       ADD_FAILURE() << "a dialog the script did not expect: \"" << d.get_title() << "\"";
@@ -104,6 +119,7 @@ class DialogScript {
   }
 
   std::vector<Step> steps_;
+  std::vector<std::string> progress_text_;  // per step: "" unless it is for a progress dialog
   size_t next_ = 0;
   size_t extra_ = 0;
   std::vector<ShownBox> boxes_;
@@ -236,6 +252,16 @@ inline void TypeAtEnd(Gtk::Entry& entry, const std::string& text) {
   entry.set_position(-1);
 }
 
+// The rows the group editor shows: page name and address.
+inline Items EditorRows(CGroupEditorDlg& editor) {
+  Items rows;
+  for (const Gtk::TreeRow& row : editor.rows()->children()) {
+    rows.push_back(
+        {Glib::ustring(row[editor.columns().page]), Glib::ustring(row[editor.columns().address])});
+  }
+  return rows;
+}
+
 // The items of a popup menu as shown: their labels without mnemonic marks,
 // "-" for a separator.
 inline Names MenuLabels(Gtk::Menu& menu) {
@@ -282,7 +308,8 @@ class GroupWindowTest : public ::testing::Test {
   // Stores groups (each with its items) before the window opens.
   static void Store(const std::string& group, const Items& items) {
     if (items.empty()) groups::ReadGroupItems(group);  // the key alone
-    for (const auto& item : items) groups::WriteGroupItem(group, item.name, item.address);
+    for (const auto& item : items)
+      ASSERT_EQ(groups::WriteGroupItem(group, item.name, item.address), 0);
   }
   void Open() {
     frame_ = std::make_unique<CMainFrame>();

@@ -1,5 +1,6 @@
 // The group tree pane, used with the mouse: what it lists, what a click
 // opens, its context menus, delete, rename and the group editor.
+#include "chrome/UiBuilder.h"
 #include "groups/OneView.h"
 #include "tests/widget/GroupTest.h"
 
@@ -44,6 +45,13 @@ TEST_F(GroupTreeTest, ListsTheRootAloneOrTheStoredGroupsInStoreOrderWithTheirPic
                        p->get_rowstride() * p->get_height());
   };
   EXPECT_NE(raw(pane().images()[0]), raw(pane().images()[3]));
+  // On a screen of scale 2 the tree draws them again at 32 x 32.
+  for (const auto& image : pane().images()) {
+    Glib::RefPtr<Gdk::Pixbuf> sharp = CUiBuilder::ScaledImage(image, 2);
+    ASSERT_TRUE(sharp);
+    EXPECT_EQ(sharp->get_width(), 32);
+    EXPECT_EQ(sharp->get_height(), 32);
+  }
 
   frame_.reset();
   StoreThree();
@@ -320,19 +328,51 @@ TEST_F(GroupTreeTest, TwoItemsOfOneNameBothOpenTheMergedGroupAndADeleteTakesTheF
   EXPECT_EQ(groups::ListGroups(), (Names{"Gamma"}));
 }
 
+// The group menu once it has been on screen: its items carry their pictures
+// and shortcut parts, and a rename or delete in the tree still reaches them.
+TEST_F(GroupTreeTest, RenameAndDeleteChangeTheGroupMenuAfterItHasBeenOpened) {
+  StoreThree();
+  Open();
+  Gtk::Menu& menu = *frame_->menus().Popup(frame_->menu_bar(), 5);
+  auto open_and_close = [&] {
+    ASSERT_TRUE(OpenMenu(menu));
+    frame_->menu_bar().deactivate();
+    PumpUntil([&] { return !menu.get_mapped(); }, 3000);
+  };
+  open_and_close();
+  {
+    DialogScript script;
+    script.Then([](Gtk::Dialog& d) {
+      auto& dialog = dynamic_cast<CRenameGroupDlg&>(d);
+      Retype(dialog.name_edit(), "Delta");
+      dialog.ok_button().clicked();
+    });
+    ClickRow(tree(), GroupPath(0), 3);
+    ChooseMenuItem(pane().context_menu(0), "重命名(R)...");
+  }
+  EXPECT_EQ(MenuGroups(), (Names{"Delta", "beta", "Gamma"}));
+  open_and_close();
+  EXPECT_EQ(MenuGroups(), (Names{"Delta", "beta", "Gamma"}));
+  // Choosing the renamed item opens the group under its new name.
+  SetOption(key::kClose, "1");
+  ASSERT_NE(MenuItemLabelled(menu, "Delta"), nullptr);
+  MenuItemLabelled(menu, "Delta")->activate();
+  Pump();
+  EXPECT_EQ(Addresses(), (Names{"http://a0.test/", "http://a1.test/"}));
+
+  ClickRow(tree(), GroupPath(1), 3);
+  ChooseMenuItem(pane().context_menu(0), "删除(D)... ");
+  EXPECT_EQ(MenuGroups(), (Names{"Delta", "Gamma"}));
+  open_and_close();
+  EXPECT_EQ(MenuGroups(), (Names{"Delta", "Gamma"}));
+}
+
 // The group editor, reached from the tree: a step acts on the editor and
 // the item dialogs it opens.
 class GroupEditorTest : public GroupTreeTest {
  protected:
   static CGroupEditorDlg& Editor(Gtk::Dialog& d) { return dynamic_cast<CGroupEditorDlg&>(d); }
-  static Items Rows(CGroupEditorDlg& editor) {
-    Items rows;
-    for (const Gtk::TreeRow& row : editor.rows()->children()) {
-      rows.push_back({Glib::ustring(row[editor.columns().page]),
-                      Glib::ustring(row[editor.columns().address])});
-    }
-    return rows;
-  }
+  static Items Rows(CGroupEditorDlg& editor) { return EditorRows(editor); }
   // Organizes Alpha from its context menu; `act` works in the editor.
   void Organize(const std::function<void(CGroupEditorDlg&, DialogScript&)>& act) {
     DialogScript script;

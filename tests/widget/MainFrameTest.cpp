@@ -1,7 +1,9 @@
 #include "frame/MainFrame.h"
 
 #include "app/SingleInstance.h"
+#include "res/StringTable.h"
 #include "res/resource.h"
+#include "tests/widget/PointerTest.h"
 #include "tests/widget/WidgetTest.h"
 
 namespace {
@@ -163,6 +165,26 @@ TEST_F(MainFrameTest, AHandOffOpensOneTabAndEmptiesTheValue) {
     EXPECT_EQ(frame->GetTabView()->tab_count(), before + 1);
     EXPECT_EQ(frame->GetTabView()->tab_address(frame->GetTabView()->current_tab()), address);
     EXPECT_EQ(CSingleInstance::ReadHandOffAddress(), "");
+  }
+}
+
+TEST_F(MainFrameTest, AToolBarButtonsPromptGivesWayToThePagesTextWhenThePointerLeaves) {
+  auto frame = Open();
+  CBrowserTabCtrl& strip = frame->GetTabView()->strip();
+  Gtk::Widget* stop = frame->tool_bar().Button(res::ID_VIEW_STOP)->get_child();
+  ASSERT_NE(stop, nullptr);
+  struct Case {
+    const char* page_text;  // the current page's last status text
+    const char* after;      // what the status bar shows once the pointer left
+  };
+  for (const Case& c : {Case{"正在打开网页 http://a.test/...", "正在打开网页 http://a.test/..."},
+                        Case{"完成", "完成"}, Case{"", "完成"}}) {
+    SCOPED_TRACE(c.page_text);
+    strip.signal_status_text().emit(c.page_text);
+    test::Cross(*stop, 5, 5, true);
+    EXPECT_EQ(frame->status_text(), res::Prompt(res::ID_VIEW_STOP));
+    test::Cross(*stop, 5, 5, false);
+    EXPECT_EQ(frame->status_text(), c.after);
   }
 }
 

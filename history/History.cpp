@@ -1,0 +1,62 @@
+#include "history/History.h"
+
+#include <glib.h>
+
+#include "history/TypedAddresses.h"
+#include "platform/Paths.h"
+#include "settings/SettingsStore.h"
+
+namespace history {
+namespace {
+
+std::unique_ptr<HistoryStore>& Slot() {
+  static std::unique_ptr<HistoryStore> store;
+  return store;
+}
+
+}  // namespace
+
+bool Enabled() { return settings::ReadOption(kHistoryOption) != "0"; }
+
+std::string HistoryFile() { return platform::DataDir() + "/history.db"; }
+
+void OpenHistory(const std::function<void(const std::string&)>& tell) {
+  if (Slot()) return;
+  HistoryDatabase::OpenReport report;
+  std::unique_ptr<HistoryStore> store = HistoryStore::Open(HistoryFile(), &report);
+  if (!store) {
+    tell("无法打开历史记录文件 " + HistoryFile() + "。\n本次运行的浏览历史不会被保存。");
+    store = HistoryStore::Open(":memory:");
+  } else if (!report.moved_aside.empty()) {
+    tell("历史记录文件已损坏，已将其移至\n" + report.moved_aside + "\n并新建了一个历史记录文件。");
+  }
+  Slot() = std::move(store);
+}
+
+HistoryStore* Installed() { return Slot().get(); }
+
+std::unique_ptr<HistoryStore> InstallHistory(std::unique_ptr<HistoryStore> store) {
+  std::swap(Slot(), store);
+  return store;
+}
+
+int64_t Now() { return g_get_real_time() / G_USEC_PER_SEC; }
+
+void RecordVisit(const std::string& address, const std::string& title) {
+  if (HistoryStore* store = Installed(); store && Enabled()) store->AddVisit(address, title, Now());
+}
+
+void RecordTitle(const std::string& address, const std::string& title) {
+  if (HistoryStore* store = Installed(); store && Enabled()) store->SetTitle(address, title);
+}
+
+void NoteTypedAddress(const std::string& address) {
+  if (Enabled()) RecordTypedAddress(address);
+}
+
+void ClearAll() {
+  if (HistoryStore* store = Installed()) store->Clear();
+  ClearTypedAddresses();
+}
+
+}  // namespace history

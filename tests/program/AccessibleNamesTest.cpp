@@ -1,0 +1,288 @@
+// What a screen reader reads: every control of the main window and of every
+// dialog the program shows has a name, and message boxes are named by their
+// caption. The dialogs are opened as a user of assistive technology opens
+// them, through the controls' actions, and walked while they are open.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Paths.h"
+#include "platform/Registry.h"
+#include "settings/SettingsStore.h"
+#include "tests/program/ControlWalker.h"
+#include "tests/program/Desktop.h"
+
+namespace {
+
+using test::Accessible;
+using test::ControlWalker;
+using test::Desktop;
+
+constexpr const char* kGroup = "News";
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += "  " + line + "\n";
+  return out;
+}
+
+class AccessibleNamesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(desktop_.ok()) << desktop_.error();
+    Seed();
+    program_ = &desktop_.Start({page_});
+    ASSERT_TRUE(desktop_.WaitForWindow(*program_)) << desktop_.Outline();
+  }
+
+  // A store as a fresh start makes it, holding one group, and one favorite,
+  // so that the dialogs that work on them have something to show.
+  void Seed() {
+    auto store = platform::Registry::Open(platform::StoreFile(), nullptr, settings::SeedDefaults);
+    ASSERT_TRUE(store);
+    platform::Key key;
+    ASSERT_EQ(store->CreateKey(platform::Hive::LocalMachine,
+                               platform::KeyPath("SOFTWARE\\VEXTRAMO\\TAB GROUPS") / kGroup, &key),
+              platform::reg::kSuccess);
+    ASSERT_EQ(store->SetValue(key, "0", "about:blank"), platform::reg::kSuccess);
+    std::string favorites = platform::DataDir() + "/Favorites";
+    std::filesystem::create_directories(favorites);
+    std::ofstream(favorites + "/示例.url") << "[InternetShortcut]\r\nURL=http://127.0.0.1:1/\r\n";
+    // A page of its own on disk: the page commands (find, properties) need
+    // a document.
+    std::string file = desktop_.home() + "/page.html";
+    std::ofstream(file)
+        << "<!DOCTYPE html><meta charset=\"utf-8\"><title>示例</title><p>示例页面</p>";
+    page_ = "file://" + file;
+  }
+
+  // Waits for a window of the program other than the main one and than
+  // `opener`, the window it is opened from.
+  Accessible WaitTopLevel(const std::string& name, const Accessible& opener = {}) {
+    Accessible found;
+    Desktop::WaitUntil([&] {
+      for (Accessible& top : desktop_.App().children()) {
+        if (top.get() == opener.get() || top.get() == desktop_.Window().get()) continue;
+        if (top.showing() && top.name() == name) found = top;
+      }
+      return bool(found);
+    });
+    return found;
+  }
+  Accessible Open(const std::vector<std::string>& menu_path, const std::string& name) {
+    EXPECT_TRUE(desktop_.PressMenuItem(menu_path)) << menu_path.back();
+    Accessible window = WaitTopLevel(name);
+    EXPECT_TRUE(window) << "no window \"" << name << "\" after " << menu_path.back() << "\n"
+                        << desktop_.App().Outline(1);
+    return window;
+  }
+  // Presses a button of an open window; the window it opens, if any, is
+  // waited for by the caller.
+  bool Press(const Accessible& window, const std::string& button) {
+    Accessible found = window.Find(ATSPI_ROLE_PUSH_BUTTON, button);
+    EXPECT_TRUE(found) << "no button \"" << button << "\"\n" << window.Outline();
+    return found && found.DoAction();
+  }
+  void Close(const Accessible& window, const std::string& button) {
+    if (!window || !Press(window, button)) return;
+    EXPECT_TRUE(Desktop::WaitUntil([&] { return !window.showing(); }))
+        << "still open after " << button;
+  }
+  // Chooses the row of a list that shows `text` (in any column), through
+  // the list's table interface, as a screen reader does.
+  bool ChooseRow(const Accessible& window, const std::string& text) {
+    auto shows = [&](const Accessible& cell) {
+      if (cell.name() == text) return true;
+      for (const Accessible& part : cell.children()) {
+        if (part.name() == text) return true;
+      }
+      return false;
+    };
+    int row = -1;
+    Accessible list = window.Find([&](const Accessible& a) {
+      AtspiRole role = a.role();
+      if (role != ATSPI_ROLE_TABLE && role != ATSPI_ROLE_TREE_TABLE) return false;
+      int cell = 0, headers = 0;
+      for (const Accessible& child : a.children()) {
+        if (child.role() == ATSPI_ROLE_TABLE_COLUMN_HEADER) {
+          ++headers;
+          continue;
+        }
+        if (shows(child)) {
+          row = cell / std::max(1, headers);
+          return true;
+        }
+        ++cell;
+      }
+      return false;
+    });
+    EXPECT_TRUE(list) << "no row \"" << text << "\"\n" << window.Outline();
+    if (!list) return false;
+    AtspiTable* table = atspi_accessible_get_table_iface(list.get());
+    if (!table) return false;
+    GError* err = nullptr;
+    bool done = atspi_table_add_row_selection(table, row, &err);
+    g_clear_error(&err);
+    g_object_unref(table);
+    return done;
+  }
+  // Puts `text` into the field named `field`, as a screen reader's user
+  // types it.
+  bool Type(const Accessible& window, const std::string& field, const std::string& text) {
+    Accessible entry = window.Find(ATSPI_ROLE_TEXT, field);
+    EXPECT_TRUE(entry) << "no field \"" << field << "\"\n" << window.Outline();
+    AtspiEditableText* editable =
+        entry ? atspi_accessible_get_editable_text_iface(entry.get()) : nullptr;
+    if (!editable) return false;
+    GError* err = nullptr;
+    bool done = atspi_editable_text_set_text_contents(editable, text.c_str(), &err);
+    g_clear_error(&err);
+    g_object_unref(editable);
+    return done;
+  }
+  void ExpectNamed(const Accessible& window, const std::string& what) {
+    if (!window) return;
+    std::vector<std::string> unnamed = ControlWalker::UnnamedControls(window);
+    EXPECT_TRUE(unnamed.empty()) << what << ": controls without a name:\n" << Lines(unnamed);
+  }
+
+  Desktop desktop_;
+  std::string page_;
+  test::Program* program_ = nullptr;
+};
+
+TEST_F(AccessibleNamesTest, EveryControlOfTheMainWindowHasAName) {
+  // The find bar is made when it is first asked for, on a page.
+  ASSERT_TRUE(Desktop::WaitUntil([&] {
+    std::vector<std::string> captions = desktop_.TabCaptions();
+    return captions.size() == 1 && captions[0].find("示例") != std::string::npos;
+  })) << desktop_.Outline();
+  ASSERT_TRUE(desktop_.PressMenuItem({"编辑(E)", "查找当前页面(F)..."}));
+  auto showing = [&](AtspiRole role, const std::string& name) {
+    return Desktop::WaitUntil([&] {
+      return bool(desktop_.Window().Find([&](const Accessible& a) {
+        return a.role() == role && a.name() == name && a.showing();
+      }));
+    });
+  };
+  EXPECT_TRUE(showing(ATSPI_ROLE_PUSH_BUTTON, "下一个"));
+  ExpectNamed(desktop_.Window(), "main window, address bar shown");
+  // With the address bar hidden the button bar shows its own address entry.
+  ASSERT_TRUE(desktop_.PressMenuItem({"查看(V)", "地址栏(A)"}));
+  EXPECT_TRUE(showing(ATSPI_ROLE_LABEL, "地址"));
+  ExpectNamed(desktop_.Window(), "main window, address bar hidden");
+}
+
+TEST_F(AccessibleNamesTest, EveryControlOfEveryDialogHasAName) {
+  struct Case {
+    std::vector<std::string> menu;
+    std::string title;
+    std::string close;
+    // Acts in the open dialog: opens the dialogs it leads to and walks them.
+    std::function<void(const Accessible&)> inside;
+  };
+  auto nested = [this](const std::string& button, const std::string& title,
+                       const std::string& close) {
+    return [=, this](const Accessible& window) {
+      ASSERT_TRUE(Press(window, button));
+      Accessible inner = WaitTopLevel(title, window);
+      ASSERT_TRUE(inner) << "no window \"" << title << "\" after " << button << "\n"
+                         << desktop_.App().Outline(1);
+      ExpectNamed(inner, title);
+      Close(inner, close);
+    };
+  };
+  const Case cases[] = {
+      {{"文件(F)", "打开(O)"}, "打开", "取消", {}},
+      {{"文件(F)", "属性(P)"}, "属性", "确定", {}},
+      {{"收藏(F)", "添加到收藏夹(A)"},
+       "添加到收藏夹",
+       "取消",
+       nested("新建文件夹(W)...", "新建文件夹", "取消")},
+      {{"收藏(F)", "整理收藏夹(O)"},
+       "整理收藏夹",
+       "关闭",
+       [&, this](const Accessible& window) {
+         ASSERT_TRUE(ChooseRow(window, "示例"));
+         nested("重命名(R)", "重命名", "取消")(window);
+         nested("移至文件夹(M)...", "浏览文件夹", "取消")(window);
+       }},
+      {{"分组(T)", "添加到分组栏(A)"}, "分组列表", "取消", {}},
+      {{"分组(T)", "另存为分组栏(S)"}, "分组列表", "取消", {}},
+      {{"分组(T)", "整理分组栏 (O)"},
+       "分组列表",
+       "",
+       [&, this](const Accessible& window) {
+         ASSERT_TRUE(Type(window, "分组名称", kGroup));
+         Accessible ok = window.Find([](const Accessible& a) {
+           return a.role() == ATSPI_ROLE_PUSH_BUTTON && a.name() != "取消";
+         });
+         ASSERT_TRUE(ok.DoAction());
+         Accessible editor = WaitTopLevel("分组栏");
+         ASSERT_TRUE(editor) << desktop_.App().Outline(1);
+         ExpectNamed(editor, "分组栏");
+         nested("插入", "", "取消")(editor);
+         ASSERT_TRUE(ChooseRow(editor, "0"));
+         nested("更新", "", "取消")(editor);
+         Close(editor, "退出");
+       }},
+      {{"工具(T)", "Internet 选项(I)"}, "Internet 选项", "取消", {}},
+      {{"工具(T)", "Vextramo 选项"}, "Vextramo 选项", "退出", {}},
+      {{"帮助(H)", "关于 Vextramo (A)"}, "", "确定", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.menu.back());
+    Accessible window = Open(c.menu, c.title);
+    if (!window) continue;
+    ExpectNamed(window, c.menu.back());
+    if (c.inside) c.inside(window);
+    if (!c.close.empty()) Close(window, c.close);
+    ASSERT_FALSE(desktop_.TopLevel()) << "a window stayed open:\n" << desktop_.App().Outline(2);
+  }
+}
+
+TEST_F(AccessibleNamesTest, TheGroupTreesRenameDialogHasNamesForItsControls) {
+  Accessible tree =
+      desktop_.Window().Find([](const Accessible& a) { return a.role() == ATSPI_ROLE_TREE_TABLE; });
+  ASSERT_TRUE(tree);
+  // The group's row shows once the root is opened.
+  Accessible root = tree.Find([](const Accessible& a) {
+    return a.role() == ATSPI_ROLE_TABLE_CELL && a.name() == "Tab Groups";
+  });
+  ASSERT_TRUE(root.DoAction("expand or contract") || root.DoAction("activate"));
+  Accessible group;
+  Desktop::WaitUntil([&] {
+    group = tree.Find([](const Accessible& a) {
+      return a.role() == ATSPI_ROLE_TABLE_CELL && a.name() == kGroup && a.showing();
+    });
+    return bool(group);
+  });
+  ASSERT_TRUE(group) << tree.Outline();
+  ASSERT_TRUE(Desktop::Click(group, 3));
+  Accessible rename;
+  Desktop::WaitUntil([&] {
+    rename = desktop_.App().Find([](const Accessible& a) {
+      return a.role() == ATSPI_ROLE_MENU_ITEM && a.name() == "重命名(R)..." && a.showing();
+    });
+    return bool(rename);
+  });
+  ASSERT_TRUE(rename) << desktop_.App().Outline(3);
+  ExpectNamed(rename, "the group's menu");
+  ASSERT_TRUE(rename.DoAction());
+  Accessible dialog = WaitTopLevel("重命名分组");
+  ASSERT_TRUE(dialog) << desktop_.App().Outline(1);
+  ExpectNamed(dialog, "重命名分组");
+  Close(dialog, "取消");
+}
+
+TEST_F(AccessibleNamesTest, AMessageBoxIsNamedByItsCaption) {
+  Accessible box = Open({"文件(F)", "全部关闭(C)", "全部关闭(C)"}, "Confirmation");
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box.role(), ATSPI_ROLE_ALERT);
+  ExpectNamed(box, "Confirmation");
+  Close(box, "取消");
+}
+
+}  // namespace

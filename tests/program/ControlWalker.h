@@ -1,0 +1,35 @@
+// Walks a window's part of the accessibility tree as a screen reader goes
+// through it, and names what a user can operate there: buttons, fields,
+// boxes, lists, menu items, tabs. The walk is the same for every check made
+// on the controls (names, texts); a check is a visitor.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/program/Desktop.h"
+
+namespace test {
+
+class ControlWalker {
+ public:
+  // `path` names the way from the walk's root to the node: each node's role
+  // and name, root first.
+  using Visitor = std::function<void(const Accessible& node, const std::string& path)>;
+
+  // Visits `root` and every node below it, depth first. Hidden parts are
+  // left out. Web content (a page, the About picture) is the page's own and
+  // is not walked; neither are the cells of lists and tables, which are
+  // data, not controls.
+  static void Walk(const Accessible& root, const Visitor& visit);
+
+  // Whether a user can operate the node: press, toggle, type into, choose
+  // from, or move through it.
+  static bool IsControl(const Accessible& node);
+
+  // One line per control at or below `root` that has no name, with its path.
+  static std::vector<std::string> UnnamedControls(const Accessible& root);
+};
+
+}  // namespace test
