@@ -97,7 +97,8 @@ std::vector<Process> Descendants(pid_t root) {
       todo.push_back(child);
     }
   }
-  std::sort(found.begin(), found.end(), [](const Process& a, const Process& b) { return a.pid < b.pid; });
+  std::sort(found.begin(), found.end(),
+            [](const Process& a, const Process& b) { return a.pid < b.pid; });
   return found;
 }
 
@@ -163,11 +164,15 @@ bool PaintWatch::WaitDrawnAndIdle(Clock::time_point* first_paint, int timeout_ms
   // add a pass over all sources of the loop to each step, and with hundreds
   // of views attached that pass is what a step costs.
   bool idle = false;
-  guint source = g_idle_add_full(G_PRIORITY_LOW, [](gpointer flag) -> gboolean {
-    *static_cast<bool*>(flag) = true;
-    return G_SOURCE_REMOVE;
-  }, &idle, nullptr);
-  int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+  guint source = g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &idle, nullptr);
+  int left = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
   if (PumpUntil([&] { return idle; }, std::max(left, 0))) return true;
   // Not idle in time: the callback must not outlive the flag.
   g_source_remove(source);
@@ -177,10 +182,13 @@ bool PaintWatch::WaitDrawnAndIdle(Clock::time_point* first_paint, int timeout_ms
 void PumpFor(int ms) {
   auto until = Clock::now() + std::chrono::milliseconds(ms);
   bool woke = false;
-  guint timer = g_timeout_add(static_cast<guint>(ms), [](gpointer w) -> gboolean {
-    *static_cast<bool*>(w) = true;
-    return G_SOURCE_REMOVE;
-  }, &woke);
+  guint timer = g_timeout_add(
+      static_cast<guint>(ms),
+      [](gpointer w) -> gboolean {
+        *static_cast<bool*>(w) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &woke);
   while (!woke && Clock::now() < until) g_main_context_iteration(nullptr, TRUE);
   if (!woke) g_source_remove(timer);
 }
@@ -188,7 +196,8 @@ void PumpFor(int ms) {
 bool PumpUntil(const std::function<bool()>& done, int timeout_ms) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   // Wakes the blocking iteration now and then, so the deadline is seen.
-  guint ticker = g_timeout_add(50, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  guint ticker = g_timeout_add(
+      50, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   bool ok = true;
   while (!done()) {
     if (Clock::now() > deadline) {
@@ -204,13 +213,15 @@ bool PumpUntil(const std::function<bool()>& done, int timeout_ms) {
 bool WaitAllComplete(const int* completed, int tabs, int timeout_ms) {
   int seen = -1;
   auto progress = Clock::now();
-  PumpUntil([&] {
-    if (*completed != seen) {
-      seen = *completed;
-      progress = Clock::now();
-    }
-    return *completed >= tabs || Clock::now() - progress > std::chrono::milliseconds(kStallMs);
-  }, timeout_ms);
+  PumpUntil(
+      [&] {
+        if (*completed != seen) {
+          seen = *completed;
+          progress = Clock::now();
+        }
+        return *completed >= tabs || Clock::now() - progress > std::chrono::milliseconds(kStallMs);
+      },
+      timeout_ms);
   return *completed >= tabs;
 }
 
@@ -246,13 +257,15 @@ int CrashOneWebProcess(const int& terminated) {
     PumpUntil([&] { return terminated > before; }, 5000);
     int seen = terminated;
     auto still_since = Clock::now();
-    PumpUntil([&] {
-      if (terminated != seen) {
-        seen = terminated;
-        still_since = Clock::now();
-      }
-      return Clock::now() - still_since > std::chrono::milliseconds(1000);
-    }, 10000);
+    PumpUntil(
+        [&] {
+          if (terminated != seen) {
+            seen = terminated;
+            still_since = Clock::now();
+          }
+          return Clock::now() - still_since > std::chrono::milliseconds(1000);
+        },
+        10000);
     // A spare process that no view used yet takes no tab: try the next.
     if (terminated > before) return terminated - before;
   }

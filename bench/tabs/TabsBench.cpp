@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/BenchSupport.h"
 #include "bench/tabs/PageServer.h"
 #include "bench/tabs/TabBench.h"
 #include "platform/Registry.h"
@@ -47,7 +48,6 @@
 #include "platform/webcontrol/WebKitControl.h"
 #include "settings/SettingsStore.h"
 #include "tabs/BrowserTabCtrl.h"
-#include "bench/common/BenchSupport.h"
 
 extern char** environ;
 
@@ -58,7 +58,41 @@ namespace {
 constexpr double kTargetRatio = 1.2;
 constexpr double kTargetTotalGiB = 8.0;
 constexpr double kTargetActionMs = 16.0;
-constexpr int kViewsPerProcess = platform::WebEngine::kViewsPerProcess;
+
+// How the engine shares web processes in a run: the pages come from `sites`
+// sites in turn, and up to `views_per_process` views of one site share a
+// process. Given to the driver as --sites and --views-per-process, which
+// hands them to both runners.
+struct Sharing {
+  int sites = 1;
+  int views_per_process = platform::WebEngine::kViewsPerProcess;
+  // The web processes the sharing rule gives for `tabs` tabs.
+  int ExpectedProcesses(int tabs) const {
+    int per_site = (tabs + sites - 1) / sites;
+    return std::min(sites, tabs) * ((per_site + views_per_process - 1) / views_per_process);
+  }
+  std::vector<std::string> Args() const {
+    return {"--sites", std::to_string(sites), "--views-per-process",
+            std::to_string(views_per_process)};
+  }
+};
+
+// Reads --sites and --views-per-process wherever they are in the arguments,
+// and blanks them out for the rest of the parsing.
+Sharing ParseSharing(int argc, char** argv) {
+  Sharing sharing;
+  static char blank[] = "";
+  for (int i = 1; i + 1 < argc; ++i) {
+    int* target = !std::strcmp(argv[i], "--sites")               ? &sharing.sites
+                  : !std::strcmp(argv[i], "--views-per-process") ? &sharing.views_per_process
+                                                                 : nullptr;
+    if (!target) continue;
+    *target = std::max(1, std::atoi(argv[i + 1]));
+    argv[i] = argv[i + 1] = blank;
+    ++i;
+  }
+  return sharing;
+}
 
 // ---- The browser's runner ----
 
@@ -71,7 +105,7 @@ void CountTermination(WebKitWebView*, WebKitWebProcessTerminationReason, gpointe
   ++*static_cast<int*>(counter);
 }
 
-int RunVextramo(int tabs, bool timed) {
+int RunVextramo(int tabs, bool timed, const Sharing& sharing) {
   int argc = 1;
   char name[] = "bench_tabs";
   char* args[] = {name, nullptr};
@@ -82,7 +116,8 @@ int RunVextramo(int tabs, bool timed) {
   std::string store = std::string(config && *config ? config : "/tmp") + "/vextramo/registry.db";
   platform::InstallStore(platform::Registry::Open(store, nullptr, settings::SeedDefaults));
   platform::SetWebControlFactory(platform::MakeWebKitControl);
-  PageServer server;
+  PageServer server(sharing.sites);
+  platform::WebEngine::Get().set_views_per_process(sharing.views_per_process);
 
   Gtk::Window window;
   window.set_title("Vextramo tabs");
@@ -127,8 +162,9 @@ int RunVextramo(int tabs, bool timed) {
     for (int i = 0; i < strip.tab_count(); ++i) {
       if (state[static_cast<size_t>(i)].done) continue;
       platform::WebControl* control = strip.page(i)->browser().control();
-      std::fprintf(stderr, "bench_tabs: tab %d not complete: busy %d, at %s\n", i,
-                   control && control->Busy(), control ? control->LocationURL().c_str() : "(no control)");
+      std::fprintf(stderr, "bench_tabs: tab %d not complete: busy %d, at %s, captioned \"%s\"\n", i,
+                   control && control->Busy(),
+                   control ? control->LocationURL().c_str() : "(no control)", strip.caption(i).c_str());
     }
   }
   double load_ms = Ms((loaded ? last_completion : Clock::now()) - start);
@@ -153,7 +189,8 @@ int RunVextramo(int tabs, bool timed) {
       {"unreadable", memory.unreadable},
       {"descriptors", OpenDescriptors()},
       {"sandboxed", platform::WebEngine::Get().sandboxed() ? 1 : 0},
-      {"views_per_process", kViewsPerProcess},
+      {"views_per_process", sharing.views_per_process},
+      {"sites", sharing.sites},
       {"requests", server.requests()},
   };
 
@@ -336,7 +373,7 @@ struct Series {
 
 const char* Verdict(bool ok) { return ok ? "ok" : "OVER"; }
 
-void Report(int tabs, const Series& vx, const Series& floor, bool timed) {
+void Report(int tabs, const Series& vx, const Series& floor, bool timed, const Sharing& sharing) {
   std::printf("\n== %d tabs: %zu runs of each, interleaved; median (min..max) ==\n", tabs,
               vx.runs.size());
   std::printf("  %-30s %-28s %-28s %s\n", "", "vextramo", "floor", "vextramo/floor");
@@ -372,16 +409,23 @@ void Report(int tabs, const Series& vx, const Series& floor, bool timed) {
   std::printf("  %-30s %-28d %-28d\n", "runs stalled, repeated", vx.failed, floor.failed);
   std::printf("  %-30s %-28s %-28s\n", "file descriptors", vx.Text("descriptors", "%.0f").c_str(),
               floor.Text("descriptors", "%.0f").c_str());
-  std::printf("  %-30s %-28s %-28s\n", "unreadable processes", vx.Text("unreadable", "%.0f").c_str(),
-              floor.Text("unreadable", "%.0f").c_str());
+  std::printf("  %-30s %-28s %-28s\n", "unreadable processes",
+              vx.Text("unreadable", "%.0f").c_str(), floor.Text("unreadable", "%.0f").c_str());
   std::printf("  %-30s %-28s %-28s\n", "sandboxed", vx.Text("sandboxed", "%.0f").c_str(),
               floor.Text("sandboxed", "%.0f").c_str());
-  std::printf("  %-30s %-28s %-28s (one process per %d views: %d)\n", "web processes",
-              vx.Text("web_processes", "%.0f").c_str(), floor.Text("web_processes", "%.0f").c_str(),
-              kViewsPerProcess, (tabs + kViewsPerProcess - 1) / kViewsPerProcess);
+  std::printf("  %-30s %-28s %-28s (%d sites, one process per %d views of a site: %d)\n",
+              "web processes", vx.Text("web_processes", "%.0f").c_str(),
+              floor.Text("web_processes", "%.0f").c_str(), sharing.sites, sharing.views_per_process,
+              sharing.ExpectedProcesses(tabs));
+  int sites = std::min(sharing.sites, tabs);
+  std::printf("  %-30s %-28.2f %-28.2f\n", "  per site", vx.Med("web_processes") / sites,
+              floor.Med("web_processes") / sites);
+  std::printf("  %-30s %-28.1f %-28.1f\n", "  web memory per process (MB)",
+              vx.Med("web_mb") / std::max(1.0, vx.Med("web_processes")),
+              floor.Med("web_mb") / std::max(1.0, floor.Med("web_processes")));
   std::printf("  %-30s %-28s %-28s (views per process: %d)\n", "tabs one web crash takes",
               vx.Text("crash_tabs", "%.0f").c_str(), floor.Text("crash_tabs", "%.0f").c_str(),
-              kViewsPerProcess);
+              sharing.views_per_process);
   if (timed) {
     double gib = vx.Med("pss_mb") / 1024;
     std::printf("  %-30s %-28.2f %-28.2f (target < %.0f GiB: %s)\n", "total memory (GiB)", gib,
@@ -390,27 +434,34 @@ void Report(int tabs, const Series& vx, const Series& floor, bool timed) {
     std::printf("  %-30s %-28s %-28s (target < %.0f ms: %s)\n", "switch tab, median of 100 (ms)",
                 vx.Text("switch_ms", "%.2f").c_str(), floor.Text("switch_ms", "%.2f").c_str(),
                 kTargetActionMs, Verdict(sw < kTargetActionMs));
-    std::printf("  %-30s %-28s %-28s\n", "  to the first frame (ms)", vx.Text("switch_paint_ms", "%.2f").c_str(),
+    std::printf("  %-30s %-28s %-28s\n", "  to the first frame (ms)",
+                vx.Text("switch_paint_ms", "%.2f").c_str(),
                 floor.Text("switch_paint_ms", "%.2f").c_str());
-    std::printf("  %-30s %-28s %-28s\n", "  slowest of 100 (ms)", vx.Text("switch_max_ms", "%.1f").c_str(),
+    std::printf("  %-30s %-28s %-28s\n", "  slowest of 100 (ms)",
+                vx.Text("switch_max_ms", "%.1f").c_str(),
                 floor.Text("switch_max_ms", "%.1f").c_str());
     std::printf("  %-30s %-28s %-28s (target < %.0f ms: %s)\n", "close tab, median of 100 (ms)",
                 vx.Text("close_ms", "%.2f").c_str(), floor.Text("close_ms", "%.2f").c_str(),
                 kTargetActionMs, Verdict(cl < kTargetActionMs));
-    std::printf("  %-30s %-28s %-28s\n", "  to the first frame (ms)", vx.Text("close_paint_ms", "%.2f").c_str(),
+    std::printf("  %-30s %-28s %-28s\n", "  to the first frame (ms)",
+                vx.Text("close_paint_ms", "%.2f").c_str(),
                 floor.Text("close_paint_ms", "%.2f").c_str());
-    std::printf("  %-30s %-28s %-28s\n", "  slowest of 100 (ms)", vx.Text("close_max_ms", "%.1f").c_str(),
+    std::printf("  %-30s %-28s %-28s\n", "  slowest of 100 (ms)",
+                vx.Text("close_max_ms", "%.1f").c_str(),
                 floor.Text("close_max_ms", "%.1f").c_str());
-    std::printf("  %-30s %-28s %-28s\n", "actions not drawn in 2 s", vx.Text("action_timeouts", "%.0f").c_str(),
+    std::printf("  %-30s %-28s %-28s\n", "actions not drawn in 2 s",
+                vx.Text("action_timeouts", "%.0f").c_str(),
                 floor.Text("action_timeouts", "%.0f").c_str());
   }
   std::fflush(stdout);
 }
 
 int Drive(int argc, char** argv) {
+  Sharing sharing = ParseSharing(argc, argv);
   int runs = 3;
   std::vector<int> counts = {50, 470};
   for (int i = 1; i < argc; ++i) {
+    if (!*argv[i]) continue;  // taken by ParseSharing
     if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else if (!std::strcmp(argv[i], "--tabs") && i + 1 < argc) {
@@ -422,7 +473,9 @@ int Drive(int argc, char** argv) {
         if (n > 0) counts.push_back(std::min(n, CTabStripModel::kMaxTabs));
       }
     } else {
-      std::fprintf(stderr, "usage: %s [--runs R] [--tabs N,N,...]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--runs R] [--tabs N,N,...] [--sites S] [--views-per-process V]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -432,19 +485,24 @@ int Drive(int argc, char** argv) {
   prctl(PR_SET_CHILD_SUBREAPER, 1);
   std::string self = SelfPath();
   int largest = *std::max_element(counts.begin(), counts.end());
-  std::printf("bench_tabs: %zu runs of each side per tab count; views per web process: %d\n",
-              static_cast<size_t>(runs), kViewsPerProcess);
+  std::printf(
+      "bench_tabs: %zu runs of each side per tab count; %d sites; views of a site per web process: "
+      "%d\n",
+      static_cast<size_t>(runs), sharing.sites, sharing.views_per_process);
   std::fflush(stdout);
   for (int tabs : counts) {
     bool timed = tabs == largest;
     Series vx, floor;
     for (int r = 0; r < runs; ++r) {
       std::vector<std::string> vx_cmd = {self, "--vextramo", std::to_string(tabs)};
-      std::vector<std::string> floor_cmd = {TABS_FLOOR_BINARY, "--tabs", std::to_string(tabs),
-                                            "--views-per-process", std::to_string(kViewsPerProcess)};
+      std::vector<std::string> floor_cmd = {TABS_FLOOR_BINARY, "--tabs", std::to_string(tabs)};
       if (timed) {
         vx_cmd.push_back("--timed");
         floor_cmd.push_back("--timed");
+      }
+      for (const std::string& arg : sharing.Args()) {
+        vx_cmd.push_back(arg);
+        floor_cmd.push_back(arg);
       }
       for (int side = 0; side < 2; ++side) {
         bool browser = (side == 0) == (r % 2 == 0);
@@ -454,14 +512,15 @@ int Drive(int argc, char** argv) {
           result = RunOnce(browser ? vx_cmd : floor_cmd);
           if (result["ok"] == 1) break;
           ++(browser ? vx : floor).failed;
-          std::printf("  %d tabs, run %d, %-8s stalled: %.0f of %d pages, %.0f web processes%s\n", tabs,
-                      r + 1, browser ? "vextramo" : "floor", result["completed"], tabs,
+          std::printf("  %d tabs, run %d, %-8s stalled: %.0f of %d pages, %.0f web processes%s\n",
+                      tabs, r + 1, browser ? "vextramo" : "floor", result["completed"], tabs,
                       result["web_processes"], attempt < 2 ? "; once more" : "");
           std::fflush(stdout);
         }
-        std::printf("  %d tabs, run %d, %-8s %3.0f pages in %7.0f ms, PSS %7.0f MB, %3.0f web processes",
-                    tabs, r + 1, browser ? "vextramo" : "floor", result["completed"], result["load_ms"],
-                    result["pss_mb"], result["web_processes"]);
+        std::printf(
+            "  %d tabs, run %d, %-8s %3.0f pages in %7.0f ms, PSS %7.0f MB, %3.0f web processes",
+            tabs, r + 1, browser ? "vextramo" : "floor", result["completed"], result["load_ms"],
+            result["pss_mb"], result["web_processes"]);
         if (timed) {
           std::printf(", switch %.2f ms, close %.2f ms", result["switch_ms"], result["close_ms"]);
         }
@@ -471,10 +530,11 @@ int Drive(int argc, char** argv) {
       }
     }
     if (vx.runs.empty() || floor.runs.empty()) {
-      std::printf("\n== %d tabs: no complete runs of %s ==\n", tabs, vx.runs.empty() ? "vextramo" : "the floor");
+      std::printf("\n== %d tabs: no complete runs of %s ==\n", tabs,
+                  vx.runs.empty() ? "vextramo" : "the floor");
       continue;
     }
-    Report(tabs, vx, floor, timed);
+    Report(tabs, vx, floor, timed, sharing);
   }
   return 0;
 }
@@ -484,7 +544,8 @@ int Drive(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc >= 3 && !std::strcmp(argv[1], "--vextramo")) {
     bool timed = argc >= 4 && !std::strcmp(argv[3], "--timed");
-    return RunVextramo(std::atoi(argv[2]), timed);
+    Sharing sharing = ParseSharing(argc, argv);
+    return RunVextramo(std::atoi(argv[2]), timed, sharing);
   }
   return Drive(argc, argv);
 }
