@@ -17,12 +17,19 @@ namespace {
 
 // How long a later start waits for the running instance to answer; it may
 // still be building its window.
-constexpr int kHandOffTimeoutMs = 5000;
+constexpr int kHandOffTimeoutMs = 10000;
 
 constexpr const char* kUsage =
-    "Usage: vextramo [ADDRESS]\n"
-    "Opens ADDRESS in a new tab; when Vextramo already runs, the running\n"
-    "window opens it and this start ends.\n";
+    "Usage: vextramo [ADDRESS...]\n"
+    "Opens each ADDRESS in a tab of its own, in order; when Vextramo already\n"
+    "runs on the same settings, the running window opens them and this start\n"
+    "ends.\n";
+
+// The lock that makes one instance per store: a file beside the store.
+std::string InstanceLockFile() {
+  std::string store = platform::StoreFile();
+  return store.substr(0, store.rfind('/') + 1) + "instance.lock";
+}
 
 }  // namespace
 
@@ -45,109 +52,160 @@ void CMorlentApp::OpenStore() {
   if (!store) {
     // No store can be had at its place: run on one in memory, so the program
     // still works, and say that nothing will be kept.
-    platform::MessageBox(nullptr,
-                         "无法打开设置文件 " + platform::StoreFile() +
-                             "。\n本次运行的设置和分组不会被保存。",
-                         "", platform::mb::kOk | platform::mb::kIconExclamation);
+    platform::MessageBox(
+        nullptr,
+        "无法打开设置文件 " + platform::StoreFile() + "。\n本次运行的设置和分组不会被保存。", "",
+        platform::mb::kOk | platform::mb::kIconExclamation);
     store = platform::Registry::Open(":memory:", nullptr, settings::SeedDefaults);
   } else if (!report.moved_aside.empty()) {
-    platform::MessageBox(nullptr,
-                         "设置文件已损坏，已将其移至\n" + report.moved_aside +
-                             "\n并新建了一个设置文件。",
-                         "", platform::mb::kOk | platform::mb::kIconExclamation);
+    platform::MessageBox(
+        nullptr, "设置文件已损坏，已将其移至\n" + report.moved_aside + "\n并新建了一个设置文件。",
+        "", platform::mb::kOk | platform::mb::kIconExclamation);
   }
   platform::InstallStore(std::move(store));
 }
 
-int CMorlentApp::InitInstance(const std::vector<std::string>& args) {
-  // The application directory: the current directory, then a slash.
-  std::error_code ec;
-  app_dir_ = std::filesystem::current_path(ec).string();
-  if (app_dir_.empty() || app_dir_.back() != '/') app_dir_ += '/';
-
-  if (!args.empty()) {
-    if (args[0] == "--help" || args[0] == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    command_line_address_ = args[0];
+int CMorlentApp::CheckForRunningInstance(const std::vector<std::string>& args) {
+  single_checked_ = true;
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
-  CBrowserTabCtrl::SetCommandLineAddress(command_line_address_);
+  // An empty argument is no address, as the framework's parser gives none;
+  // options (the toolkit's own, such as --display) are none either: no
+  // address starts with "-".
+  addresses_.clear();
+  for (const std::string& arg : args) {
+    if (!arg.empty() && arg[0] != '-') addresses_.push_back(arg);
+  }
+  command_line_address_ = addresses_.empty() ? std::string() : addresses_.front();
 
-  OpenStore();
-
-  single_ = std::make_unique<platform::SingleInstance>(platform::RuntimeDir());
+  single_ = std::make_unique<platform::SingleInstance>(InstanceLockFile(), platform::RuntimeDir());
   switch (single_->Acquire()) {
     case platform::SingleInstance::Status::Secondary:
       if (!HandOver()) return 1;
       break;
     case platform::SingleInstance::Status::Refused:
-      // Another user's folder is never used; this start runs on its own.
-      platform::MessageBox(nullptr, "单实例文件夹不可用：" + single_->error(), "",
-                           platform::mb::kOk | platform::mb::kIconExclamation);
+      // A lock that cannot be used is told once the window can show it;
+      // this start runs on its own.
+      single_error_ = single_->error();
       single_.reset();
       break;
     case platform::SingleInstance::Status::Primary:
       break;
   }
+  return -1;
+}
+
+int CMorlentApp::InitInstance(const std::vector<std::string>& args) {
+  if (!single_checked_) {
+    int code = CheckForRunningInstance(args);
+    if (code >= 0) return code;
+  }
+  // The application directory: the current directory, then a slash.
+  std::error_code ec;
+  app_dir_ = std::filesystem::current_path(ec).string();
+  if (app_dir_.empty() || app_dir_.back() != '/') app_dir_ += '/';
+  CBrowserTabCtrl::SetCommandLineAddress(command_line_address_);
 
   if (!gdk_display_get_default()) {
     std::fputs("vextramo: cannot open the display\n", stderr);
     return 1;
+  }
+  OpenStore();
+  if (!single_error_.empty()) {
+    platform::MessageBox(nullptr, "单实例锁不可用：" + single_error_, "",
+                         platform::mb::kOk | platform::mb::kIconExclamation);
   }
   frame_ = make_frame_();
   if (!frame_) return 1;
   frame_->signal_closed().connect([] { gtk_main_quit(); });
   frame_->show();
   // The window exists: from now on later starts are answered.
-  if (single_) single_->Listen([this](auto request) { OnRequest(request); });
+  if (single_ && !single_->Listen([this](const auto& addresses) { OnHandOff(addresses, true); })) {
+    platform::MessageBox(frame_.get(), "无法接收以后启动时交来的地址：" + single_->error(), "",
+                         platform::mb::kOk | platform::mb::kIconExclamation);
+  }
+  // The first address is the start tab's; the others follow it in order.
+  if (addresses_.size() > 1) {
+    OnHandOff(std::vector<std::string>(addresses_.begin() + 1, addresses_.end()), false);
+  }
   return -1;
 }
+
+namespace {
+
+// Tells the user why a later start's addresses did not reach the running
+// instance: in a message box when the toolkit can open the display.
+void ReportHandOffFailure(platform::SingleInstance::SendResult result) {
+  using SendResult = platform::SingleInstance::SendResult;
+  std::string text;
+  switch (result) {
+    case SendResult::TimedOut:
+      text = "正在运行的 Vextramo 没有响应，地址没有打开。";
+      break;
+    case SendResult::Unreachable:
+      text = "Vextramo 已在运行，但无法接收地址。";
+      break;
+    case SendResult::TooLarge:
+      text = "地址太长，无法交给正在运行的 Vextramo。";
+      break;
+    default:
+      return;
+  }
+  if (gtk_init_check(nullptr, nullptr)) {
+    platform::MessageBox(nullptr, text, "", platform::mb::kOk | platform::mb::kIconExclamation);
+  } else {
+    std::fprintf(stderr, "vextramo: %s\n", text.c_str());
+  }
+}
+
+}  // namespace
 
 bool CMorlentApp::HandOver() {
   using platform::SingleInstance;
   while (true) {
-    // One later start at a time writes, requests and sees the value emptied.
-    SingleInstance::HandOffLock lock(*single_);
-    SingleInstance::SendResult result = SingleInstance::SendResult::Answered;
-    if (!command_line_address_.empty()) {
-      CSingleInstance::WriteHandOffAddress(command_line_address_);
-      result = single_->Send(SingleInstance::Request::OpenHandOff, kHandOffTimeoutMs);
-    }
+    SingleInstance::SendResult result = single_->Send(addresses_, kHandOffTimeoutMs);
     if (result != SingleInstance::SendResult::NoInstance) {
-      single_->Send(SingleInstance::Request::Flash, kHandOffTimeoutMs);
+      ReportHandOffFailure(result);
       return false;
     }
     // The running instance ended before it answered: this start takes its
-    // place, with its own address as the first tab's.
+    // place, with its own addresses.
     switch (single_->Acquire()) {
       case SingleInstance::Status::Primary:
-        CSingleInstance::WriteHandOffAddress("");
         return true;
       case SingleInstance::Status::Refused:
-        return false;
+        single_error_ = single_->error();
+        single_.reset();
+        return true;
       case SingleInstance::Status::Secondary:
         break;  // another start took its place first: hand over to that one
     }
   }
 }
 
-void CMorlentApp::OnRequest(platform::SingleInstance::Request request) {
+void CMorlentApp::OnHandOff(const std::vector<std::string>& addresses, bool flash) {
   if (!frame_) return;
-  if (request == platform::SingleInstance::Request::OpenHandOff) {
+  // Each address goes through the hand-off value, which the window takes
+  // and empties, as one second start's address always has.
+  for (const std::string& address : addresses) {
+    CSingleInstance::WriteHandOffAddress(address);
     frame_->OnHandOff();
-  } else {
-    frame_->FlashOnce();
   }
+  if (flash) frame_->FlashOnce();
 }
 
 int CMorlentApp::Run(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // A later start ends here, without paying for the toolkit or the store.
+  int code = CheckForRunningInstance(args);
+  if (code >= 0) return code;
   gtk_init_check(&argc, &argv);
   Gtk::Main::init_gtkmm_internals();
   // The icon the desktop entry names, from the icon theme once installed.
   gtk_window_set_default_icon_name("vextramo");
-  std::vector<std::string> args(argv + 1, argv + argc);
-  int code = InitInstance(args);
+  code = InitInstance(args);
   if (code >= 0) return code;
   gtk_main();
   return 0;

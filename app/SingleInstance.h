@@ -1,7 +1,7 @@
-// The hand-off between a later start and the running instance: the address
-// travels in the store value "__tempURL" under HKEY_LOCAL_MACHINE
-// "Software\SOFTWARE\VEXTRAMO"; the request to take it goes over the
-// instance socket (platform::SingleInstance).
+// The hand-off value: the store value "__tempURL" under HKEY_LOCAL_MACHINE
+// "Software\SOFTWARE\VEXTRAMO". A later start's addresses arrive at the
+// running instance over its socket (platform::SingleInstance); the instance
+// passes each through this value to the window, which takes and empties it.
 #pragma once
 
 #include <string>

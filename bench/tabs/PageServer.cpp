@@ -4,19 +4,44 @@
 
 namespace tabbench {
 
-PageServer::PageServer() {
+namespace {
+
+// The address this server listens on for `host`, without the slash.
+std::string BaseFor(SoupServer* server, const std::string& host) {
+  std::string found;
+  GSList* uris = soup_server_get_uris(server);
+  for (GSList* u = uris; u; u = u->next) {
+    auto* uri = static_cast<GUri*>(u->data);
+    if (host != g_uri_get_host(uri)) continue;
+    gchar* text = g_uri_to_string(uri);
+    found = text;
+    g_free(text);
+  }
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  while (!found.empty() && found.back() == '/') found.pop_back();
+  return found;
+}
+
+}  // namespace
+
+PageServer::PageServer(int sites) {
   server_ = soup_server_new(nullptr, nullptr);
   soup_server_add_handler(server_, nullptr, Handle, this, nullptr);
   GError* error = nullptr;
   if (!soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
     g_error("page server: %s", error->message);
   }
-  GSList* uris = soup_server_get_uris(server_);
-  gchar* text = g_uri_to_string(static_cast<GUri*>(uris->data));
-  base_ = text;
-  g_free(text);
-  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-  while (!base_.empty() && base_.back() == '/') base_.pop_back();
+  bases_.push_back(BaseFor(server_, "127.0.0.1"));
+  for (int k = 1; k < sites; ++k) {
+    std::string host =
+        "127.1." + std::to_string((k - 1) / 250) + "." + std::to_string((k - 1) % 250 + 1);
+    GSocketAddress* address = g_inet_socket_address_new_from_string(host.c_str(), 0);
+    if (!soup_server_listen(server_, address, static_cast<SoupServerListenOptions>(0), &error)) {
+      g_error("page server on %s: %s", host.c_str(), error->message);
+    }
+    g_object_unref(address);
+    bases_.push_back(BaseFor(server_, host));
+  }
 }
 
 PageServer::~PageServer() {
@@ -24,7 +49,9 @@ PageServer::~PageServer() {
   g_object_unref(server_);
 }
 
-std::string PageServer::Url(int n) const { return base_ + "/tab/" + std::to_string(n); }
+std::string PageServer::Url(int n) const {
+  return bases_[static_cast<size_t>(n) % bases_.size()] + "/tab/" + std::to_string(n);
+}
 
 void PageServer::Handle(SoupServer*, SoupServerMessage* message, const char* c_path, GHashTable*,
                         gpointer self) {

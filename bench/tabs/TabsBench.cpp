@@ -75,7 +75,42 @@ constexpr double kTargetIdleRatio = 1.2;
 constexpr double kTargetActionMs = 16.0;
 // How many tabs are shown for the first time, timed until loaded.
 constexpr int kFirstShows = 20;
-constexpr int kViewsPerProcess = platform::WebEngine::kViewsPerProcess;
+
+// How the engine shares web processes in a run: the pages come from `sites`
+// sites in turn, and up to `views_per_process` views of one site share a
+// process. Given to the driver as --sites and --views-per-process, which
+// hands them to both runners.
+struct Sharing {
+  int sites = 1;
+  int views_per_process = platform::WebEngine::kViewsPerProcess;
+  // The web processes the sharing rule gives for `tabs` live tabs.
+  int ExpectedProcesses(int tabs) const {
+    int per_site = (tabs + sites - 1) / sites;
+    return std::min(sites, tabs) * ((per_site + views_per_process - 1) / views_per_process);
+  }
+  std::vector<std::string> Args() const {
+    return {"--sites", std::to_string(sites), "--views-per-process",
+            std::to_string(views_per_process)};
+  }
+};
+Sharing g_sharing;
+
+// Reads --sites and --views-per-process wherever they are in the arguments,
+// and blanks them out for the rest of the parsing.
+Sharing ParseSharing(int argc, char** argv) {
+  Sharing sharing;
+  static char blank[] = "";
+  for (int i = 1; i + 1 < argc; ++i) {
+    int* target = !std::strcmp(argv[i], "--sites")               ? &sharing.sites
+                  : !std::strcmp(argv[i], "--views-per-process") ? &sharing.views_per_process
+                                                                 : nullptr;
+    if (!target) continue;
+    *target = std::max(1, std::atoi(argv[i + 1]));
+    argv[i] = argv[i + 1] = blank;
+    ++i;
+  }
+  return sharing;
+}
 
 // ---- The browser's runner ----
 
@@ -229,7 +264,8 @@ int RunVextramo(int tabs, bool load_when_shown, bool timed) {
   std::string store = std::string(config && *config ? config : "/tmp") + "/vextramo/registry.db";
   platform::InstallStore(platform::Registry::Open(store, nullptr, settings::SeedDefaults));
   platform::SetWebControlFactory(platform::MakeWebKitControl);
-  PageServer server;
+  PageServer server(g_sharing.sites);
+  platform::WebEngine::Get().set_views_per_process(g_sharing.views_per_process);
 
   Browser browser(tabs);
   CBrowserTabCtrl& strip = browser.strip();
@@ -276,7 +312,8 @@ int RunVextramo(int tabs, bool load_when_shown, bool timed) {
       {"busy_timer_idle", strip.busy_timer_running() ? 1 : 0},
       {"descriptors", tree.descriptors},
       {"sandboxed", platform::WebEngine::Get().sandboxed() ? 1 : 0},
-      {"views_per_process", kViewsPerProcess},
+      {"views_per_process", g_sharing.views_per_process},
+      {"sites", g_sharing.sites},
       {"requests", server.requests()},
   };
   tree.AddTo(result);
@@ -476,8 +513,11 @@ void ReportCommon(int tabs, const Series& vx, const Series& floor) {
   std::printf("\n");
   Row("sandboxed", vx, floor, "sandboxed", "%.0f");
   std::printf("\n");
+  Row("web processes, live ones", vx, floor, "web_processes", "%.0f");
+  std::printf("(%d sites, one per %d views of a site: %d for %d live tabs)\n", g_sharing.sites,
+              g_sharing.views_per_process, g_sharing.ExpectedProcesses(tabs), tabs);
   Row("tabs one web crash takes", vx, floor, "crash_tabs", "%.0f");
-  std::printf("(views per process: %d; %d tabs)\n", kViewsPerProcess, tabs);
+  std::printf("\n");
 }
 
 void Header(const char* what, const Series& vx) {
@@ -579,8 +619,11 @@ int Drive(int argc, char** argv) {
       live = std::clamp(std::atoi(argv[++i]), 0, CTabStripModel::kMaxTabs);
     } else if (!std::strcmp(argv[i], "--group") && i + 1 < argc) {
       group = std::clamp(std::atoi(argv[++i]), 0, CTabStripModel::kMaxTabs);
-    } else {
-      std::fprintf(stderr, "usage: %s [--runs R] [--live N] [--group N]\n", argv[0]);
+    } else if (*argv[i]) {
+      std::fprintf(
+          stderr,
+          "usage: %s [--runs R] [--live N] [--group N] [--sites S] [--views-per-process V]\n",
+          argv[0]);
       return 2;
     }
   }
@@ -588,14 +631,17 @@ int Drive(int argc, char** argv) {
   // come back to the driver, which waits for them before the next run.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
   std::string self = SelfPath();
-  auto floor_cmd = [](int tabs, bool timed) {
-    std::vector<std::string> cmd = {TABS_FLOOR_BINARY, "--tabs", std::to_string(tabs),
-                                    "--views-per-process", std::to_string(kViewsPerProcess)};
-    if (timed) cmd.push_back("--timed");
+  auto with_sharing = [](std::vector<std::string> cmd) {
+    for (const std::string& arg : g_sharing.Args()) cmd.push_back(arg);
     return cmd;
   };
-  std::printf("bench_tabs: %d runs of each side; views per web process: %d\n", runs,
-              kViewsPerProcess);
+  auto floor_cmd = [&](int tabs, bool timed) {
+    std::vector<std::string> cmd = {TABS_FLOOR_BINARY, "--tabs", std::to_string(tabs)};
+    if (timed) cmd.push_back("--timed");
+    return with_sharing(cmd);
+  };
+  std::printf("bench_tabs: %d runs of each side; %d sites; views of a site per web process: %d\n",
+              runs, g_sharing.sites, g_sharing.views_per_process);
   std::fflush(stdout);
   // The two sides alternate which goes first from run to run.
   auto interleave = [&](const std::vector<std::string>& vx_cmd,
@@ -611,13 +657,13 @@ int Drive(int argc, char** argv) {
   };
   if (live > 0) {
     Series vx, fl;
-    interleave({self, "--vextramo", std::to_string(live), "--all"}, floor_cmd(live, false), live,
-               &vx, &fl);
+    interleave(with_sharing({self, "--vextramo", std::to_string(live), "--all"}),
+               floor_cmd(live, false), live, &vx, &fl);
     if (!vx.runs.empty() && !fl.runs.empty()) ReportLive(live, vx, fl);
   }
   if (group > 0) {
     Series vx, fl, one;
-    interleave({self, "--vextramo", std::to_string(group), "--when-shown", "--timed"},
+    interleave(with_sharing({self, "--vextramo", std::to_string(group), "--when-shown", "--timed"}),
                floor_cmd(group, true), group, &vx, &fl);
     RunSeries(floor_cmd(1, false), "floor", 1, runs, &one);
     if (!vx.runs.empty() && !fl.runs.empty() && !one.runs.empty()) {
@@ -630,7 +676,8 @@ int Drive(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The runner: --vextramo N (--all | --when-shown) [--timed].
+  g_sharing = ParseSharing(argc, argv);
+  // The runner: --vextramo N (--all | --when-shown) [--timed] [sharing].
   if (argc >= 4 && !std::strcmp(argv[1], "--vextramo")) {
     bool when_shown = !std::strcmp(argv[3], "--when-shown");
     bool timed = argc >= 5 && !std::strcmp(argv[4], "--timed");

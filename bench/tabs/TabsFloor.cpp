@@ -5,11 +5,12 @@
 // finished loading. Its engine is set up like the browser's: one web
 // context on a persistent website data manager in the data and cache
 // folders, cookies in SQLite, the web-process sandbox when bwrap can make
-// one, one settings object for all views, and views grouped so that each
-// group of V views shares one web process (the first of a group starts
-// one; the others are related to it).
+// one, processes swapped on cross-site navigations, one settings object for
+// all views, and views grouped so that each group of V views of one site
+// shares one web process (the first of a group starts one; the others are
+// related to it). With --sites S the pages come from S sites in turn.
 //
-//   bench_tabs_floor --tabs N --views-per-process V [--timed]
+//   bench_tabs_floor --tabs N --views-per-process V [--sites S] [--timed]
 //
 // It is started by bench_tabs, which gives it fresh folders, and prints one
 // RESULT line.
@@ -83,13 +84,15 @@ void OnTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpoi
 }  // namespace
 
 int main(int argc, char** argv) {
-  int tabs = 50, per_process = 1, load_timeout_ms = kLoadTimeoutMs;
+  int tabs = 50, per_process = 1, sites = 1, load_timeout_ms = kLoadTimeoutMs;
   bool timed = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--tabs") && i + 1 < argc)
       tabs = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--views-per-process") && i + 1 < argc)
       per_process = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--sites") && i + 1 < argc)
+      sites = std::max(1, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--timed"))
       timed = true;
     else if (!std::strcmp(argv[i], "--load-timeout-s") && i + 1 < argc)
@@ -100,7 +103,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   gtk_init(&argc, &argv);
-  PageServer server;
+  PageServer server(sites);
 
   std::string data_dir = Folder("XDG_DATA_HOME", "/.local/share");
   std::string cache_dir = Folder("XDG_CACHE_HOME", "/.cache");
@@ -113,7 +116,9 @@ int main(int argc, char** argv) {
       webkit_website_data_manager_get_cookie_manager(data_manager), cookies.c_str(),
       WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   webkit_website_data_manager_set_tls_errors_policy(data_manager, WEBKIT_TLS_ERRORS_POLICY_FAIL);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager);
+  WebKitWebContext* context = WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager,
+                   "process-swap-on-cross-site-navigation-enabled", TRUE, nullptr));
   bool sandboxed = false;
   if (SandboxUsable()) {
     webkit_web_context_set_sandbox_enabled(context, TRUE);
@@ -137,17 +142,21 @@ int main(int argc, char** argv) {
 
   std::vector<Tab> all(static_cast<size_t>(tabs));
   g_tabs = all.size();
-  WebKitWebView* anchor = nullptr;
+  // Per site: the view the site's current group is related to, and how
+  // many views that group has.
+  std::vector<WebKitWebView*> anchor(static_cast<size_t>(sites), nullptr);
+  std::vector<int> in_group(static_cast<size_t>(sites), 0);
   auto start = Clock::now();
   for (int i = 0; i < tabs; ++i) {
     Tab& tab = all[static_cast<size_t>(i)];
     tab.url = server.Url(i);
-    if (i % per_process == 0) {
+    size_t site = static_cast<size_t>(i % sites);
+    if (in_group[site]++ % per_process == 0) {
       tab.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                               "settings", settings, nullptr));
-      anchor = tab.view;
+      anchor[site] = tab.view;
     } else {
-      tab.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", anchor,
+      tab.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", anchor[site],
                                               "settings", settings, nullptr));
     }
     g_signal_connect(tab.view, "load-changed", G_CALLBACK(OnLoadChanged), &tab);
@@ -180,10 +189,15 @@ int main(int argc, char** argv) {
   TreeFigures tree = MeasureTreeAtRest();
 
   std::map<std::string, double> result = {
-      {"ok", loaded ? 1 : 0},           {"tabs", tabs},
-      {"completed", g_completed},       {"load_ms", load_ms},
-      {"open_loop_ms", open_loop_ms},   {"descriptors", tree.descriptors},
-      {"sandboxed", sandboxed ? 1 : 0}, {"views_per_process", per_process},
+      {"ok", loaded ? 1 : 0},
+      {"tabs", tabs},
+      {"completed", g_completed},
+      {"load_ms", load_ms},
+      {"open_loop_ms", open_loop_ms},
+      {"descriptors", tree.descriptors},
+      {"sandboxed", sandboxed ? 1 : 0},
+      {"views_per_process", per_process},
+      {"sites", sites},
       {"requests", server.requests()},
   };
   tree.AddTo(result);

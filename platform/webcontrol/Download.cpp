@@ -68,9 +68,8 @@ gboolean Download::OnDecideDestination(WebKitDownload*, gchar* suggested, gpoint
 
 void Download::ChooseDestination(const std::string& suggested) {
   gchar* base = g_path_get_basename(suggested.empty() ? "download" : suggested.c_str());
-  std::string name = (base && *base && std::string(base) != "/" && std::string(base) != ".")
-                         ? base
-                         : "download";
+  std::string name =
+      (base && *base && std::string(base) != "/" && std::string(base) != ".") ? base : "download";
   g_free(base);
   std::string folder = WebEngine::DownloadDir();
   g_mkdir_with_parents(folder.c_str(), 0700);
@@ -142,7 +141,8 @@ void Download::OnFinished(WebKitDownload*, gpointer self) {
 
 void Download::OnFailed(WebKitDownload*, GError* error, gpointer self) {
   auto* d = static_cast<Download*>(self);
-  bool cancelled = g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
+  bool cancelled =
+      g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
   if (d->state_ == State::kChoosing) {
     // Ended before a destination was chosen. A running dialog is closed and
     // reports the refusal when its loop has returned.

@@ -32,12 +32,23 @@ std::string ErrorPage::Escape(const std::string& text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -81,19 +92,31 @@ std::string ErrorPage::CertificateWarning(const std::string& uri, unsigned flags
 
 std::string ErrorPage::ProcessEndedTitle(ProcessEnd why) {
   switch (why) {
-    case ProcessEnd::kCrashed: return "此网页已崩溃";
-    case ProcessEnd::kMemoryLimit: return "此网页占用内存过多，已被停止";
-    case ProcessEnd::kStopped: return "此网页已被停止";
+    case ProcessEnd::kCrashed:
+      return "此网页已崩溃";
+    case ProcessEnd::kMemoryLimit:
+      return "此网页占用内存过多，已被停止";
+    case ProcessEnd::kStopped:
+      return "此网页已被停止";
   }
   return "此网页已被停止";
 }
 
 std::string ErrorPage::ProcessEnded(const std::string& uri, ProcessEnd why,
-                                    const std::string& reload_link) {
-  std::string body = AddressLine(uri) +
-                     "<p>显示此网页的进程已经结束。其他网页不受影响；"
-                     "重新加载可以再次打开它。</p>" +
-                     ActionLink("reload", reload_link, "重新加载");
+                                    const std::string& reload_link, int others,
+                                    const std::string& reload_all_link) {
+  std::string body = AddressLine(uri) + "<p>显示此网页的进程已经结束。";
+  if (others > 0) {
+    body += "<span id=\"others\">与它共用这一进程的另外 " + std::to_string(others) +
+            " 个标签页也已停止。</span>其余标签页不受影响。";
+  } else {
+    body += "其他网页不受影响。";
+  }
+  body += "重新加载可以再次打开它。</p>" + ActionLink("reload", reload_link, "重新加载");
+  if (others > 0) {
+    body += ActionLink("reload-all", reload_all_link,
+                       ("全部重新加载（" + std::to_string(others + 1) + " 个标签页）").c_str());
+  }
   return Document(ProcessEndedTitle(why), body);
 }
 

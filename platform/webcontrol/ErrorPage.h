@@ -24,9 +24,12 @@ class ErrorPage {
   static std::string CertificateWarning(const std::string& uri, unsigned flags,
                                         const std::string& continue_link);
   // The page shown when the web process of `uri` ended, with a link to
-  // `reload_link` that loads it again.
+  // `reload_link` that loads it again. `others` is how many other tabs the
+  // process took with it; when there are any, it says so and offers a link
+  // to `reload_all_link` that loads them all again, this one too.
   static std::string ProcessEnded(const std::string& uri, ProcessEnd why,
-                                  const std::string& reload_link);
+                                  const std::string& reload_link, int others,
+                                  const std::string& reload_all_link);
   // The page shown when `uri` failed to load with the engine's `message`.
   static std::string LoadFailed(const std::string& uri, const std::string& message,
                                 const std::string& reload_link);

@@ -12,8 +12,9 @@ namespace {
 constexpr unsigned kHistoryData =
     WEBKIT_WEBSITE_DATA_SESSION_STORAGE | WEBKIT_WEBSITE_DATA_LOCAL_STORAGE |
     WEBKIT_WEBSITE_DATA_WEBSQL_DATABASES | WEBKIT_WEBSITE_DATA_INDEXEDDB_DATABASES |
-    WEBKIT_WEBSITE_DATA_OFFLINE_APPLICATION_CACHE | WEBKIT_WEBSITE_DATA_SERVICE_WORKER_REGISTRATIONS |
-    WEBKIT_WEBSITE_DATA_DOM_CACHE | WEBKIT_WEBSITE_DATA_HSTS_CACHE | WEBKIT_WEBSITE_DATA_ITP |
+    WEBKIT_WEBSITE_DATA_OFFLINE_APPLICATION_CACHE |
+    WEBKIT_WEBSITE_DATA_SERVICE_WORKER_REGISTRATIONS | WEBKIT_WEBSITE_DATA_DOM_CACHE |
+    WEBKIT_WEBSITE_DATA_HSTS_CACHE | WEBKIT_WEBSITE_DATA_ITP |
     WEBKIT_WEBSITE_DATA_DEVICE_ID_HASH_SALT;
 
 // What the user typed, as an address; `fallback` when nothing was typed.
@@ -111,13 +112,12 @@ int InternetOptionsDialog::Run() {
 }
 
 void InternetOptionsDialog::Store() {
-  if (!WebControlSettings::Save(AddressOr(home_.get_text(), WebControlSettings::kDefaultStartPage),
-                                AddressOr(search_.get_text(), WebControlSettings::kDefaultSearchPage),
-                                script_windows_.get_active())) {
-    MessageBox(get_transient_for(), "无法保存 Internet 选项。", "",
-               mb::kOk | mb::kIconExclamation);
+  if (!WebControlSettings::Save(
+          AddressOr(home_.get_text(), WebControlSettings::kDefaultStartPage),
+          AddressOr(search_.get_text(), WebControlSettings::kDefaultSearchPage),
+          script_windows_.get_active())) {
+    MessageBox(get_transient_for(), "无法保存 Internet 选项。", "", mb::kOk | mb::kIconExclamation);
   }
-  WebEngine::Get().ApplyStoredSettings();
 }
 
 }  // namespace platform

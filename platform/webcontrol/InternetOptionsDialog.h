@@ -41,7 +41,7 @@ class InternetOptionsDialog : public Gtk::Dialog {
   Gtk::Button clear_history_{"删除历史记录"};
   Gtk::Label clear_status_;
   Gtk::Frame script_frame_{"脚本"};
-  Gtk::CheckButton script_windows_{"允许脚本自动打开新窗口"};
+  Gtk::CheckButton script_windows_{"允许所有网站的脚本自动打开新窗口"};
   int clearing_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -15,8 +15,8 @@ void OnData(GObject* source, GAsyncResult* result, gpointer user_data) {
   std::unique_ptr<Request> request(static_cast<Request*>(user_data));
   gsize length = 0;
   GError* error = nullptr;
-  guchar* bytes = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result, &length,
-                                                      &error);
+  guchar* bytes =
+      webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result, &length, &error);
   if (bytes) {
     request->data.ok = true;
     request->data.bytes.assign(reinterpret_cast<const char*>(bytes), length);

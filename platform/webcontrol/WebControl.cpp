@@ -38,9 +38,7 @@ bool HasScheme(const std::string& text) {
 
 }  // namespace
 
-std::unique_ptr<WebControl> CreateWebControl() {
-  return Factory() ? Factory()() : nullptr;
-}
+std::unique_ptr<WebControl> CreateWebControl() { return Factory() ? Factory()() : nullptr; }
 
 WebControlFactory SetWebControlFactory(WebControlFactory factory) {
   std::swap(Factory(), factory);

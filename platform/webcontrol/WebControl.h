@@ -61,18 +61,21 @@ class WebControl {
   // control is gone.
   virtual void RunScript(const std::string& script, ScriptDone done) = 0;
 
-  // A new control that can receive a window this one's page opens: it
-  // shares this control's engine process and becomes the opener's child.
-  // Must be called only while signal_new_window2 is being handled.
+  // A new control that can receive a window this one's page opens: while
+  // the engine's request for the window is being handled (signal_new_window2
+  // raised by the engine) it shares this control's process and becomes the
+  // opener's child; at other times (signal_new_window2 raised for a window
+  // that was blocked and is now let open) it is a new top-level control,
+  // which the caller navigates.
   virtual std::unique_ptr<WebControl> CreateRelated() = 0;
 
   // Events, raised on the main loop.
   // The status text: the link under the pointer, or a load state.
   sigc::signal<void(const std::string&)>& signal_status_text_change() { return status_text_; }
   sigc::signal<void(const std::string&)>& signal_title_change() { return title_; }
-  // A page asks for a new window. The handler makes the receiving page put
-  // CreateRelated()'s control in place of its own, and returns that control;
-  // null refuses the window.
+  // A page asks for a new window, or the user lets a blocked one open. The
+  // handler makes the receiving page put CreateRelated()'s control in place
+  // of its own, and returns that control; null refuses the window.
   sigc::signal<WebControl*()>& signal_new_window2() { return new_window_; }
   // A navigation is about to start, in the top document or in any frame.
   sigc::signal<void(const std::string&)>& signal_before_navigate2() { return before_navigate_; }

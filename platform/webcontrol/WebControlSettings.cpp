@@ -23,7 +23,24 @@ std::string WebControlSettings::StartPage() { return Read(kStartPageValue, kDefa
 
 std::string WebControlSettings::SearchPage() { return Read(kSearchPageValue, kDefaultSearchPage); }
 
-bool WebControlSettings::ScriptWindows() { return Read(kScriptWindowsValue, "1") != "0"; }
+bool WebControlSettings::ScriptWindows() { return Read(kScriptWindowsValue, "0") == "1"; }
+
+bool WebControlSettings::PopupsAllowed(const std::string& site) {
+  if (site.empty() || !HasStore()) return false;
+  Registry& store = Store();
+  Key key;
+  if (store.OpenKey(Hive::CurrentUser, kPopupSitesKey, &key) != reg::kSuccess) return false;
+  std::string data;
+  return store.QueryValue(key, site, &data) == reg::kSuccess && data == "1";
+}
+
+bool WebControlSettings::AllowPopups(const std::string& site) {
+  if (site.empty() || !HasStore()) return false;
+  Registry& store = Store();
+  Key key;
+  if (store.CreateKey(Hive::CurrentUser, kPopupSitesKey, &key) != reg::kSuccess) return false;
+  return store.SetValue(key, site, "1") == reg::kSuccess;
+}
 
 bool WebControlSettings::Save(const std::string& start_page, const std::string& search_page,
                               bool script_windows) {

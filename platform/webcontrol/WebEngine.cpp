@@ -10,7 +10,6 @@
 
 #include "platform/Paths.h"
 #include "platform/webcontrol/DownloadsWindow.h"
-#include "platform/webcontrol/WebControlSettings.h"
 
 namespace platform {
 namespace {
@@ -39,8 +38,8 @@ struct ClearRequest {
 void OnCleared(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<ClearRequest> request(static_cast<ClearRequest*>(data));
   GError* error = nullptr;
-  gboolean ok = webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source),
-                                                         result, &error);
+  gboolean ok =
+      webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error);
   if (error) g_error_free(error);
   if (request->done) request->done(ok);
 }
@@ -55,9 +54,9 @@ WebEngine& WebEngine::Get() {
 WebEngine::WebEngine() : data_dir_(DataDir()), cache_dir_(CacheDir()) {
   g_mkdir_with_parents(data_dir_.c_str(), 0700);
   g_mkdir_with_parents(cache_dir_.c_str(), 0700);
-  data_manager_ = webkit_website_data_manager_new("base-data-directory", data_dir_.c_str(),
-                                                  "base-cache-directory", cache_dir_.c_str(),
-                                                  nullptr);
+  data_manager_ =
+      webkit_website_data_manager_new("base-data-directory", data_dir_.c_str(),
+                                      "base-cache-directory", cache_dir_.c_str(), nullptr);
   // Without an explicit cookie store WebKit keeps cookies in memory only,
   // and a login would not survive a restart.
   std::string cookies = data_dir_ + "/cookies.sqlite";
@@ -65,7 +64,11 @@ WebEngine::WebEngine() : data_dir_(DataDir()), cache_dir_(CacheDir()) {
       webkit_website_data_manager_get_cookie_manager(data_manager_), cookies.c_str(),
       WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   webkit_website_data_manager_set_tls_errors_policy(data_manager_, WEBKIT_TLS_ERRORS_POLICY_FAIL);
-  context_ = webkit_web_context_new_with_website_data_manager(data_manager_);
+  // A tab that navigates to another site moves to a process of that site,
+  // so pages of different sites do not stay together in one process.
+  context_ = WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager_,
+                   "process-swap-on-cross-site-navigation-enabled", TRUE, nullptr));
 
   // The sandbox can only be switched on before the first web process starts,
   // which is now: no view exists yet.
@@ -78,7 +81,11 @@ WebEngine::WebEngine() : data_dir_(DataDir()), cache_dir_(CacheDir()) {
   }
 
   settings_ = webkit_settings_new();
-  ApplyStoredSettings();
+  // Scripts may ask for windows at any time: the engine then asks the
+  // control, which blocks the ones opened without a click of the user's
+  // (and counts them for the popup bar). With the engine's own blocking on,
+  // such a request would vanish without a word.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings_, TRUE);
   g_signal_connect(context_, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
 }
 
@@ -111,36 +118,96 @@ bool WebEngine::CanSandbox(std::string* why) const {
   return ok;
 }
 
-WebKitWebView* WebEngine::NewTopLevelView(WebKitUserContentManager* content) {
+WebKitWebView* WebEngine::NewTopLevelView(WebKitUserContentManager* content,
+                                          const std::string& site) {
+  WebKitWebView* anchor = nullptr;
+  Pool* joined = nullptr;
+  for (Pool& pool : pools_) {
+    if (site.empty() || pool.site != site ||
+        pool.members.size() >= static_cast<size_t>(views_per_process_)) {
+      continue;
+    }
+    // Related to a member still showing the pool's site, so it joins the
+    // process that site's pages live in.
+    for (const Member& m : pool.members) {
+      if (!m.opened && (m.committed.empty() || m.committed == site)) {
+        anchor = m.view;
+        break;
+      }
+    }
+    if (anchor) {
+      joined = &pool;
+      break;
+    }
+  }
   WebKitWebView* view = nullptr;
-  if (!pools_.empty() && pools_.back().size() < static_cast<size_t>(kViewsPerProcess)) {
-    // Related to the pool's oldest live view, so it joins that view's process.
-    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", pools_.back().front(),
-                                        "settings", settings_, "user-content-manager", content,
-                                        nullptr));
-    pools_.back().push_back(view);
+  if (anchor) {
+    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", anchor, "settings",
+                                        settings_, "user-content-manager", content, nullptr));
+    joined->members.push_back({view, "", false});
   } else {
     view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings",
                                         settings_, "user-content-manager", content, nullptr));
-    pools_.push_back({view});
+    if (!site.empty()) pools_.push_back({site, {{view, "", false}}});
   }
   g_object_ref_sink(view);
   return view;
 }
 
+WebEngine::Pool* WebEngine::FindPool(WebKitWebView* view, Member** member) {
+  for (Pool& pool : pools_) {
+    for (Member& m : pool.members) {
+      if (m.view == view) {
+        if (member) *member = &m;
+        return &pool;
+      }
+    }
+  }
+  return nullptr;
+}
+
+void WebEngine::JoinOpenerPool(WebKitWebView* view, WebKitWebView* opener) {
+  if (Pool* pool = FindPool(opener, nullptr)) {
+    pool->members.push_back({view, "", true});
+  } else {
+    unpooled_opened_.insert(view);
+  }
+}
+
+void WebEngine::Committed(WebKitWebView* view, const std::string& site) {
+  // It lives with an opener that is in no pool: it starts none either.
+  if (unpooled_opened_.count(view)) return;
+  Member* member = nullptr;
+  Pool* pool = FindPool(view, &member);
+  if (pool) {
+    member->committed = site;
+    // A window opened by a page stays in its opener's process whatever it
+    // shows; a top-level view showing its pool's site stays too.
+    if (member->opened || site == pool->site || site.empty()) return;
+    LeavePool(view);
+  }
+  if (!site.empty()) pools_.push_back({site, {{view, site, false}}});
+}
+
 void WebEngine::LeavePool(WebKitWebView* view) {
+  unpooled_opened_.erase(view);
   for (auto pool = pools_.begin(); pool != pools_.end(); ++pool) {
-    auto found = std::find(pool->begin(), pool->end(), view);
-    if (found == pool->end()) continue;
-    pool->erase(found);
-    if (pool->empty()) pools_.erase(pool);
+    auto found = std::find_if(pool->members.begin(), pool->members.end(),
+                              [&](const Member& m) { return m.view == view; });
+    if (found == pool->members.end()) continue;
+    pool->members.erase(found);
+    if (pool->members.empty()) pools_.erase(pool);
     return;
   }
 }
 
-void WebEngine::ApplyStoredSettings() {
-  webkit_settings_set_javascript_can_open_windows_automatically(settings_,
-                                                                WebControlSettings::ScriptWindows());
+std::string WebEngine::PoolSite(WebKitWebView* view) const {
+  for (const Pool& pool : pools_) {
+    for (const Member& m : pool.members) {
+      if (m.view == view) return pool.site;
+    }
+  }
+  return "";
 }
 
 void WebEngine::ClearData(WebKitWebsiteDataTypes types, std::function<void(bool)> done) {

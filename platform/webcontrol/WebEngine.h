@@ -9,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,13 @@ namespace platform {
 
 class WebEngine {
  public:
-  // How many top-level views share one web process. A view that starts a
-  // process of its own costs about 40-60 MB, one that joins a process about
-  // 10-12 MB (measured with trivial pages; the GL of accelerated compositing
-  // is most of it). A crash ends every view of the process, so the pool is
-  // kept small: a crash takes at most eight tabs, and 470 tabs need 59
-  // processes, about 6.5 GB in all, instead of 470.
+  // How many top-level views of one site share a web process (views of
+  // different sites never do). A view that starts a process of its own costs
+  // about 60 MB, one that joins a process about 6-12 MB (trivial pages,
+  // software GL). The views of a process share its main thread, so a page
+  // that spins or crashes takes its process-mates with it; eight keeps 470
+  // tabs of one site within 8 GiB (59 processes) while a hang or crash
+  // takes at most eight tabs. bench_tabs --views-per-process compares caps.
   static constexpr int kViewsPerProcess = 8;
 
   static WebEngine& Get();
@@ -34,16 +36,27 @@ class WebEngine {
   const std::string& data_dir() const { return data_dir_; }
   const std::string& cache_dir() const { return cache_dir_; }
 
-  // A new top-level view (a reference the caller owns) with `content`,
-  // sharing a web process with the views of the current pool, or starting
-  // a new pool when there is none or it is full.
-  WebKitWebView* NewTopLevelView(WebKitUserContentManager* content);
-  // Takes `view` out of its pool: it is being destroyed, or its process
-  // ended (a reload gets a process of its own, which the pool does not know).
-  void LeavePool(WebKitWebView* view);
+  // The cap in force: kViewsPerProcess unless a benchmark set another.
+  int views_per_process() const { return views_per_process_; }
+  void set_views_per_process(int cap) { views_per_process_ = cap > 0 ? cap : 1; }
 
-  // Applies the stored control settings to the shared WebKitSettings.
-  void ApplyStoredSettings();
+  // A new top-level view (a reference the caller owns) with `content`, for
+  // a page of `site` (SiteOf): it joins the process of a pool of that site
+  // with room, or starts a pool of its own. A view without a site gets a
+  // process of its own and no pool.
+  WebKitWebView* NewTopLevelView(WebKitUserContentManager* content, const std::string& site);
+  // `view`, made related to `opener` for a window the opener's page asked
+  // for, lives in the opener's process (the engine keeps them together).
+  void JoinOpenerPool(WebKitWebView* view, WebKitWebView* opener);
+  // `view` committed a document of `site`. A top-level view that moved to
+  // another site has left its process (the engine swaps processes on a
+  // cross-site navigation) and becomes the first of a pool of the new site.
+  void Committed(WebKitWebView* view, const std::string& site);
+  // Takes `view` out of its pool: it is being destroyed, or its process
+  // ended (a reload gets a process the pool does not know).
+  void LeavePool(WebKitWebView* view);
+  // The site of the pool `view` belongs to; "" when it is in none.
+  std::string PoolSite(WebKitWebView* view) const;
 
   // Clears the website data of `types` of all time, then calls `done` with
   // whether it worked.
@@ -57,15 +70,29 @@ class WebEngine {
   ~WebEngine() = delete;  // lives until the program ends
   bool CanSandbox(std::string* why) const;
 
+  // The views believed to share one web process, all for pages of `site`.
+  struct Member {
+    WebKitWebView* view;
+    std::string committed;  // the site of its last committed document
+    bool opened;            // a window another page opened
+  };
+  struct Pool {
+    std::string site;
+    std::vector<Member> members;
+  };
+  // The pool holding `view`, and its member, or null.
+  Pool* FindPool(WebKitWebView* view, Member** member);
+
   WebKitWebsiteDataManager* data_manager_ = nullptr;
   WebKitWebContext* context_ = nullptr;
   WebKitSettings* settings_ = nullptr;
   bool sandboxed_ = false;
   std::string data_dir_;
   std::string cache_dir_;
-  // Views of each pool, oldest first. The oldest live member is the anchor
-  // new views are related to; the last pool is the one that takes them.
-  std::vector<std::vector<WebKitWebView*>> pools_;
+  int views_per_process_ = kViewsPerProcess;
+  std::vector<Pool> pools_;
+  // Windows opened by pages that are in no pool.
+  std::set<WebKitWebView*> unpooled_opened_;
 };
 
 }  // namespace platform

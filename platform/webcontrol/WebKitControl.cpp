@@ -14,7 +14,10 @@
 #include "platform/webcontrol/FindBar.h"
 #include "platform/webcontrol/InternetOptionsDialog.h"
 #include "platform/webcontrol/MainResource.h"
+#include "platform/webcontrol/PageBar.h"
 #include "platform/webcontrol/PageProperties.h"
+#include "platform/webcontrol/ProcessEnds.h"
+#include "platform/webcontrol/Site.h"
 #include "platform/webcontrol/SourceWindow.h"
 #include "platform/webcontrol/WebControlSettings.h"
 #include "platform/webcontrol/WebEngine.h"
@@ -36,6 +39,21 @@ constexpr const char* kFrameScript =
     "window.webkit.messageHandlers.frameComplete.postMessage(String(location.href));";
 
 constexpr long kProgressMax = 10000;
+
+// The buttons of the bars over a page.
+constexpr const char* kHangWait = "等待";
+constexpr const char* kHangStop = "停止网页";
+constexpr const char* kAllowPopups = "允许此网站的弹出窗口";
+// After "wait", how long a page that still does not answer is left before
+// the bar asks again.
+constexpr int kHangAskAgainMs = 10000;
+// How long a page may take to answer the control's own ping after the
+// user's input before it counts as not responding (the engine's own limit
+// for an event is as long).
+constexpr int kPingTimeoutMs = 3000;
+// The blocked windows a page keeps to open when the user allows them; more
+// are counted only.
+constexpr size_t kMaxBlockedKept = 100;
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -101,7 +119,8 @@ struct ScriptRequest {
 void OnScriptDone(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<ScriptRequest> request(static_cast<ScriptRequest*>(data));
   GError* error = nullptr;
-  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  JSCValue* value =
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
   WebControl::ScriptResult answer;
   if (value) {
     answer.ok = true;
@@ -141,9 +160,10 @@ void OnPreviewFinished(WebKitPrintOperation*, gpointer data) {
         }
         GError* error = nullptr;
         if (!g_app_info_launch_default_for_uri(req->uri.c_str(), nullptr, &error)) {
-          ShowError(nullptr,
-                    "没有可以显示打印预览 (PDF) 的程序。\n" + std::string(error ? error->message : ""),
-                    "打印预览");
+          ShowError(
+              nullptr,
+              "没有可以显示打印预览 (PDF) 的程序。\n" + std::string(error ? error->message : ""),
+              "打印预览");
         }
         if (error) g_error_free(error);
       },
@@ -155,41 +175,63 @@ void OnPreviewFinished(WebKitPrintOperation*, gpointer data) {
 std::unique_ptr<WebControl> MakeWebKitControl() { return std::make_unique<WebKitControl>(); }
 
 WebKitControl::WebKitControl() {
-  WebEngine& engine = WebEngine::Get();
-  engine.ApplyStoredSettings();
   content_ = webkit_user_content_manager_new();
-  view_ = engine.NewTopLevelView(content_);
-  pooled_ = true;
   Build();
-  gtk_widget_show(GTK_WIDGET(view_));
+  // The view is made when the control first navigates, so that it can join
+  // a process of the page's site. One shown before that gets a view of its
+  // own once the loop is idle (a page navigates right after it is shown).
+  root_.signal_map().connect([this] {
+    if (view_ || view_idle_.connected()) return;
+    view_idle_ = Glib::signal_idle().connect([this] {
+      EnsureView("");
+      return false;
+    });
+  });
 }
 
-WebKitControl::WebKitControl(WebKitControl* opener) {
+WebKitControl::WebKitControl(WebKitControl* opener) : opened_(true) {
   content_ = webkit_user_content_manager_new();
+  Build();
   // Made with the opener as its related view, so WebKit accepts it as the
   // answer to "create": it joins the opener's process and gets window.opener.
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener->view_,
                                        "settings", WebEngine::Get().settings(),
                                        "user-content-manager", content_, nullptr));
   g_object_ref_sink(view_);
-  Build();
+  WebEngine::Get().JoinOpenerPool(view_, opener->view_);
+  used_ = true;
+  AttachView();
   // Shown on "ready-to-show".
 }
 
 void WebKitControl::Build() {
   WebKitUserScript* script = webkit_user_script_new_for_world(
-      kFrameScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
-      kWorld, nullptr, nullptr);
+      kFrameScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, kWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(content_, script);
   webkit_user_script_unref(script);
   g_signal_connect(content_, "script-message-received::frameComplete", G_CALLBACK(OnFrameComplete),
                    this);
   webkit_user_content_manager_register_script_message_handler_in_world(content_, kFrameHandler,
                                                                        kWorld);
+  root_.pack_start(bars_, Gtk::PACK_SHRINK);
+  bars_.show();
+  root_.show();
+}
 
+void WebKitControl::EnsureView(const std::string& site) {
+  view_idle_.disconnect();
+  if (view_) return;
+  view_ = WebEngine::Get().NewTopLevelView(content_, site);
+  AttachView();
+  gtk_widget_show(GTK_WIDGET(view_));
+}
+
+void WebKitControl::AttachView() {
   g_signal_connect(view_, "notify::title", G_CALLBACK(OnTitle), this);
   g_signal_connect(view_, "notify::uri", G_CALLBACK(OnUri), this);
   g_signal_connect(view_, "notify::estimated-load-progress", G_CALLBACK(OnProgress), this);
+  g_signal_connect(view_, "notify::is-web-process-responsive", G_CALLBACK(OnResponsive), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
   g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(OnTlsErrors), this);
@@ -199,17 +241,32 @@ void WebKitControl::Build() {
   g_signal_connect(view_, "close", G_CALLBACK(OnClose), this);
   g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(OnMouseTarget), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnProcessTerminated), this);
+  // The user's presses, keys and scrolls on the page: each asks whether the
+  // page still answers (mouse moves do not count, as for the engine).
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(OnInput), this);
+  g_signal_connect(view_, "key-press-event", G_CALLBACK(OnInput), this);
+  g_signal_connect(view_, "scroll-event", G_CALLBACK(OnInput), this);
 
   Gtk::Widget* page = Gtk::manage(Glib::wrap(GTK_WIDGET(view_)));
   page->set_hexpand(true);
   page->set_vexpand(true);
   root_.pack_start(*page, Gtk::PACK_EXPAND_WIDGET);
-  root_.show();
+}
+
+void WebKitControl::DestroyView() {
+  if (!view_) return;
+  g_signal_handlers_disconnect_by_data(view_, this);
+  WebEngine::Get().LeavePool(view_);
+  // Destroying the view closes its page; ours is then the last reference.
+  gtk_widget_destroy(GTK_WIDGET(view_));
+  g_object_unref(view_);
+  view_ = nullptr;
 }
 
 FindBar& WebKitControl::find_bar() {
   // Made at the first search: most pages are never searched, and a bar
   // built with every tab made opening many tabs a fifth slower.
+  EnsureView("");
   if (!find_bar_) {
     find_bar_ = std::make_unique<FindBar>(view_);
     root_.pack_end(*find_bar_, Gtk::PACK_SHRINK);
@@ -218,30 +275,30 @@ FindBar& WebKitControl::find_bar() {
 }
 
 WebKitControl::~WebKitControl() {
-  g_signal_handlers_disconnect_by_data(view_, this);
+  view_idle_.disconnect();
+  hang_again_.disconnect();
+  ping_timeout_.disconnect();
+  ProcessEnds::Get().Remove(this);
   g_signal_handlers_disconnect_by_data(content_, this);
   webkit_user_content_manager_unregister_script_message_handler_in_world(content_, kFrameHandler,
                                                                          kWorld);
-  if (pooled_) WebEngine::Get().LeavePool(view_);
   ForgetCertificate();
   if (find_bar_) {
     root_.remove(*find_bar_);
     find_bar_.reset();
   }
-  // Destroying the view closes its page; ours is then the last reference.
-  gtk_widget_destroy(GTK_WIDGET(view_));
-  g_object_unref(view_);
+  DestroyView();
   g_object_unref(content_);
 }
 
 // ---- Members ----
 
 void WebKitControl::GoBack() {
-  if (webkit_web_view_can_go_back(view_)) webkit_web_view_go_back(view_);
+  if (view_ && webkit_web_view_can_go_back(view_)) webkit_web_view_go_back(view_);
 }
 
 void WebKitControl::GoForward() {
-  if (webkit_web_view_can_go_forward(view_)) webkit_web_view_go_forward(view_);
+  if (view_ && webkit_web_view_can_go_forward(view_)) webkit_web_view_go_forward(view_);
 }
 
 void WebKitControl::GoHome() { Navigate(WebControlSettings::StartPage()); }
@@ -251,10 +308,23 @@ void WebKitControl::GoSearch() { Navigate(WebControlSettings::SearchPage()); }
 void WebKitControl::Navigate(const std::string& address) {
   std::string uri = NormalizeTypedAddress(address);
   if (uri.empty()) return;
+  std::string site = SiteOf(uri);
+  // A view that has shown nothing yet (a blank tab's, made when it was
+  // shown) has no process yet either: it is made anew for the page's site,
+  // so that it can share a process with that site's other pages.
+  if (view_ && !used_ && !opened_ && !find_bar_ && WebEngine::Get().PoolSite(view_) != site) {
+    bool focused = gtk_widget_has_focus(GTK_WIDGET(view_));
+    DestroyView();
+    EnsureView(site);
+    if (focused) gtk_widget_grab_focus(GTK_WIDGET(view_));
+  }
+  EnsureView(site);
+  used_ = true;
   webkit_web_view_load_uri(view_, uri.c_str());
 }
 
 void WebKitControl::Refresh() {
+  if (!view_) return;
   // One of our own pages stands for location_: reload that address.
   if (own_page_ && !location_.empty()) {
     webkit_web_view_load_uri(view_, location_.c_str());
@@ -263,11 +333,14 @@ void WebKitControl::Refresh() {
   }
 }
 
-void WebKitControl::Stop() { webkit_web_view_stop_loading(view_); }
+void WebKitControl::Stop() {
+  if (view_) webkit_web_view_stop_loading(view_);
+}
 
-bool WebKitControl::Busy() const { return webkit_web_view_is_loading(view_); }
+bool WebKitControl::Busy() const { return view_ && webkit_web_view_is_loading(view_); }
 
 void WebKitControl::Exec(PageCommand command) {
+  if (!view_) return;  // nothing shown yet
   switch (command) {
     case PageCommand::kSaveAs:
       SaveAs();
@@ -313,14 +386,26 @@ void WebKitControl::Exec(PageCommand command) {
 }
 
 void WebKitControl::RunScript(const std::string& script, ScriptDone done) {
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), kWorld,
-                                      nullptr, nullptr, OnScriptDone,
+  if (!view_) {
+    // Nothing to run it in; answered later, as the engine would.
+    std::weak_ptr<int> alive = alive_;
+    Glib::signal_idle().connect_once([alive, done] {
+      if (!alive.expired()) done(ScriptResult{});
+    });
+    return;
+  }
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                      kWorld, nullptr, nullptr, OnScriptDone,
                                       new ScriptRequest{alive_, std::move(done)});
 }
 
 std::unique_ptr<WebControl> WebKitControl::CreateRelated() {
+  // Outside the engine's request (a blocked window the user lets open
+  // later) there is no opener to keep: a top-level control, whose view
+  // joins the process of its own page's site.
+  if (!creating_ || !view_) return std::make_unique<WebKitControl>();
   std::unique_ptr<WebKitControl> control(new WebKitControl(this));
-  if (creating_) created_.push_back(control->view_);
+  created_.push_back(control->view_);
   return control;
 }
 
@@ -344,6 +429,8 @@ std::string WebKitControl::ActionLink(const char* action) {
 }
 
 void WebKitControl::ShowPage(const std::string& html) {
+  EnsureView("");
+  used_ = true;
   own_page_loading_ = true;
   std::string uri = location_.empty() ? "about:blank" : location_;
   webkit_web_view_load_alternate_html(view_, html.c_str(), uri.c_str(), nullptr);
@@ -364,6 +451,11 @@ void WebKitControl::RunAction(const std::string& uri) {
     ForgetCertificate();
   } else if (action == "reload") {
     target = location_;
+  } else if (action == "reload-all") {
+    // Every tab that went with this one's process, this one too.
+    int group = crash_group_;
+    Glib::signal_idle().connect_once([group] { ProcessEnds::Get().ReloadGroup(group); });
+    return;
   }
   if (target.empty()) return;
   // Out of the policy decision this runs in.
@@ -441,7 +533,8 @@ void WebKitControl::SaveAs() {
       GError* error = nullptr;
       if (!data.ok || !g_file_set_contents(path.c_str(), data.bytes.data(),
                                            static_cast<gssize>(data.bytes.size()), &error)) {
-        ShowError(Owner(), "无法保存网页 " + path + "。\n" + (error ? error->message : ""), "另存为");
+        ShowError(Owner(), "无法保存网页 " + path + "。\n" + (error ? error->message : ""),
+                  "另存为");
       }
       if (error) g_error_free(error);
     });
@@ -531,9 +624,11 @@ void WebKitControl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
       c->became_download_ = false;
       c->loading_ = true;
       if (!c->own_page_loading_) {
-        // A navigation of the user's: the warning it replaces is moot.
+        // A navigation of the user's: the warning or crash page it replaces
+        // is moot.
         c->ForgetCertificate();
         c->action_token_.clear();
+        ProcessEnds::Get().Remove(c);
       }
       [[fallthrough]];
     case WEBKIT_LOAD_REDIRECTED:
@@ -544,6 +639,18 @@ void WebKitControl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
       c->committed_location_ = c->location_;
       c->own_page_ = c->own_page_loading_;
       c->own_page_loading_ = false;
+      if (!c->own_page_) {
+        WebEngine::Get().Committed(c->view_, SiteOf(uri));
+        // Windows blocked on the page before are no longer this page's.
+        c->ForgetBlockedPopups();
+      }
+      // A ping sent to the document before (perhaps to a process left
+      // behind) says nothing about this one.
+      if (c->ping_pending_ || c->ping_unanswered_) {
+        c->ping_timeout_.disconnect();
+        c->ping_pending_ = c->ping_unanswered_ = false;
+        c->UpdateHangBar();
+      }
       break;
     case WEBKIT_LOAD_FINISHED: {
       bool failed = c->load_failed_;
@@ -590,7 +697,8 @@ gboolean WebKitControl::OnLoadFailed(WebKitWebView*, WebKitLoadEvent event, gcha
   gchar* token = g_uuid_string_random();
   c->action_token_ = token;
   g_free(token);
-  c->ShowPage(ErrorPage::LoadFailed(c->location_, error ? error->message : "", c->ActionLink("reload")));
+  c->ShowPage(
+      ErrorPage::LoadFailed(c->location_, error ? error->message : "", c->ActionLink("reload")));
   return TRUE;
 }
 
@@ -607,7 +715,8 @@ gboolean WebKitControl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      std::string uri = Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+      std::string uri =
+          Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
       if (StartsWith(uri, kActionScheme)) {
         webkit_policy_decision_ignore(decision);
         c->RunAction(uri);
@@ -632,8 +741,16 @@ gboolean WebKitControl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
   return FALSE;
 }
 
-GtkWidget* WebKitControl::OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer self) {
+GtkWidget* WebKitControl::OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
   auto* c = static_cast<WebKitControl*>(self);
+  // A window a script opens without a click of the user's is blocked,
+  // unless the user lets this site (or every site) open them.
+  if (!webkit_navigation_action_is_user_gesture(action) && !WebControlSettings::ScriptWindows() &&
+      !WebControlSettings::PopupsAllowed(
+          PermissionSiteOf(Text(webkit_web_view_get_uri(c->view_))))) {
+    c->BlockPopup(Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action))));
+    return nullptr;
+  }
   c->creating_ = true;
   c->created_.clear();
   WebControl* answer = c->signal_new_window2().emit();
@@ -650,7 +767,9 @@ GtkWidget* WebKitControl::OnCreate(WebKitWebView*, WebKitNavigationAction*, gpoi
   return GTK_WIDGET(control->view_);
 }
 
-void WebKitControl::OnReadyToShow(WebKitWebView* view, gpointer) { gtk_widget_show(GTK_WIDGET(view)); }
+void WebKitControl::OnReadyToShow(WebKitWebView* view, gpointer) {
+  gtk_widget_show(GTK_WIDGET(view));
+}
 
 void WebKitControl::OnClose(WebKitWebView*, gpointer self) {
   static_cast<WebKitControl*>(self)->signal_close_request().emit();
@@ -659,7 +778,8 @@ void WebKitControl::OnClose(WebKitWebView*, gpointer self) {
 void WebKitControl::OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer self) {
   auto* c = static_cast<WebKitControl*>(self);
   std::string link;
-  if (webkit_hit_test_result_context_is_link(hit)) link = Text(webkit_hit_test_result_get_link_uri(hit));
+  if (webkit_hit_test_result_context_is_link(hit))
+    link = Text(webkit_hit_test_result_get_link_uri(hit));
   if (link == c->link_) return;
   c->link_ = link;
   c->signal_status_text_change().emit(link);
@@ -669,19 +789,164 @@ void WebKitControl::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminat
                                         gpointer self) {
   auto* c = static_cast<WebKitControl*>(self);
   // A reload starts a process the pool does not know.
-  if (c->pooled_) {
-    WebEngine::Get().LeavePool(c->view_);
-    c->pooled_ = false;
-  }
+  WebEngine::Get().LeavePool(c->view_);
   ErrorPage::ProcessEnd why = ErrorPage::ProcessEnd::kCrashed;
   if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) why = ErrorPage::ProcessEnd::kMemoryLimit;
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) why = ErrorPage::ProcessEnd::kStopped;
   c->ForgetCertificate();
-  gchar* token = g_uuid_string_random();
-  c->action_token_ = token;
-  g_free(token);
   c->link_.clear();
-  c->ShowPage(ErrorPage::ProcessEnded(c->location_, why, c->ActionLink("reload")));
+  c->ping_timeout_.disconnect();
+  c->ping_pending_ = false;
+  c->ping_unanswered_ = false;
+  c->HideHangBar();
+  // The crash page waits until every tab of the process has been told, so
+  // it can say how many went with it.
+  std::weak_ptr<int> alive = c->alive_;
+  ProcessEnds::Get().Add(
+      c,
+      [c, alive, why](int group, int others) {
+        if (alive.expired()) return;
+        c->crash_group_ = group;
+        gchar* token = g_uuid_string_random();
+        c->action_token_ = token;
+        g_free(token);
+        c->ShowPage(ErrorPage::ProcessEnded(c->location_, why, c->ActionLink("reload"), others,
+                                            c->ActionLink("reload-all")));
+      },
+      [c, alive] {
+        if (!alive.expired() && !c->location_.empty())
+          webkit_web_view_load_uri(c->view_, c->location_.c_str());
+      });
+}
+
+// ---- The bars over the page ----
+
+void WebKitControl::OnResponsive(GObject*, GParamSpec*, gpointer self) {
+  static_cast<WebKitControl*>(self)->UpdateHangBar();
+}
+
+gboolean WebKitControl::OnInput(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<WebKitControl*>(self)->Ping();
+  return FALSE;  // the page gets the event as always
+}
+
+void WebKitControl::Ping() {
+  // The engine finds a process unresponsive only when an event or a load it
+  // sent goes unanswered, and it holds back the user's clicks while an
+  // earlier mouse move is unanswered, so a page that spins after the
+  // pointer moved over it would never be found out. A script of the
+  // control's own world runs on the same thread as the page's scripts.
+  if (!view_ || !has_document_ || ping_pending_) return;
+  ping_pending_ = true;
+  struct PingRequest {
+    std::weak_ptr<int> alive;
+    WebKitControl* control;
+  };
+  webkit_web_view_evaluate_javascript(
+      view_, "0", -1, kWorld, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<PingRequest> request(static_cast<PingRequest*>(data));
+        JSCValue* value =
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        if (value) g_object_unref(value);
+        if (request->alive.expired()) return;
+        WebKitControl* c = request->control;
+        c->ping_pending_ = false;
+        c->ping_timeout_.disconnect();
+        if (c->ping_unanswered_) {
+          c->ping_unanswered_ = false;
+          c->UpdateHangBar();
+        }
+      },
+      new PingRequest{alive_, this});
+  ping_timeout_.disconnect();
+  ping_timeout_ = Glib::signal_timeout().connect(
+      [this] {
+        ping_unanswered_ = true;
+        UpdateHangBar();
+        return false;
+      },
+      kPingTimeoutMs);
+}
+
+void WebKitControl::UpdateHangBar() {
+  bool hung = view_ && (ping_unanswered_ || !webkit_web_view_get_is_web_process_responsive(view_));
+  if (!hung) {
+    HideHangBar();
+  } else if (!hang_waiting_) {
+    ShowHangBar();
+  }
+}
+
+void WebKitControl::ShowHangBar() {
+  if (!hang_bar_) {
+    hang_bar_ = std::make_unique<PageBar>("hang-bar", Gtk::MESSAGE_WARNING,
+                                          std::vector<std::string>{kHangWait, kHangStop}, false);
+    hang_bar_->set_text("此网页无响应");
+    hang_bar_->signal_pressed().connect([this](int button) {
+      hang_bar_->hide();
+      if (button == 1) {
+        // Ends the process: its tabs show the crash page, with reload.
+        webkit_web_view_terminate_web_process(view_);
+        return;
+      }
+      // Asked again if the page still does not answer after a while.
+      hang_waiting_ = true;
+      hang_again_.disconnect();
+      hang_again_ = Glib::signal_timeout().connect(
+          [this] {
+            hang_waiting_ = false;
+            UpdateHangBar();
+            return false;
+          },
+          kHangAskAgainMs);
+    });
+    bars_.pack_start(*hang_bar_, Gtk::PACK_SHRINK);
+  }
+  hang_bar_->show();
+}
+
+void WebKitControl::HideHangBar() {
+  hang_waiting_ = false;
+  hang_again_.disconnect();
+  if (hang_bar_) hang_bar_->hide();
+}
+
+void WebKitControl::BlockPopup(const std::string& uri) {
+  ++blocked_count_;
+  if (blocked_.size() < kMaxBlockedKept) blocked_.push_back(uri);
+  if (!popup_bar_) {
+    popup_bar_ = std::make_unique<PageBar>("popup-bar", Gtk::MESSAGE_INFO,
+                                           std::vector<std::string>{kAllowPopups}, true);
+    popup_bar_->signal_pressed().connect([this](int) { AllowBlockedPopups(); });
+    bars_.pack_start(*popup_bar_, Gtk::PACK_SHRINK);
+  }
+  popup_bar_->set_text("已阻止 " + std::to_string(blocked_count_) + " 个弹出窗口");
+  popup_bar_->show();
+}
+
+void WebKitControl::ForgetBlockedPopups() {
+  blocked_.clear();
+  blocked_count_ = 0;
+  if (popup_bar_) popup_bar_->hide();
+}
+
+void WebKitControl::AllowBlockedPopups() {
+  std::vector<std::string> blocked;
+  blocked.swap(blocked_);
+  ForgetBlockedPopups();
+  std::string site = PermissionSiteOf(location_);
+  if (!WebControlSettings::AllowPopups(site)) {
+    ShowError(Owner(), "无法保存设置：以后仍会阻止此网站的弹出窗口。", "弹出窗口");
+  }
+  // Each opens as a window from this page does, now in answer to the user.
+  std::weak_ptr<int> alive = alive_;
+  for (const std::string& uri : blocked) {
+    if (alive.expired()) return;
+    WebControl* opened = signal_new_window2().emit();
+    if (!opened) return;  // refused, at the tab limit say
+    opened->Navigate(uri.empty() ? "about:blank" : uri);
+  }
 }
 
 void WebKitControl::OnFrameComplete(WebKitUserContentManager*, WebKitJavascriptResult* result,

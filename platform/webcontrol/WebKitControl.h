@@ -1,8 +1,12 @@
 // The web browser control over WebKitGTK: one WebKitWebView with the
-// members and events of WebControl, a find bar below the page, and the
-// control's own user interface (save, print, preview, properties, source,
-// Internet options, certificate and crash pages). Downloads go to the
-// engine's downloads window.
+// members and events of WebControl, a find bar below the page, bars above it
+// (windows the page was kept from opening, a page that does not answer), and
+// the control's own user interface (save, print, preview, properties,
+// source, Internet options, certificate and crash pages). Downloads go to
+// the engine's downloads window.
+//
+// The view is made when the control first navigates, in a web process of
+// the page's site (WebEngine), or when it is first shown without an address.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -16,13 +20,14 @@
 namespace platform {
 
 class FindBar;
+class PageBar;
 
 class WebKitControl : public WebControl {
  public:
   // Zoom levels Exec(kZoom) steps through, from 1.0 up, then round.
   static constexpr double kZoomLevels[] = {0.75, 1.0, 1.25, 1.5, 2.0};
 
-  // A top-level control, whose view joins the engine's current process pool.
+  // A top-level control, whose view joins a process of its first page's site.
   WebKitControl();
   ~WebKitControl() override;
   WebKitControl(const WebKitControl&) = delete;
@@ -44,7 +49,12 @@ class WebKitControl : public WebControl {
   void RunScript(const std::string& script, ScriptDone done) override;
   std::unique_ptr<WebControl> CreateRelated() override;
 
-  WebKitWebView* web_view() const { return view_; }
+  // The view, made now (with a process of its own) when the control has
+  // not navigated or been shown yet.
+  WebKitWebView* web_view() {
+    EnsureView("");
+    return view_;
+  }
   // The page's find bar, made when first asked for.
   FindBar& find_bar();
 
@@ -55,7 +65,20 @@ class WebKitControl : public WebControl {
   // A view made by CreateRelated: related to `opener`'s, shown when ready.
   explicit WebKitControl(WebKitControl* opener);
   void Build();
+  // Makes the view, for a page of `site`, when there is none yet.
+  void EnsureView(const std::string& site);
+  void AttachView();
+  void DestroyView();
   Gtk::Window* Owner();
+
+  // The bars over the page.
+  void Ping();
+  void UpdateHangBar();
+  void ShowHangBar();
+  void HideHangBar();
+  void BlockPopup(const std::string& uri);
+  void ForgetBlockedPopups();
+  void AllowBlockedPopups();
 
   // Pages of the control's own.
   void ShowPage(const std::string& html);
@@ -73,6 +96,8 @@ class WebKitControl : public WebControl {
   static void OnTitle(GObject*, GParamSpec*, gpointer self);
   static void OnUri(GObject*, GParamSpec*, gpointer self);
   static void OnProgress(GObject*, GParamSpec*, gpointer self);
+  static void OnResponsive(GObject*, GParamSpec*, gpointer self);
+  static gboolean OnInput(GtkWidget*, GdkEvent*, gpointer self);
   static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                gpointer self);
@@ -91,9 +116,30 @@ class WebKitControl : public WebControl {
 
   WebKitUserContentManager* content_ = nullptr;
   WebKitWebView* view_ = nullptr;
-  bool pooled_ = false;
+  // Made for a window another page asked for: related to its opener.
+  bool opened_ = false;
+  // The view has been asked to load something.
+  bool used_ = false;
+  sigc::connection view_idle_;
   Gtk::Box root_{Gtk::ORIENTATION_VERTICAL, 0};
+  Gtk::Box bars_{Gtk::ORIENTATION_VERTICAL, 0};
   std::unique_ptr<FindBar> find_bar_;
+  // "此网页无响应": shown while the page's process does not answer, unless
+  // the user chose to wait (then asked again later).
+  std::unique_ptr<PageBar> hang_bar_;
+  bool hang_waiting_ = false;
+  sigc::connection hang_again_;
+  // The control's own ping after the user's input: sent and not yet
+  // answered, and unanswered for too long.
+  bool ping_pending_ = false;
+  bool ping_unanswered_ = false;
+  sigc::connection ping_timeout_;
+  // "已阻止 N 个弹出窗口": the windows blocked since the page was committed.
+  std::unique_ptr<PageBar> popup_bar_;
+  std::vector<std::string> blocked_;
+  int blocked_count_ = 0;
+  // The tabs whose process ended with this one's (ProcessEnds).
+  int crash_group_ = 0;
 
   std::string location_;
   std::string link_;  // the link under the pointer

@@ -24,16 +24,26 @@ struct Child {
   int exit_code = -1;
 };
 
-std::unique_ptr<Child> Start(const std::vector<std::string>& args) {
+// Starts the program with `args`, in this process's environment changed by
+// `env` (a variable with an empty value is removed).
+std::unique_ptr<Child> Start(const std::vector<std::string>& args,
+                             const std::vector<std::pair<std::string, std::string>>& env = {}) {
   auto child = std::make_unique<Child>();
   std::vector<std::string> argv = {VEXTRAMO_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> raw;
   for (auto& a : argv) raw.push_back(a.data());
   raw.push_back(nullptr);
+  gchar** envp = g_get_environ();
+  for (const auto& [name, value] : env) {
+    envp = value.empty() ? g_environ_unsetenv(envp, name.c_str())
+                         : g_environ_setenv(envp, name.c_str(), value.c_str(), TRUE);
+  }
   GError* error = nullptr;
-  if (!g_spawn_async(nullptr, raw.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
-                     &child->pid, &error)) {
+  bool started = g_spawn_async(nullptr, raw.data(), envp, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
+                               nullptr, &child->pid, &error);
+  g_strfreev(envp);
+  if (!started) {
     ADD_FAILURE() << error->message;
     g_error_free(error);
     return child;
@@ -54,11 +64,21 @@ bool WaitEnded(Child& c, int timeout_ms = 20000) {
   return test::PumpUntil([&] { return c.ended; }, timeout_ms);
 }
 
+// The instance lock beside the store, and what it says about the socket.
+std::string LockFile() { return platform::ConfigDir() + "/instance.lock"; }
+std::string PublishedSocket() {
+  gchar* text = nullptr;
+  if (!g_file_get_contents(LockFile().c_str(), &text, nullptr, nullptr)) return "";
+  std::string line = text;
+  g_free(text);
+  return line.empty() || line.back() != '\n' ? "" : line.substr(0, line.size() - 1);
+}
+
 class SingleInstanceProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR",
-                            "XDG_CACHE_HOME"}) {
+    for (const char* var :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"}) {
       std::string path = home_.path() + "/" + var;
       std::filesystem::create_directories(path);
       setenv(var, path.c_str(), 1);
@@ -149,29 +169,51 @@ TEST_F(SingleInstanceProgramTest, TenLaterStartsAtOnceLoseNoAddress) {
 
 TEST_F(SingleInstanceProgramTest, ALaterStartWaitsForAnInstanceStillBuildingItsWindow) {
   // Hold the instance lock as a starting instance does before its window exists.
-  platform::SingleInstance starting(platform::RuntimeDir());
+  platform::SingleInstance starting(LockFile(), platform::RuntimeDir());
   ASSERT_EQ(starting.Acquire(), platform::SingleInstance::Status::Primary);
   auto later = Start({"http://early.test/"});
   test::Pump(800);
   EXPECT_FALSE(later->ended) << "the later start must wait, not give up";
   // Now the window comes up and answers.
-  platform::InstallStore(platform::Registry::Open(platform::StoreFile()));
-  std::string received;
-  starting.Listen([&](platform::SingleInstance::Request r) {
-    if (r == platform::SingleInstance::Request::OpenHandOff) {
-      received = CSingleInstance::ReadHandOffAddress();
-      CSingleInstance::WriteHandOffAddress("");
-    }
-  });
+  std::vector<std::string> received;
+  starting.Listen([&](const std::vector<std::string>& addresses) { received = addresses; });
   ASSERT_TRUE(WaitEnded(*later));
   EXPECT_EQ(later->exit_code, 1);
-  EXPECT_EQ(received, "http://early.test/");
+  EXPECT_EQ(received, std::vector<std::string>{"http://early.test/"});
+}
+
+TEST_F(SingleInstanceProgramTest, SeveralAddressesOpenInOrder) {
+  CMainFrame& frame = RunFirst({"http://a.test/", "http://b.test/", "http://c.test/"});
+  EXPECT_EQ(Addresses(frame),
+            (std::vector<std::string>{"http://a.test/", "http://b.test/", "http://c.test/"}));
+  auto later = Start({"http://d.test/", "", "http://e.test/", "http://f.test/"});
+  ASSERT_TRUE(WaitEnded(*later));
+  EXPECT_EQ(later->exit_code, 1);
+  EXPECT_EQ(Addresses(frame),
+            (std::vector<std::string>{"http://a.test/", "http://b.test/", "http://c.test/",
+                                      "http://d.test/", "http://e.test/", "http://f.test/"}));
+  EXPECT_EQ(CSingleInstance::ReadHandOffAddress(), "");
+}
+
+TEST_F(SingleInstanceProgramTest, ALaterStartOnTheSameStoreHandsOverFromAnotherRuntimeFolder) {
+  CMainFrame& frame = RunFirst();
+  std::string other_runtime = home_.path() + "/other-session-runtime";
+  std::filesystem::create_directories(other_runtime);
+  // Another session of the same user: its own runtime folder and no display
+  // (the hand-off needs neither the toolkit nor the store).
+  auto later =
+      Start({"http://other-session.test/"}, {{"XDG_RUNTIME_DIR", other_runtime}, {"DISPLAY", ""}});
+  ASSERT_TRUE(WaitEnded(*later));
+  EXPECT_EQ(later->exit_code, 1);
+  EXPECT_EQ(Addresses(frame),
+            (std::vector<std::string>{"about:blank", "http://other-session.test/"}));
+  EXPECT_TRUE(std::filesystem::is_empty(other_runtime)) << "the later start made nothing there";
 }
 
 TEST_F(SingleInstanceProgramTest, AStartAfterAKilledInstanceRunsAndTakesOver) {
   auto first = Start({});
-  std::string socket = platform::RuntimeDir() + "/socket";
-  ASSERT_TRUE(test::PumpUntil([&] { return std::filesystem::exists(socket); }, 20000));
+  // Up once it says where it listens.
+  ASSERT_TRUE(test::PumpUntil([&] { return !PublishedSocket().empty(); }, 20000));
   kill(first->pid, SIGKILL);
   ASSERT_TRUE(WaitEnded(*first));
 

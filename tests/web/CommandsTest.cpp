@@ -28,7 +28,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 Gtk::Label* NamedLabel(Gtk::Widget& root, const std::string& name) {
-  return platform::FindWidget<Gtk::Label>(root, [&](Gtk::Label& l) { return l.get_name() == name; });
+  return platform::FindWidget<Gtk::Label>(root,
+                                          [&](Gtk::Label& l) { return l.get_name() == name; });
 }
 
 class CommandsTest : public ::testing::Test {
@@ -74,11 +75,8 @@ TEST_F(CommandsTest, TheFindBarCountsMatchesWithAndWithoutCase) {
     std::string status;
   };
   const Case cases[] = {
-      {"apple", false, "3 个匹配"},
-      {"apple", true, "1 个匹配"},
-      {"APPLE", true, "1 个匹配"},
-      {"pear", false, "1 个匹配"},
-      {"plum", false, "找不到“plum”"},
+      {"apple", false, "3 个匹配"}, {"apple", true, "1 个匹配"},     {"APPLE", true, "1 个匹配"},
+      {"pear", false, "1 个匹配"},  {"plum", false, "找不到“plum”"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -117,7 +115,8 @@ TEST_F(CommandsTest, SaveAsWritesAWholePageOrItsHtml) {
     const char* filter;  // the kind chosen in the dialog
     const char* name;
   };
-  const Case cases[] = {{"网页，全部 (*.mht)", "page.mht"}, {"网页，仅 HTML (*.htm;*.html)", "page.htm"}};
+  const Case cases[] = {{"网页，全部 (*.mht)", "page.mht"},
+                        {"网页，仅 HTML (*.htm;*.html)", "page.htm"}};
   Page page;
   ASSERT_TRUE(page.Load(server_.Url("/source"), "Source"));
   for (const Case& c : cases) {
@@ -253,35 +252,39 @@ TEST_F(CommandsTest, InternetOptionsStoreTheSettingsOnOkOnly) {
     Page page;
     ASSERT_TRUE(page.Load(server_.Url("/title/Options"), "Options"));
     std::string shown_home;
-    bool shown_scripts = false;
+    bool shown_scripts = true;
     Responder answer([&](Gtk::Dialog& dialog) {
-      auto* home = platform::FindWidget<Gtk::Entry>(dialog, [](Gtk::Entry& e) { return e.get_name() == "home-page"; });
-      auto* search = platform::FindWidget<Gtk::Entry>(dialog, [](Gtk::Entry& e) { return e.get_name() == "search-page"; });
+      auto* home = platform::FindWidget<Gtk::Entry>(
+          dialog, [](Gtk::Entry& e) { return e.get_name() == "home-page"; });
+      auto* search = platform::FindWidget<Gtk::Entry>(
+          dialog, [](Gtk::Entry& e) { return e.get_name() == "search-page"; });
       auto* scripts = platform::FindWidget<Gtk::CheckButton>(dialog);
       if (!home || !search || !scripts) return Press(dialog, "none");
       shown_home = home->get_text();
       shown_scripts = scripts->get_active();
       Press(dialog, "使用当前页");
       search->set_text("127.0.0.1/title/Found");
-      scripts->set_active(false);
+      scripts->set_active(true);
       Press(dialog, c.press);
     });
     page.control().Exec(PageCommand::kInternetOptions);
     EXPECT_EQ(shown_home, "about:blank");
-    EXPECT_TRUE(shown_scripts);
-    EXPECT_EQ(WebControlSettings::StartPage(), c.stored ? server_.Url("/title/Options") : "about:blank");
+    EXPECT_FALSE(shown_scripts) << "windows without a click are blocked by default";
+    EXPECT_EQ(WebControlSettings::StartPage(),
+              c.stored ? server_.Url("/title/Options") : "about:blank");
     EXPECT_EQ(WebControlSettings::SearchPage(),
               c.stored ? "http://127.0.0.1/title/Found" : WebControlSettings::kDefaultSearchPage);
-    EXPECT_EQ(WebControlSettings::ScriptWindows(), !c.stored);
+    EXPECT_EQ(WebControlSettings::ScriptWindows(), c.stored);
   }
   platform::Key key;
-  ASSERT_EQ(platform::Store().OpenKey(platform::Hive::CurrentUser, "SOFTWARE\\VEXTRAMO\\WEB CONTROL", &key),
+  ASSERT_EQ(platform::Store().OpenKey(platform::Hive::CurrentUser,
+                                      "SOFTWARE\\VEXTRAMO\\WEB CONTROL", &key),
             platform::reg::kSuccess);
   std::string value;
   ASSERT_EQ(platform::Store().QueryValue(key, "Script Windows", &value), platform::reg::kSuccess);
-  EXPECT_EQ(value, "0");
+  EXPECT_EQ(value, "1");
 
-  // Scripts may no longer open windows by themselves.
+  // Scripts of every site may now open windows by themselves.
   Page opener;
   int asked = 0;
   opener.on_new_window = [&]() -> platform::WebControl* {
@@ -289,7 +292,7 @@ TEST_F(CommandsTest, InternetOptionsStoreTheSettingsOnOkOnly) {
     return nullptr;
   };
   ASSERT_TRUE(opener.Load(server_.Url("/opener"), "opened:false"));
-  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(asked, 1);
 }
 
 }  // namespace

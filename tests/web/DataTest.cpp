@@ -194,7 +194,8 @@ TEST_F(DownloadTest, RefusingTheDialogSavesNothing) {
   ASSERT_TRUE(page.Load(server_.Url("/title/Before"), "Before"));
   page.control().Navigate(server_.Url("/download/data.bin"));
   ASSERT_TRUE(test::PumpUntil([&] { return dialogs_ == 1; }));
-  ASSERT_TRUE(test::PumpUntil([&] { return platform::DownloadsWindow::Get().downloads().size() == before; }));
+  ASSERT_TRUE(test::PumpUntil(
+      [&] { return platform::DownloadsWindow::Get().downloads().size() == before; }));
   test::Pump(300);
   EXPECT_FALSE(std::filesystem::exists(std::string(getenv("HOME")) + "/Downloads/data.bin"));
   EXPECT_EQ(page.title(), "Before");

@@ -27,7 +27,8 @@ bool LoadHtml(Page& page, const std::string& html, const std::string& title) {
 TEST(MailHtmlTest, TheWalkCollectsTheWholeDocumentOnce) {
   Page page;
   page.control().Navigate("about:blank");
-  ASSERT_TRUE(test::PumpUntil([&] { return page.control().HasDocument() && !page.control().Busy(); }, kWait));
+  ASSERT_TRUE(test::PumpUntil(
+      [&] { return page.control().HasDocument() && !page.control().Busy(); }, kWait));
   page_html::Collected blank = page_html::Decode(Walk(page));
   ASSERT_EQ(blank.failure, page_html::Failure::kNone);
   EXPECT_EQ(page_html::MailFileContents("about:blank", blank),
@@ -49,7 +50,8 @@ TEST(MailHtmlTest, ThePagesOwnScriptsCannotChangeWhatIsCollected) {
   Page page;
   const std::string doc =
       "<html><head><title>Tamper</title><script>"
-      "Object.defineProperty(Element.prototype, 'outerHTML', {get: function () { return 'forged'; }});"
+      "Object.defineProperty(Element.prototype, 'outerHTML', {get: function () { return 'forged'; "
+      "}});"
       "Object.defineProperty(Document.prototype, 'all', {get: function () { return undefined; }});"
       "XMLSerializer.prototype.serializeToString = function () { return 'forged'; };"
       "</script></head><body>real</body></html>";
@@ -62,7 +64,8 @@ TEST(MailHtmlTest, ThePagesOwnScriptsCannotChangeWhatIsCollected) {
 
 TEST(MailHtmlTest, APageInAnotherCharacterSetIsMailedInIt) {
   Page page;
-  std::string html = platform::Utf8ToGbk("<html><head><title>GBK</title></head><body>标签</body></html>");
+  std::string html =
+      platform::Utf8ToGbk("<html><head><title>GBK</title></head><body>标签</body></html>");
   GBytes* bytes = g_bytes_new(html.data(), html.size());
   webkit_web_view_load_bytes(page.view(), bytes, "text/html", "GBK", "http://127.0.0.1:1/gbk/");
   g_bytes_unref(bytes);

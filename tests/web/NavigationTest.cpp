@@ -140,9 +140,11 @@ TEST_F(NavigationTest, HomeAndSearchComeFromTheStore) {
     page.control().GoHome();
     ASSERT_TRUE(test::PumpUntil([&] { return page.control().LocationURL() == "about:blank"; }));
   }
-  ASSERT_TRUE(WebControlSettings::Save(server_.Url("/title/Home"), server_.Url("/title/Search"), true));
+  ASSERT_TRUE(
+      WebControlSettings::Save(server_.Url("/title/Home"), server_.Url("/title/Search"), true));
   platform::Key key;
-  ASSERT_EQ(platform::Store().OpenKey(platform::Hive::CurrentUser, "SOFTWARE\\VEXTRAMO\\WEB CONTROL", &key),
+  ASSERT_EQ(platform::Store().OpenKey(platform::Hive::CurrentUser,
+                                      "SOFTWARE\\VEXTRAMO\\WEB CONTROL", &key),
             platform::reg::kSuccess);
   std::string stored;
   ASSERT_EQ(platform::Store().QueryValue(key, "Start Page", &stored), platform::reg::kSuccess);
@@ -200,7 +202,8 @@ TEST_F(NavigationTest, ScriptDialogsAskInThePage) {
   bool text_shown = false;
   ASSERT_TRUE(test::PumpUntil([&] {
     for (GtkWidget* w : AllWidgets(GTK_WIDGET(page.view()))) {
-      if (GTK_IS_LABEL(w) && std::string(gtk_label_get_text(GTK_LABEL(w))) == "Hello from the page") {
+      if (GTK_IS_LABEL(w) &&
+          std::string(gtk_label_get_text(GTK_LABEL(w))) == "Hello from the page") {
         text_shown = true;
       }
       if (GTK_IS_BUTTON(w) && gtk_widget_has_default(w)) accept = w;

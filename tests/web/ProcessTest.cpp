@@ -1,9 +1,12 @@
 // Web processes: a page whose process ends shows the crash page and comes
-// back on reload; top-level controls share a process in pools of
-// WebEngine::kViewsPerProcess, so an ended process takes only its pool.
+// back on reload; top-level controls of one site share a process in pools of
+// WebEngine::kViewsPerProcess and never share one with another site, so an
+// ended or hung process takes only its own pool; a page that does not answer
+// offers to wait or to stop it.
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/webcontrol/ErrorPage.h"
@@ -15,6 +18,24 @@ namespace webtest {
 namespace {
 
 using platform::ErrorPage;
+
+// Clicks on a spinning page until the engine finds its process does not
+// answer and the page's bar says so; false when it never does.
+bool ClickUntilHangBar(Page& page) {
+  auto next_click = std::chrono::steady_clock::now();
+  return test::PumpUntil(
+      [&] {
+        if (ShownBar(page, "hang-bar")) return true;
+        // A click answered before the page began to spin proves nothing,
+        // so another follows every half second.
+        if (std::chrono::steady_clock::now() >= next_click) {
+          Click(page.view(), 200, 150);
+          next_click += std::chrono::milliseconds(500);
+        }
+        return false;
+      },
+      kWait);
+}
 
 class ProcessTest : public ::testing::Test {
  protected:
@@ -38,6 +59,8 @@ TEST_F(ProcessTest, AnEndedProcessShowsTheCrashPageUntilReloaded) {
     ASSERT_TRUE(page.WaitTitle(stopped)) << page.title();
     EXPECT_EQ(page.control().LocationURL(), url);
     EXPECT_NE(Eval(page.view(), "document.body.innerText").find(url), std::string::npos);
+    // Alone in its process: nothing else to reload.
+    EXPECT_EQ(Eval(page.view(), "String(document.getElementById('reload-all'))"), "null");
     if (c.by_link) {
       Eval(page.view(), "document.getElementById('reload').click()");
     } else {
@@ -70,6 +93,110 @@ TEST_F(ProcessTest, AProcessEndsOnlyTheControlsOfItsPool) {
   ASSERT_TRUE(later.Load(server_.Url("/title/Later"), "Later"));
 }
 
+TEST_F(ProcessTest, TabsOfDifferentSitesNeverShareAProcess) {
+  const std::string stopped = ErrorPage::ProcessEndedTitle(ErrorPage::ProcessEnd::kStopped);
+  // Two tabs of one site with one of another site made between them, and a
+  // tab of the first site that then moved to the second.
+  Page first, other, second, moved;
+  ASSERT_TRUE(first.Load(server_.Url("/title/First"), "First"));
+  ASSERT_TRUE(other.Load(server_.OtherSiteUrl("/title/Other"), "Other"));
+  ASSERT_TRUE(second.Load(server_.Url("/title/Second"), "Second"));
+  ASSERT_TRUE(moved.Load(server_.Url("/title/Before"), "Before"));
+  ASSERT_TRUE(moved.Load(server_.OtherSiteUrl("/title/Moved"), "Moved"));
+
+  webkit_web_view_terminate_web_process(first.view());
+  ASSERT_TRUE(first.WaitTitle(stopped));
+  ASSERT_TRUE(second.WaitTitle(stopped)) << "the first site's tabs share a process";
+  // Each crash page says the other one went with it.
+  for (Page* p : {&first, &second}) {
+    EXPECT_NE(
+        Eval(p->view(), "document.getElementById('others').textContent").find("另外 1 个标签页"),
+        std::string::npos);
+  }
+  test::Pump(300);
+  EXPECT_EQ(other.title(), "Other");
+  EXPECT_EQ(moved.title(), "Moved") << "a tab that moved to another site left its old process";
+  ASSERT_TRUE(other.Load(server_.OtherSiteUrl("/title/Still"), "Still"));
+  ASSERT_TRUE(moved.Load(server_.OtherSiteUrl("/title/Alive"), "Alive"));
+
+  // One link reloads both.
+  Eval(second.view(), "document.getElementById('reload-all').click()");
+  ASSERT_TRUE(first.WaitTitle("First"));
+  ASSERT_TRUE(second.WaitTitle("Second"));
+}
+
+TEST_F(ProcessTest, ABlankTabShownFirstJoinsThePoolOfTheSiteItIsSentTo) {
+  const std::string stopped = ErrorPage::ProcessEndedTitle(ErrorPage::ProcessEnd::kStopped);
+  Page blank;  // shown without an address, as a new blank tab is
+  ASSERT_NE(blank.web().web_view(), nullptr);  // with a view of its own that has shown nothing
+  Page site;
+  ASSERT_TRUE(site.Load(server_.Url("/title/Site"), "Site"));
+  ASSERT_TRUE(blank.Load(server_.Url("/title/Joined"), "Joined"));
+  EXPECT_TRUE(gtk_widget_get_mapped(GTK_WIDGET(blank.view()))) << "the new view is shown in its place";
+  webkit_web_view_terminate_web_process(site.view());
+  ASSERT_TRUE(blank.WaitTitle(stopped)) << "it shares the site's process";
+}
+
+TEST_F(ProcessTest, ASpinningPageDoesNotHoldUpATabOfAnotherSite) {
+  Page spinning;
+  ASSERT_TRUE(spinning.Load(server_.Url("/spin/20000"), "spin"));
+  ASSERT_TRUE(spinning.WaitTitle("spinning"));
+  ASSERT_TRUE(ClickUntilHangBar(spinning));
+  // A tab of another site opened now loads and runs its scripts at once.
+  Page other;
+  ASSERT_TRUE(other.Load(server_.OtherSiteUrl("/title/Other"), "Other"));
+  EXPECT_EQ(Eval(other.view(), "document.title + 1"), "Other1");
+  EXPECT_EQ(spinning.title(), "spinning") << "still spinning meanwhile";
+  webkit_web_view_terminate_web_process(spinning.view());
+}
+
+TEST_F(ProcessTest, AHungPageOffersToStopItAndStoppingItLeavesOtherSitesAlive) {
+  const std::string stopped = ErrorPage::ProcessEndedTitle(ErrorPage::ProcessEnd::kStopped);
+  Page hung, same, other;
+  ASSERT_TRUE(hung.Load(server_.Url("/title/Hung"), "Hung"));
+  ASSERT_TRUE(same.Load(server_.Url("/title/Same"), "Same"));
+  ASSERT_TRUE(other.Load(server_.OtherSiteUrl("/title/Other"), "Other"));
+  ASSERT_TRUE(hung.Load(server_.Url("/spin/30000"), "spin"));
+  ASSERT_TRUE(hung.WaitTitle("spinning"));
+  ASSERT_TRUE(ClickUntilHangBar(hung));
+  platform::PageBar& bar = *ShownBar(hung, "hang-bar");
+  EXPECT_EQ(bar.text(), "此网页无响应");
+  EXPECT_EQ(bar.button(0)->get_label(), "等待");
+  EXPECT_EQ(bar.button(1)->get_label(), "停止网页");
+  // A tab of the same site shares the process: a page it starts now waits,
+  // until the engine gives up on the process and that tab says so too.
+  same.control().Navigate(server_.Url("/title/Waits"));
+  ASSERT_TRUE(test::PumpUntil([&] { return ShownBar(same, "hang-bar") != nullptr; }, kWait));
+  EXPECT_EQ(ShownBar(other, "hang-bar"), nullptr);
+
+  // "停止网页" ends the process: its tabs show the crash page, the other
+  // site's tab goes on.
+  bar.button(1)->clicked();
+  ASSERT_TRUE(hung.WaitTitle(stopped));
+  ASSERT_TRUE(same.WaitTitle(stopped));
+  EXPECT_EQ(ShownBar(hung, "hang-bar"), nullptr);
+  EXPECT_EQ(ShownBar(same, "hang-bar"), nullptr);
+  EXPECT_EQ(hung.control().LocationURL(), server_.Url("/spin/30000"));
+  EXPECT_EQ(other.title(), "Other");
+  EXPECT_EQ(Eval(other.view(), "document.title + 2"), "Other2");
+  // The tab that went with it comes back on its own reload link.
+  Eval(same.view(), "document.getElementById('reload').click()");
+  ASSERT_TRUE(same.WaitTitle("Waits"));
+  EXPECT_EQ(hung.title(), stopped);
+}
+
+TEST_F(ProcessTest, WaitingForAHungPageLetsItFinish) {
+  Page hung;
+  ASSERT_TRUE(hung.Load(server_.Url("/spin/8000"), "spin"));
+  ASSERT_TRUE(hung.WaitTitle("spinning"));
+  ASSERT_TRUE(ClickUntilHangBar(hung));
+  ShownBar(hung, "hang-bar")->button(0)->clicked();  // "等待"
+  EXPECT_EQ(ShownBar(hung, "hang-bar"), nullptr);
+  ASSERT_TRUE(hung.WaitTitle("done"));
+  EXPECT_EQ(Eval(hung.view(), "document.title"), "done");
+  EXPECT_EQ(ShownBar(hung, "hang-bar"), nullptr);
+}
+
 // True when bubblewrap can make a sandbox on this machine.
 bool MachineCanSandbox() {
   const gchar* argv[] = {"bwrap", "--ro-bind", "/", "/", "true", nullptr};
@@ -88,12 +215,14 @@ std::vector<std::string> ChildNames() {
   while (const gchar* pid = proc ? g_dir_read_name(proc) : nullptr) {
     gchar* stat = nullptr;
     std::string path = std::string("/proc/") + pid + "/stat";
-    if (!g_ascii_isdigit(pid[0]) || !g_file_get_contents(path.c_str(), &stat, nullptr, nullptr)) continue;
+    if (!g_ascii_isdigit(pid[0]) || !g_file_get_contents(path.c_str(), &stat, nullptr, nullptr))
+      continue;
     std::string text = stat;
     g_free(stat);
     size_t open = text.find('('), close = text.rfind(')');
     if (open == std::string::npos || close == std::string::npos) continue;
-    if (std::atoi(text.c_str() + close + 3) == getpid()) names.push_back(text.substr(open + 1, close - open - 1));
+    if (std::atoi(text.c_str() + close + 3) == getpid())
+      names.push_back(text.substr(open + 1, close - open - 1));
   }
   if (proc) g_dir_close(proc);
   return names;
@@ -116,7 +245,8 @@ TEST_F(ProcessTest, WithoutBubblewrapPagesLoadAndOneLineSaysWhy) {
   std::string out = RunChild("sandbox", {{"PATH", "/nonexistent"}}, &status, &err);
   EXPECT_EQ(status, 0) << out << err;
   EXPECT_EQ(out, "sandboxed=0 Loaded\n");
-  EXPECT_NE(err.find("vextramo: web pages run without a sandbox: bwrap is not installed\n"), std::string::npos)
+  EXPECT_NE(err.find("vextramo: web pages run without a sandbox: bwrap is not installed\n"),
+            std::string::npos)
       << err;
 }
 
@@ -126,10 +256,12 @@ TEST_F(ProcessTest, ADestroyedControlReleasesItsViewAndContent) {
     int alive = 0;
     void Add(gpointer object) {
       ++alive;
-      g_object_weak_ref(G_OBJECT(object), [](gpointer self, GObject*) { --static_cast<Watch*>(self)->alive; },
-                        this);
+      g_object_weak_ref(
+          G_OBJECT(object), [](gpointer self, GObject*) { --static_cast<Watch*>(self)->alive; },
+          this);
     }
   } watch;
+  AllowScriptWindows();
   {
     Page opener;
     std::unique_ptr<Page> popup;

@@ -1,7 +1,7 @@
 // The tab strip with the real engine: pages load into tabs, titles reach
 // captions, and windows that pages open land in tabs as the strip's rules say.
-#include "tabs/BrowserTabCtrl.h"
 #include "platform/webcontrol/WebKitControl.h"
+#include "tabs/BrowserTabCtrl.h"
 #include "tests/web/TestServer.h"
 #include "tests/web/WebTest.h"
 
@@ -17,6 +17,8 @@ class TabStripWebTest : public ::testing::Test {
     window_.add(strip_);
     window_.show_all();
     strip_.ResetTabs();  // the start tab shows about:blank
+    // The pages open their windows as they load, without a click.
+    AllowScriptWindows();
   }
   void TearDown() override { platform::SetWebControlFactory(previous_); }
   bool WaitCaption(int tab, const std::string& caption) {

@@ -7,8 +7,8 @@ namespace webtest {
 namespace {
 
 std::string Page(const std::string& title, const std::string& body) {
-  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body>" +
-         body + "</body></html>";
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
+         "</title></head><body>" + body + "</body></html>";
 }
 
 // A link covering the top of the page, for pointer tests.
@@ -45,7 +45,8 @@ TestServer::TestServer(GTlsCertificate* certificate) {
   GError* error = nullptr;
   unsigned options = SOUP_SERVER_LISTEN_IPV4_ONLY;
   if (certificate) options |= SOUP_SERVER_LISTEN_HTTPS;
-  if (!soup_server_listen_local(server_, 0, static_cast<SoupServerListenOptions>(options), &error)) {
+  if (!soup_server_listen_local(server_, 0, static_cast<SoupServerListenOptions>(options),
+                                &error)) {
     g_error("test server: %s", error->message);
   }
   GSList* uris = soup_server_get_uris(server_);
@@ -54,6 +55,9 @@ TestServer::TestServer(GTlsCertificate* certificate) {
   g_free(text);
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
   while (!base_.empty() && base_.back() == '/') base_.pop_back();
+  // The same server under the loopback name: another site to the engine.
+  other_site_ = base_;
+  other_site_.replace(other_site_.find("127.0.0.1"), 9, "localhost");
 }
 
 TestServer::~TestServer() {
@@ -99,28 +103,61 @@ void TestServer::Handle(SoupServer*, SoupServerMessage* message, const char* c_p
 
   if (starts("/title/")) {
     std::string name = path.substr(7);
-    Respond(message, 200, "text/html", Page(name, "<p>" + name + "</p>" + BigLink("/title/Linked")));
-  } else if (path == "/frames") {
     Respond(message, 200, "text/html",
-            Page("Frames", "<iframe src=\"/frame/one\"></iframe><iframe src=\"/frame/two\"></iframe>"));
+            Page(name, "<p>" + name + "</p>" + BigLink("/title/Linked")));
+  } else if (path == "/frames") {
+    Respond(
+        message, 200, "text/html",
+        Page("Frames", "<iframe src=\"/frame/one\"></iframe><iframe src=\"/frame/two\"></iframe>"));
   } else if (path == "/frame/one" || path == "/frame/three") {
     Respond(message, 200, "text/html", Page(path.substr(7), "<p>frame</p>"));
   } else if (path == "/frame/two") {
     // Navigates itself once loaded.
     Respond(message, 200, "text/html",
-            Page("two", "<script>addEventListener('load', () => setTimeout(() => "
-                        "{ location.href = '/frame/three'; }, 0));</script>"));
+            Page("two",
+                 "<script>addEventListener('load', () => setTimeout(() => "
+                 "{ location.href = '/frame/three'; }, 0));</script>"));
   } else if (path == "/opener") {
     Respond(message, 200, "text/html",
-            Page("opener", "<script>addEventListener('load', () => { const w = window.open('/popup');"
-                           " document.title = 'opened:' + (w !== null); });</script>"));
+            Page("opener",
+                 "<script>addEventListener('load', () => { const w = window.open('/popup');"
+                 " document.title = 'opened:' + (w !== null); });</script>"));
+  } else if (starts("/popups/")) {
+    // Opens windows as it loads, without a click; says how many it got.
+    std::string n = path.substr(8);
+    Respond(
+        message, 200, "text/html",
+        Page("popups",
+             "<script>addEventListener('load', () => { let k = 0; for (let i = 0; i < " + n +
+                 "; ++i) if (window.open('/popup?' + i)) ++k; document.title = 'opened:' + k; });"
+                 "</script>"));
+  } else if (path == "/click-opener") {
+    // A button over the top of the page that opens a window when clicked.
+    Respond(message, 200, "text/html",
+            Page("click-opener",
+                 "<button style=\"display:block;width:100%;height:300px\" "
+                 "onclick=\"window.open('/popup')\">open</button>"));
+  } else if (starts("/spin/")) {
+    // Keeps its web process busy for the milliseconds given, soon after its
+    // title says "spinning" (a title set inside the busy loop would never
+    // reach the browser); the title says "done" when it is over.
+    Respond(message, 200, "text/html",
+            Page("spin",
+                 "<div style=\"height:300px\">spin</div><script>addEventListener('load', () => "
+                 "setTimeout(() => { document.title = 'spinning'; setTimeout(() => { const end = "
+                 "Date.now() + " +
+                     path.substr(6) +
+                     "; while (Date.now() < end) {} document.title = 'done'; }, 300); }, 50));"
+                     "</script>"));
   } else if (path == "/opener-close") {
     Respond(message, 200, "text/html",
-            Page("opener", "<script>addEventListener('load', () => { window.open('/close'); });</script>"));
+            Page("opener",
+                 "<script>addEventListener('load', () => { window.open('/close'); });</script>"));
   } else if (path == "/popup") {
     Respond(message, 200, "text/html",
-            Page("popup", "<script>document.title = 'popup opener:' + (window.opener !== null);"
-                          "</script>"));
+            Page("popup",
+                 "<script>document.title = 'popup opener:' + (window.opener !== null);"
+                 "</script>"));
   } else if (path == "/blank-link") {
     Respond(message, 200, "text/html", Page("blank-link", BigLink("/popup", " target=\"_blank\"")));
   } else if (path == "/close") {
@@ -144,8 +181,9 @@ void TestServer::Handle(SoupServer*, SoupServerMessage* message, const char* c_p
         [](gpointer p) -> gboolean {
           auto* l = static_cast<Later*>(p);
           auto& timers = l->server->timers_;
-          timers.erase(std::remove(timers.begin(), timers.end(), g_source_get_id(g_main_current_source())),
-                       timers.end());
+          timers.erase(
+              std::remove(timers.begin(), timers.end(), g_source_get_id(g_main_current_source())),
+              timers.end());
           l->server->Release(l->message, l->body);
           return G_SOURCE_REMOVE;
         },
@@ -155,14 +193,16 @@ void TestServer::Handle(SoupServer*, SoupServerMessage* message, const char* c_p
     // /setcookie/NAME/VALUE
     std::string rest = path.substr(11);
     size_t slash = rest.find('/');
-    std::string cookie = rest.substr(0, slash) + "=" + rest.substr(slash + 1) + "; Max-Age=3600; Path=/";
+    std::string cookie =
+        rest.substr(0, slash) + "=" + rest.substr(slash + 1) + "; Max-Age=3600; Path=/";
     soup_message_headers_append(response, "Set-Cookie", cookie.c_str());
     Respond(message, 200, "text/html", Page("cookie set", ""));
   } else if (path == "/echocookie") {
     const char* cookie = soup_message_headers_get_one(request, "Cookie");
     Respond(message, 200, "text/html", Page(std::string("cookie:") + (cookie ? cookie : ""), ""));
   } else if (path == "/download/data.bin") {
-    soup_message_headers_append(response, "Content-Disposition", "attachment; filename=\"data.bin\"");
+    soup_message_headers_append(response, "Content-Disposition",
+                                "attachment; filename=\"data.bin\"");
     Respond(message, 200, "application/octet-stream", DownloadBytes());
   } else if (path == "/download/slow.bin") {
     // The first part, then nothing until the server goes away: a chunked
@@ -170,7 +210,8 @@ void TestServer::Handle(SoupServer*, SoupServerMessage* message, const char* c_p
     soup_server_message_set_status(message, 200, nullptr);
     soup_message_headers_set_encoding(response, SOUP_ENCODING_CHUNKED);
     soup_message_headers_set_content_type(response, "application/octet-stream", nullptr);
-    soup_message_headers_append(response, "Content-Disposition", "attachment; filename=\"slow.bin\"");
+    soup_message_headers_append(response, "Content-Disposition",
+                                "attachment; filename=\"slow.bin\"");
     std::string part = DownloadBytes().substr(0, 4096);
     soup_message_body_append(soup_server_message_get_response_body(message), SOUP_MEMORY_COPY,
                              part.data(), part.size());
@@ -178,8 +219,9 @@ void TestServer::Handle(SoupServer*, SoupServerMessage* message, const char* c_p
     Respond(message, 200, "application/x-vextramo-test", DownloadBytes());
   } else if (path == "/alert") {
     Respond(message, 200, "text/html",
-            Page("alert", "<script>addEventListener('load', () => { alert('Hello from the page');"
-                          " document.title = 'after alert'; });</script>"));
+            Page("alert",
+                 "<script>addEventListener('load', () => { alert('Hello from the page');"
+                 " document.title = 'after alert'; });</script>"));
   } else if (path == "/find") {
     Respond(message, 200, "text/html", Page("Find", "<p>Apple apple APPLE pear</p>"));
   } else if (path == "/source") {
@@ -207,10 +249,25 @@ GTlsCertificate* MakeSelfSignedCertificate(const std::string& dir, std::string* 
     return nullptr;
   }
   std::string key = dir + "/key.pem", cert = dir + "/cert.pem";
-  const gchar* argv[] = {openssl, "req", "-x509", "-newkey", "ec", "-pkeyopt",
-                         "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key.c_str(), "-out",
-                         cert.c_str(), "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                         "subjectAltName=IP:127.0.0.1", nullptr};
+  const gchar* argv[] = {openssl,
+                         "req",
+                         "-x509",
+                         "-newkey",
+                         "ec",
+                         "-pkeyopt",
+                         "ec_paramgen_curve:prime256v1",
+                         "-nodes",
+                         "-keyout",
+                         key.c_str(),
+                         "-out",
+                         cert.c_str(),
+                         "-days",
+                         "2",
+                         "-subj",
+                         "/CN=127.0.0.1",
+                         "-addext",
+                         "subjectAltName=IP:127.0.0.1",
+                         nullptr};
   gchar* err = nullptr;
   gint status = 0;
   GError* error = nullptr;
@@ -225,7 +282,8 @@ GTlsCertificate* MakeSelfSignedCertificate(const std::string& dir, std::string* 
     return nullptr;
   }
   g_free(err);
-  GTlsCertificate* certificate = g_tls_certificate_new_from_files(cert.c_str(), key.c_str(), &error);
+  GTlsCertificate* certificate =
+      g_tls_certificate_new_from_files(cert.c_str(), key.c_str(), &error);
   if (!certificate) {
     *why = error->message;
     g_error_free(error);

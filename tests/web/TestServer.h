@@ -27,6 +27,9 @@ class TestServer {
 
   // The address of `path` ("/title/Hello") on this server.
   std::string Url(const std::string& path) const { return base_ + path; }
+  // The address of `path` on this server named "localhost": another site
+  // than Url's (127.0.0.1), as far as the engine's processes go.
+  std::string OtherSiteUrl(const std::string& path) const { return other_site_ + path; }
   // How many requests for `path` arrived.
   int Hits(const std::string& path) const;
   // How many /slow requests are being held.
@@ -41,6 +44,7 @@ class TestServer {
 
   SoupServer* server_ = nullptr;
   std::string base_;
+  std::string other_site_;
   std::vector<SoupServerMessage*> held_;
   std::vector<guint> timers_;
   std::map<std::string, int> hits_;

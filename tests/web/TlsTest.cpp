@@ -38,7 +38,8 @@ TEST_F(TlsTest, TheWarningNamesTheProblemAndContinuingLoadsThePage) {
   ASSERT_TRUE(page.WaitTitle(ErrorPage::CertificateWarningTitle())) << page.title();
   EXPECT_EQ(page.control().LocationURL(), url);
   std::string text = Eval(page.view(), "document.body.innerText");
-  EXPECT_NE(text.find(ErrorPage::CertificateProblems(G_TLS_CERTIFICATE_UNKNOWN_CA)[0]), std::string::npos)
+  EXPECT_NE(text.find(ErrorPage::CertificateProblems(G_TLS_CERTIFICATE_UNKNOWN_CA)[0]),
+            std::string::npos)
       << text;
   EXPECT_EQ(server_->Hits("/title/Secure"), 0);
 

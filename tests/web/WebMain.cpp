@@ -19,9 +19,7 @@
 
 namespace {
 
-void Write(const std::string& path, const std::string& text) {
-  std::ofstream(path) << text;
-}
+void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 void InstallPdfViewer(const std::string& home) {
   std::string apps = home + "/data/applications";
@@ -46,7 +44,8 @@ void RemoveWhenDone(const std::string& dir) {
     while (const gchar* name = g_dir_read_name(proc)) {
       gchar* stat = nullptr;
       std::string path = std::string("/proc/") + name + "/stat";
-      if (!g_ascii_isdigit(name[0]) || !g_file_get_contents(path.c_str(), &stat, nullptr, nullptr)) continue;
+      if (!g_ascii_isdigit(name[0]) || !g_file_get_contents(path.c_str(), &stat, nullptr, nullptr))
+        continue;
       // "pid (comm) state ppid ...": the parent follows the last ")".
       const char* close = strrchr(stat, ')');
       if (close && atoi(close + 3) == getpid()) pids += std::string(" ") + name;
@@ -54,11 +53,13 @@ void RemoveWhenDone(const std::string& dir) {
     }
     g_dir_close(proc);
   }
-  std::string script = "for p in " + pids + "; do while kill -0 $p 2>/dev/null; do sleep 0.2; done; done; rm -rf -- \"$0\"";
+  std::string script =
+      "for p in " + pids +
+      "; do while kill -0 $p 2>/dev/null; do sleep 0.2; done; done; rm -rf -- \"$0\"";
   const gchar* argv[] = {"/bin/sh", "-c", script.c_str(), dir.c_str(), nullptr};
   g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr,
-                static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
-                nullptr, nullptr, nullptr);
+                static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace

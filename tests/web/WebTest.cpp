@@ -1,5 +1,7 @@
 #include "tests/web/WebTest.h"
 
+#include "platform/webcontrol/WebControlSettings.h"
+
 namespace webtest {
 namespace {
 
@@ -33,6 +35,18 @@ void SendPointer(WebKitWebView* view, GdkEventType type, double x, double y) {
 
 }  // namespace
 
+platform::PageBar* ShownBar(Page& page, const std::string& name) {
+  auto* bar = platform::FindWidget<platform::PageBar>(
+      page.control().widget(), [&](platform::PageBar& b) { return b.get_name() == name; });
+  return bar && bar->get_visible() ? bar : nullptr;
+}
+
+void AllowScriptWindows() {
+  using platform::WebControlSettings;
+  ASSERT_TRUE(WebControlSettings::Save(WebControlSettings::StartPage(),
+                                       WebControlSettings::SearchPage(), true));
+}
+
 std::string Eval(WebKitWebView* view, const std::string& script) {
   auto* evaluation = new Evaluation();
   webkit_web_view_evaluate_javascript(
@@ -40,7 +54,8 @@ std::string Eval(WebKitWebView* view, const std::string& script) {
       [](GObject* source, GAsyncResult* result, gpointer data) {
         auto* e = static_cast<Evaluation*>(data);
         GError* error = nullptr;
-        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        JSCValue* value =
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
         if (value) {
           gchar* text = jsc_value_to_string(value);
           e->value = text ? text : "";
@@ -69,18 +84,22 @@ std::vector<GtkWidget*> AllWidgets(GtkWidget* root) {
     if (!GTK_IS_CONTAINER(found[i])) continue;
     gtk_container_forall(
         GTK_CONTAINER(found[i]),
-        [](GtkWidget* child, gpointer list) { static_cast<std::vector<GtkWidget*>*>(list)->push_back(child); },
+        [](GtkWidget* child, gpointer list) {
+          static_cast<std::vector<GtkWidget*>*>(list)->push_back(child);
+        },
         &found);
   }
   return found;
 }
 
-std::string RunChild(const std::string& mode, const std::vector<std::pair<std::string, std::string>>& env,
-                     int* status, std::string* err) {
-  GSubprocessLauncher* launcher = g_subprocess_launcher_new(
-      static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE));
+std::string RunChild(const std::string& mode,
+                     const std::vector<std::pair<std::string, std::string>>& env, int* status,
+                     std::string* err) {
+  GSubprocessLauncher* launcher = g_subprocess_launcher_new(static_cast<GSubprocessFlags>(
+      G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE));
   g_subprocess_launcher_setenv(launcher, kChildVariable, mode.c_str(), TRUE);
-  for (const auto& [name, value] : env) g_subprocess_launcher_setenv(launcher, name.c_str(), value.c_str(), TRUE);
+  for (const auto& [name, value] : env)
+    g_subprocess_launcher_setenv(launcher, name.c_str(), value.c_str(), TRUE);
   GError* error = nullptr;
   GSubprocess* child = g_subprocess_launcher_spawn(launcher, &error, "/proc/self/exe", nullptr);
   g_object_unref(launcher);
@@ -120,7 +139,9 @@ std::string RunChild(const std::string& mode, const std::vector<std::pair<std::s
   return result.out;
 }
 
-void PointAt(WebKitWebView* view, double x, double y) { SendPointer(view, GDK_MOTION_NOTIFY, x, y); }
+void PointAt(WebKitWebView* view, double x, double y) {
+  SendPointer(view, GDK_MOTION_NOTIFY, x, y);
+}
 
 void Click(WebKitWebView* view, double x, double y) {
   SendPointer(view, GDK_MOTION_NOTIFY, x, y);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Modal.h"
+#include "platform/webcontrol/PageBar.h"
 #include "platform/webcontrol/WebKitControl.h"
 #include "tests/widget/WidgetTest.h"
 
@@ -89,7 +90,8 @@ class Page {
   void Connect() {
     platform::WebControl& c = *control_;
     connections_ = {
-        c.signal_title_change().connect([this](const std::string& t) { events.titles.push_back(t); }),
+        c.signal_title_change().connect(
+            [this](const std::string& t) { events.titles.push_back(t); }),
         c.signal_status_text_change().connect(
             [this](const std::string& t) { events.statuses.push_back(t); }),
         c.signal_before_navigate2().connect(
@@ -99,8 +101,9 @@ class Page {
         c.signal_progress_change().connect(
             [this](long p, long m) { events.progress.emplace_back(p, m); }),
         c.signal_close_request().connect([this] { ++events.close_requests; }),
-        c.signal_new_window2().connect(
-            [this]() -> platform::WebControl* { return on_new_window ? on_new_window() : nullptr; }),
+        c.signal_new_window2().connect([this]() -> platform::WebControl* {
+          return on_new_window ? on_new_window() : nullptr;
+        }),
     };
   }
 
@@ -108,6 +111,14 @@ class Page {
   std::unique_ptr<platform::WebControl> control_;
   std::vector<sigc::connection> connections_;
 };
+
+// The bar named `name` ("popup-bar", "hang-bar") over the page, while it is
+// shown; null otherwise.
+platform::PageBar* ShownBar(Page& page, const std::string& name);
+
+// Lets the scripts of every site open windows without a click (the Internet
+// options' setting), for tests of what happens to the windows pages open.
+void AllowScriptWindows();
 
 // Runs `script` in the page's main world and returns its value as text
 // ("error: ..." when it threw).
@@ -153,7 +164,8 @@ constexpr const char* kChildVariable = "VEXTRAMO_WEB_TEST_CHILD";
 // Runs this test program again in `mode` with `env` added to its
 // environment, waits for it (a minute at most) and returns its stdout; its
 // exit status goes to `status` and its stderr to `err`.
-std::string RunChild(const std::string& mode, const std::vector<std::pair<std::string, std::string>>& env,
-                     int* status, std::string* err = nullptr);
+std::string RunChild(const std::string& mode,
+                     const std::vector<std::pair<std::string, std::string>>& env, int* status,
+                     std::string* err = nullptr);
 
 }  // namespace webtest

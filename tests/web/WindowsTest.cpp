@@ -7,8 +7,11 @@
 namespace webtest {
 namespace {
 
+// The pages open their windows as they load, without a click: the setting
+// that lets every site do so is on here (popup blocking has tests of its own).
 class WindowsTest : public ::testing::Test {
  protected:
+  void SetUp() override { AllowScriptWindows(); }
   test::ScopedStore store_;
   TestServer server_;
 };
@@ -16,8 +19,8 @@ class WindowsTest : public ::testing::Test {
 TEST_F(WindowsTest, NewWindowsOpenInARelatedControl) {
   struct Case {
     const char* name;
-    bool by_link;         // a click on <a target=_blank> instead of window.open
-    bool reuse_blank;     // into an existing blank page instead of a new one
+    bool by_link;             // a click on <a target=_blank> instead of window.open
+    bool reuse_blank;         // into an existing blank page instead of a new one
     const char* popup_title;  // what the popup says of window.opener
   };
   const Case cases[] = {
