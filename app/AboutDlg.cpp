@@ -18,7 +18,7 @@ CAboutDlg::CAboutDlg(const std::string& picture, Gtk::Window* owner) {
   if (Gtk::Widget* buttons = ok_->get_parent()) buttons->set_margin_top(6);
   set_default_response(Gtk::RESPONSE_OK);
   show_all_children();
-  if (browser_.CreateControl()) browser_.Navigate("file://" + picture);
+  if (browser_.CreateControl()) browser_.control()->Navigate("file://" + picture);
 }
 
 bool CAboutDlg::on_button_press_event(GdkEventButton* event) {

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/ErrorText.h"
+#include "platform/GLibOwners.h"
 #include "platform/Paths.h"
 
 namespace favorites {
@@ -145,10 +146,8 @@ std::string LinkAddress(std::string_view bytes) {
 
 std::string DisplayName(const std::string& file_name) {
   if (g_utf8_validate(file_name.data(), static_cast<gssize>(file_name.size()), nullptr)) return file_name;
-  gchar* shown = g_filename_display_name(file_name.c_str());
-  std::string out = shown ? shown : "";
-  g_free(shown);
-  return out;
+  platform::GCharPtr shown(g_filename_display_name(file_name.c_str()));
+  return shown ? shown.get() : "";
 }
 
 std::string LinkText(const std::string& file_name) {
@@ -175,13 +174,12 @@ std::string LinkFileName(const std::string& name) {
 
 std::vector<std::string> ListFolder(const std::string& folder) {
   std::vector<std::string> names;
-  DIR* dir = opendir(folder.c_str());
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
   if (!dir) return names;
-  while (dirent* entry = readdir(dir)) {
+  while (dirent* entry = readdir(dir.get())) {
     std::string name = entry->d_name;
     if (name != "." && name != "..") names.push_back(std::move(name));
   }
-  closedir(dir);
   std::sort(names.begin(), names.end(), NameBefore);
   return names;
 }
@@ -193,15 +191,15 @@ Outcome WriteLink(const std::string& folder, const std::string& name, const std:
   struct stat st {};
   if (lstat(path.c_str(), &st) == 0 && (!replace || S_ISDIR(st.st_mode))) return Outcome::kExists;
   std::string contents = ShortcutContents(address);
-  GError* failure = nullptr;
+  platform::GErrorOut failure;
   // Written aside and renamed into place: a link file is never half there.
-  if (!g_file_set_contents(path.c_str(), contents.data(), static_cast<gssize>(contents.size()), &failure)) {
+  if (!g_file_set_contents(path.c_str(), contents.data(), static_cast<gssize>(contents.size()),
+                           failure.out())) {
     if (error) {
-      *error = !failure                                ? path
-               : failure->code == G_FILE_ERROR_NOSPC ? platform::FileErrorText(ENOSPC)
-                                                     : failure->message;
+      *error = !failure                                    ? path
+               : failure.get()->code == G_FILE_ERROR_NOSPC ? platform::FileErrorText(ENOSPC)
+                                                           : failure.message();
     }
-    if (failure) g_error_free(failure);
     return Outcome::kFailed;
   }
   return Outcome::kDone;

@@ -5,13 +5,13 @@
 #include "app/SingleInstance.h"
 #include "favorites/AddFavoriteDlg.h"
 #include "favorites/Favorites.h"
-#include "frame/FavoritesMenu.h"
 #include "favorites/OrganizeFavoritesDlg.h"
+#include "frame/FavoritesMenu.h"
 #include "frame/WebLinks.h"
-#include "platform/Mail.h"
 #include "groups/GroupStore.h"
 #include "history/History.h"
 #include "history/HistoryWindow.h"
+#include "platform/Mail.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/Paths.h"
@@ -36,8 +36,11 @@ std::string AppDir() {
 
 }  // namespace
 
+using PageTarget = CBrowserTabCtrl::PageTarget;
+using platform::PageCommand;
+
 // One row per command id; the favorites and group ranges are served before
-// this table is looked at.
+// these tables are looked at. The frame's own handlers first.
 const CMainFrame::CommandEntry CMainFrame::kCommands[] = {
     {ID_FILE_NEW_BUTTON, &CMainFrame::OnFileNew},
     {ID_FILE_NEW_BLANK, &CMainFrame::OnFileNewBlank},
@@ -46,55 +49,21 @@ const CMainFrame::CommandEntry CMainFrame::kCommands[] = {
     {ID_FILE_OPEN_ADDRESS, &CMainFrame::OnFileOpenAddress},
     {IDC_BAR_OPEN, &CMainFrame::OnFileOpenAddress},
     {ID_FILE_OPEN, &CMainFrame::OnFileOpen},
-    {ID_FILE_CLOSE_TAB, &CMainFrame::OnFileCloseTab},
-    {IDC_CLOSE_TAB, &CMainFrame::OnFileCloseTab},
-    {ID_TAB_CLOSE, &CMainFrame::OnTabClose},
     {ID_FILE_CLOSE_ALL, &CMainFrame::OnFileCloseAll},
     {IDC_CLOSE_ALL, &CMainFrame::OnFileCloseAll},
-    {ID_FILE_CLOSE_OTHERS, &CMainFrame::OnFileCloseOthers},
-    {ID_TAB_CLOSE_OTHERS, &CMainFrame::OnTabCloseOthers},
-    {ID_FILE_SAVE_AS, &CMainFrame::OnFileSaveAs},
-    {IDC_BAR_SAVE_AS, &CMainFrame::OnFileSaveAs},
-    // The document has nothing of its own to save; saving means the page.
-    {ID_FILE_SAVE, &CMainFrame::OnFileSaveAs},
-    {ID_FILE_PRINT, &CMainFrame::OnFilePrint},
-    {ID_FILE_PRINT_PREVIEW, &CMainFrame::OnFilePrintPreview},
     {ID_FILE_PRINT_SETUP, &CMainFrame::OnFilePrintSetup},
     {ID_FILE_MAIL_LINK, &CMainFrame::OnFileMailLink},
     {IDC_BAR_MAIL_LINK, &CMainFrame::OnFileMailLink},
-    {ID_FILE_PROPERTIES, &CMainFrame::OnFileProperties},
     {ID_APP_EXIT, &CMainFrame::OnAppExit},
     {ID_APP_ABOUT, &CMainFrame::OnAppAbout},
-    {ID_EDIT_CUT, &CMainFrame::OnEditCopy},
-    {ID_EDIT_COPY, &CMainFrame::OnEditCopy},
+    // Pasting into a page is left to the page itself.
     {ID_EDIT_PASTE, &CMainFrame::OnEditPaste},
-    {ID_EDIT_SELECT_ALL, &CMainFrame::OnEditSelectAll},
-    {ID_EDIT_FIND, &CMainFrame::OnEditFind},
     {ID_VIEW_GROUP_PANE, &CMainFrame::OnViewGroupPane},
     {ID_VIEW_ADDRESS_BAR, &CMainFrame::OnViewAddressBar},
     {ID_VIEW_TOOLBAR, &CMainFrame::OnViewToolBar},
     {ID_VIEW_STATUS_BAR, &CMainFrame::OnViewStatusBar},
-    {ID_VIEW_STOP, &CMainFrame::OnViewStop},
-    {ID_TAB_STOP, &CMainFrame::OnTabStop},
-    {ID_VIEW_REFRESH, &CMainFrame::OnViewRefresh},
-    {ID_TAB_REFRESH, &CMainFrame::OnTabRefresh},
-    {ID_VIEW_STOP_ALL, &CMainFrame::OnViewStopAll},
-    {ID_VIEW_REFRESH_ALL, &CMainFrame::OnViewRefreshAll},
-    {ID_VIEW_SOURCE, &CMainFrame::OnViewSource},
-    {IDC_BAR_VIEW_SOURCE, &CMainFrame::OnViewSource},
-    {ID_TAB_VIEW_SOURCE, &CMainFrame::OnTabViewSource},
-    {ID_GO_BACK, &CMainFrame::OnGoBack},
-    {ID_GO_FORWARD, &CMainFrame::OnGoForward},
-    {ID_GO_HOME, &CMainFrame::OnGoHome},
-    {IDC_BAR_HOME, &CMainFrame::OnGoHome},
-    {ID_GO_SEARCH, &CMainFrame::OnGoSearch},
-    {ID_GO_NEXT_TAB, &CMainFrame::OnGoNextTab},
-    {IDC_BAR_NEXT_TAB, &CMainFrame::OnGoNextTab},
-    {ID_GO_PREVIOUS_TAB, &CMainFrame::OnGoPreviousTab},
-    {IDC_BAR_PREVIOUS_TAB, &CMainFrame::OnGoPreviousTab},
     {ID_NEXT_PANE, &CMainFrame::OnNextPane},
     {ID_PREV_PANE, &CMainFrame::OnNextPane},
-    {ID_TOOLS_INTERNET_OPTIONS, &CMainFrame::OnToolsInternetOptions},
     {ID_TOOLS_OPTIONS, &CMainFrame::OnToolsOptions},
     {ID_GROUP_SAVE_TABS, &CMainFrame::OnGroupSaveTabs},
     {IDC_BAR_SAVE_GROUP, &CMainFrame::OnGroupSaveTabs},
@@ -106,13 +75,58 @@ const CMainFrame::CommandEntry CMainFrame::kCommands[] = {
     {ID_GROUP_EXPORT, &CMainFrame::OnGroupExport},
     {IDOK_ADDRESS, &CMainFrame::OnAddressEnter},
     {IDC_GO, &CMainFrame::OnAddressGo},
-    {ID_FILE_MAIL_PAGE, &CMainFrame::OnFileMailPage},
-    {IDC_BAR_MAIL_PAGE, &CMainFrame::OnFileMailPage},
     {ID_FAVORITES_ADD, &CMainFrame::OnFavoritesAdd},
     {ID_TAB_ADD_FAVORITE, &CMainFrame::OnTabAddFavorite},
     {ID_FAVORITES_ORGANIZE, &CMainFrame::OnFavoritesOrganize},
     {IDC_BAR_ORGANIZE_FAVORITES, &CMainFrame::OnFavoritesOrganize},
     {ID_GO_HISTORY, &CMainFrame::OnGoHistory},
+};
+
+// Rows that are one operation of the tab strip.
+const CMainFrame::StripCommandEntry CMainFrame::kStripCommands[] = {
+    {ID_FILE_CLOSE_TAB, &CBrowserTabCtrl::CloseCurrentTab},
+    {IDC_CLOSE_TAB, &CBrowserTabCtrl::CloseCurrentTab},
+    {ID_TAB_CLOSE, &CBrowserTabCtrl::CloseContextTab},
+    {ID_FILE_CLOSE_OTHERS, &CBrowserTabCtrl::CloseAllButCurrentTab},
+    {ID_TAB_CLOSE_OTHERS, &CBrowserTabCtrl::CloseAllButContextTab},
+    {ID_GO_NEXT_TAB, &CBrowserTabCtrl::SelectNextTab},
+    {IDC_BAR_NEXT_TAB, &CBrowserTabCtrl::SelectNextTab},
+    {ID_GO_PREVIOUS_TAB, &CBrowserTabCtrl::SelectPreviousTab},
+    {IDC_BAR_PREVIOUS_TAB, &CBrowserTabCtrl::SelectPreviousTab},
+};
+
+// Rows that are a page command on the current page, the context tab's page
+// or every page.
+const CMainFrame::PageCommandEntry CMainFrame::kPageCommands[] = {
+    {ID_FILE_SAVE_AS, PageTarget::kCurrent, PageCommand::kSaveAs},
+    {IDC_BAR_SAVE_AS, PageTarget::kCurrent, PageCommand::kSaveAs},
+    // The document has nothing of its own to save; saving means the page.
+    {ID_FILE_SAVE, PageTarget::kCurrent, PageCommand::kSaveAs},
+    {ID_FILE_PRINT, PageTarget::kCurrent, PageCommand::kPrint},
+    {ID_FILE_PRINT_PREVIEW, PageTarget::kCurrent, PageCommand::kPrintPreview},
+    {ID_FILE_PROPERTIES, PageTarget::kCurrent, PageCommand::kProperties},
+    {ID_FILE_MAIL_PAGE, PageTarget::kCurrent, PageCommand::kMail},
+    {IDC_BAR_MAIL_PAGE, PageTarget::kCurrent, PageCommand::kMail},
+    // Cut copies, as the layout has it.
+    {ID_EDIT_CUT, PageTarget::kCurrent, PageCommand::kCopy},
+    {ID_EDIT_COPY, PageTarget::kCurrent, PageCommand::kCopy},
+    {ID_EDIT_SELECT_ALL, PageTarget::kCurrent, PageCommand::kSelectAll},
+    {ID_EDIT_FIND, PageTarget::kCurrent, PageCommand::kFind},
+    {ID_VIEW_STOP, PageTarget::kCurrent, PageCommand::kStop},
+    {ID_TAB_STOP, PageTarget::kContext, PageCommand::kStop},
+    {ID_VIEW_REFRESH, PageTarget::kCurrent, PageCommand::kRefresh},
+    {ID_TAB_REFRESH, PageTarget::kContext, PageCommand::kRefresh},
+    {ID_VIEW_STOP_ALL, PageTarget::kAll, PageCommand::kStop},
+    {ID_VIEW_REFRESH_ALL, PageTarget::kAll, PageCommand::kRefresh},
+    {ID_VIEW_SOURCE, PageTarget::kCurrent, PageCommand::kViewSource},
+    {IDC_BAR_VIEW_SOURCE, PageTarget::kCurrent, PageCommand::kViewSource},
+    {ID_TAB_VIEW_SOURCE, PageTarget::kContext, PageCommand::kViewSource},
+    {ID_GO_BACK, PageTarget::kCurrent, PageCommand::kBack},
+    {ID_GO_FORWARD, PageTarget::kCurrent, PageCommand::kForward},
+    {ID_GO_HOME, PageTarget::kCurrent, PageCommand::kHome},
+    {IDC_BAR_HOME, PageTarget::kCurrent, PageCommand::kHome},
+    {ID_GO_SEARCH, PageTarget::kCurrent, PageCommand::kSearch},
+    {ID_TOOLS_INTERNET_OPTIONS, PageTarget::kCurrent, PageCommand::kInternetOptions},
 };
 
 CMainFrame::CMainFrame()
@@ -140,7 +154,7 @@ CMainFrame::CMainFrame()
   // Commands from pages (Ctrl+N) arrive once the page's event has returned,
   // as a posted command would.
   strip.signal_command().connect([this](int id) {
-    Glib::signal_idle().connect_once([this, id] { OnCommand(id); });
+    Glib::signal_idle().connect_once(sigc::track_obj([this, id] { OnCommand(id); }, *this));
   });
 
   // The start tab first: its web process starts while the rest of the
@@ -161,11 +175,11 @@ CMainFrame::CMainFrame()
 
   splitter_.CreateStatic(one_view_, 150, two_view_);
   layout_.pack_start(splitter_, true, true);
-  one_view_.SetTabTarget([this]() -> groups::GroupTabTarget* { return GetTabView(); });
+  one_view_.SetTabTarget(
+      [this]() -> groups::GroupTabTarget* { return &GetTabView()->group_opener(); });
   one_view_.signal_group_renamed().connect(sigc::mem_fun(*this, &CMainFrame::OnGroupRenamed));
   one_view_.signal_group_deleted().connect(sigc::mem_fun(*this, &CMainFrame::OnGroupDeleted));
-  one_view_.signal_group_imported().connect(
-      sigc::mem_fun(*this, &CMainFrame::AppendGroupMenuItem));
+  one_view_.signal_group_imported().connect(sigc::mem_fun(*this, &CMainFrame::AppendGroupMenuItem));
   one_view_.signal_active_view().connect(
       [this](bool active) { SetActiveView(active ? &one_view_ : nullptr); });
   one_view_.OnInitialUpdate();
@@ -188,8 +202,9 @@ CMainFrame::~CMainFrame() = default;
 void CMainFrame::BuildBars() {
   tool_bar_.LoadToolBar(MainToolBar());
   close_bar_ = std::make_unique<CCloseBar>(AppDir());
-  for (sigc::signal<void(int)>* source : {&tool_bar_.signal_command(), &address_bar_.signal_command(),
-                                          &button_bar_.signal_command(), &close_bar_->signal_command()}) {
+  for (sigc::signal<void(int)>* source :
+       {&tool_bar_.signal_command(), &address_bar_.signal_command(), &button_bar_.signal_command(),
+        &close_bar_->signal_command()}) {
     source->connect([this](int id) { OnCommand(id); });
   }
   tool_bar_.signal_prompt().connect([this](const std::string& p) { SetStatusText(p); });
@@ -242,7 +257,8 @@ void CMainFrame::BuildFavoritesMenu() {
   FillFavoritesMenu(*menu, read.entries, [this](int id) { OnCommand(id); });
   if (read.truncated) {
     platform::MessageBox(nullptr,
-                         "收藏夹中的链接超过 " + std::to_string(ID_FAVORITES_LAST - ID_FAVORITES_FIRST + 1) +
+                         "收藏夹中的链接超过 " +
+                             std::to_string(ID_FAVORITES_LAST - ID_FAVORITES_FIRST + 1) +
                              " 个，其余的链接没有列在收藏菜单中。",
                          "", platform::mb::kOk | platform::mb::kIconInformation);
   }
@@ -338,13 +354,15 @@ void CMainFrame::BuildAccelerators() {
     int id;
   };
   auto bind = [this](guint key, GdkModifierType mods, int id) {
-    GClosure* closure = g_cclosure_new(
-        G_CALLBACK(+[](GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer data) -> gboolean {
-          auto* b = static_cast<Binding*>(data);
-          b->frame->OnCommand(b->id);
-          return TRUE;
-        }),
-        new Binding{this, id}, [](gpointer data, GClosure*) { delete static_cast<Binding*>(data); });
+    GClosure* closure = g_cclosure_new(G_CALLBACK(+[](GtkAccelGroup*, GObject*, guint,
+                                                      GdkModifierType, gpointer data) -> gboolean {
+                                         auto* b = static_cast<Binding*>(data);
+                                         b->frame->OnCommand(b->id);
+                                         return TRUE;
+                                       }),
+                                       new Binding{this, id}, [](gpointer data, GClosure*) {
+                                         delete static_cast<Binding*>(data);
+                                       });
     gtk_accel_group_connect(accel_group_->gobj(), key, mods, GTK_ACCEL_VISIBLE, closure);
   };
   accelerators_ = MainAccelerators();
@@ -421,6 +439,12 @@ bool CMainFrame::HasHandler(int id) const {
   for (const CommandEntry& entry : kCommands) {
     if (entry.id == id) return true;
   }
+  for (const StripCommandEntry& entry : kStripCommands) {
+    if (entry.id == id) return true;
+  }
+  for (const PageCommandEntry& entry : kPageCommands) {
+    if (entry.id == id) return true;
+  }
   return false;
 }
 
@@ -437,7 +461,7 @@ bool CMainFrame::OnCommand(int id) {
   }
   if (id >= ID_GROUP_FIRST && id <= ID_GROUP_LAST) {
     auto it = group_menu_.find(id);
-    if (it != group_menu_.end()) groups::OpenGroup(it->second.name, "", *view);
+    if (it != group_menu_.end()) view->OpenGroup(it->second.name, "");
     return true;
   }
   if (const char* option = HelpLinkOption(id)) {
@@ -447,6 +471,18 @@ bool CMainFrame::OnCommand(int id) {
   for (const CommandEntry& entry : kCommands) {
     if (entry.id == id) {
       (this->*entry.handler)();
+      return true;
+    }
+  }
+  for (const StripCommandEntry& entry : kStripCommands) {
+    if (entry.id == id) {
+      (view->strip().*entry.operation)();
+      return true;
+    }
+  }
+  for (const PageCommandEntry& entry : kPageCommands) {
+    if (entry.id == id) {
+      view->strip().Exec(entry.target, entry.command);
       return true;
     }
   }
@@ -496,9 +532,6 @@ void CMainFrame::OnFileOpen() {
   if (!uri.empty()) GetTabView()->OpenTab("", uri);
 }
 
-void CMainFrame::OnFileCloseTab() { GetTabView()->CloseCurrentTab(); }
-void CMainFrame::OnTabClose() { GetTabView()->CloseContextTab(); }
-
 void CMainFrame::OnFileCloseAll() {
   std::string token = settings::ReadOption(key::kConfirmCloseAll);
   if (token == "1") {
@@ -510,17 +543,12 @@ void CMainFrame::OnFileCloseAll() {
   } else if (token != "0") {
     return;
   }
-  GetTabView()->CloseAllTabs();
+  GetTabView()->strip().CloseAllTabs();
 }
 
-void CMainFrame::OnFileCloseOthers() { GetTabView()->CloseAllButCurrentTab(); }
-void CMainFrame::OnTabCloseOthers() { GetTabView()->CloseAllButContextTab(); }
-void CMainFrame::OnFileSaveAs() { GetTabView()->SaveAsCurrent(); }
-void CMainFrame::OnFilePrint() { GetTabView()->PrintCurrent(); }
-void CMainFrame::OnFilePrintPreview() { GetTabView()->PrintPreviewCurrent(); }
-
 void CMainFrame::OnFilePrintSetup() {
-  auto setup = Gtk::run_page_setup_dialog(*this, Gtk::PageSetup::create(), Gtk::PrintSettings::create());
+  auto setup =
+      Gtk::run_page_setup_dialog(*this, Gtk::PageSetup::create(), Gtk::PrintSettings::create());
   (void)setup;
 }
 
@@ -529,8 +557,6 @@ void CMainFrame::OnFileMailLink() {
   platform::LaunchDefaultHandler("mailto:?subject=" +
                                  platform::PercentEncode(GetTabView()->GetCurrentAddress()));
 }
-
-void CMainFrame::OnFileMailPage() { GetTabView()->MailCurrentPage(); }
 
 void CMainFrame::OnFavoritesAdd() { AddFavorite(GetTabView()->GetCurrentAddress()); }
 void CMainFrame::OnTabAddFavorite() { AddFavorite(GetTabView()->GetContextAddress()); }
@@ -550,18 +576,13 @@ void CMainFrame::OnFavoritesOrganize() {
   dialog.DoModal(this);
 }
 
-void CMainFrame::OnFileProperties() { GetTabView()->PropertiesCurrent(); }
 void CMainFrame::OnAppExit() { OnClose(); }
+void CMainFrame::OnEditPaste() {}
 
 void CMainFrame::OnAppAbout() {
   CAboutDlg about(platform::FindDataFile(AppDir(), "vextramoabout.gif"), this);
   platform::RunModal(about);
 }
-
-void CMainFrame::OnEditCopy() { GetTabView()->CopyCurrent(); }
-void CMainFrame::OnEditPaste() { GetTabView()->PasteCurrent(); }
-void CMainFrame::OnEditSelectAll() { GetTabView()->SelectAllCurrent(); }
-void CMainFrame::OnEditFind() { GetTabView()->FindCurrent(); }
 
 void CMainFrame::OnViewGroupPane() {
   if (group_pane_shown_) {
@@ -600,21 +621,6 @@ void CMainFrame::OnViewStatusBar() {
   menus_.SetChecked(ID_VIEW_STATUS_BAR, status_bar_.get_visible());
 }
 
-void CMainFrame::OnViewStop() { GetTabView()->StopCurrent(); }
-void CMainFrame::OnTabStop() { GetTabView()->StopContext(); }
-void CMainFrame::OnViewRefresh() { GetTabView()->RefreshCurrent(); }
-void CMainFrame::OnTabRefresh() { GetTabView()->RefreshContext(); }
-void CMainFrame::OnViewStopAll() { GetTabView()->StopAll(); }
-void CMainFrame::OnViewRefreshAll() { GetTabView()->RefreshAll(); }
-void CMainFrame::OnViewSource() { GetTabView()->ViewSourceCurrent(); }
-void CMainFrame::OnTabViewSource() { GetTabView()->ViewSourceContext(); }
-void CMainFrame::OnGoBack() { GetTabView()->GoBack(); }
-void CMainFrame::OnGoForward() { GetTabView()->GoForward(); }
-void CMainFrame::OnGoHome() { GetTabView()->GoHome(); }
-void CMainFrame::OnGoSearch() { GetTabView()->GoSearch(); }
-void CMainFrame::OnGoNextTab() { GetTabView()->SelectNextTab(); }
-void CMainFrame::OnGoPreviousTab() { GetTabView()->SelectPreviousTab(); }
-
 void CMainFrame::OnNextPane() {
   // With two panes, next and previous are the same: the other one.
   Gtk::Widget* focus = get_focus();
@@ -628,12 +634,11 @@ void CMainFrame::OnNextPane() {
   }
 }
 
-void CMainFrame::OnToolsInternetOptions() { GetTabView()->InternetOptionsCurrent(); }
-
 void CMainFrame::OnToolsOptions() {
   if (!options_) {
     options_ = std::make_unique<COptionsDlg>();
-    options_->signal_show_go_button().connect([this](bool show) { address_bar_.ShowGoButton(show); });
+    options_->signal_show_go_button().connect(
+        [this](bool show) { address_bar_.ShowGoButton(show); });
   }
   options_->DoModal(this);
 }
@@ -647,7 +652,7 @@ void CMainFrame::OnGroupSaveTabs() {
   // An existing group keeps its menu item and its items become the open
   // tabs; a new one gets its tree and menu items once the store holds it.
   bool exists = groups::GroupExists(name);
-  long e = exists ? view->ReplaceGroupWithTabs(name) : view->SaveTabsToGroup(name);
+  long e = exists ? view->strip().ReplaceGroupWithTabs(name) : view->strip().SaveTabsToGroup(name);
   if (e) {
     platform::ShowStoreFailure(this, "打开的标签没有保存为分组“" + name + "”。", e);
     return;
@@ -661,7 +666,7 @@ void CMainFrame::OnGroupSaveTabs() {
 void CMainFrame::OnGroupAddCurrent() {
   std::string name = one_view_.ChooseGroupForAdd();
   if (name.empty()) return;
-  if (long e = GetTabView()->AddCurrentTabToGroup(name)) {
+  if (long e = GetTabView()->strip().AddCurrentTabToGroup(name)) {
     platform::ShowStoreFailure(this, "当前标签没有添加到分组“" + name + "”。", e);
   }
 }
@@ -675,7 +680,8 @@ void CMainFrame::OnGroupExport() {
 
 void CMainFrame::OnAddressEnter() {
   // A chosen list entry counts before what is typed.
-  const CAddressControls& box = address_bar_shown_ ? address_bar_.controls() : button_bar_.address_controls();
+  const CAddressControls& box =
+      address_bar_shown_ ? address_bar_.controls() : button_bar_.address_controls();
   std::string text = box.GetSelectedText();
   if (text.empty()) text = box.GetEditText();
   OpenAddressFromBar(text, true);
@@ -691,8 +697,8 @@ void CMainFrame::OpenAddressFromBar(const std::string& text, bool enter) {
   // What the user typed and opened joins the typed-address list.
   history::NoteTypedAddress(platform::NormalizeTypedAddress(text));
   if (token == "0") {
-    view->NavigateCurrentTab(text);
-  } else if (!enter || view->OpenInBlankTab(text) == -1) {
+    view->strip().NavigateCurrentTab(text);
+  } else if (!enter || view->strip().OpenInBlankTab(text) == -1) {
     view->OpenTab("", text);
   }
 }
@@ -728,7 +734,7 @@ void CMainFrame::OnClose() {
   } else if (token != "0") {
     return;  // no valid setting: the window stays open
   }
-  if (CTwoView* view = GetTabView()) view->CloseAllTabs();
+  if (CTwoView* view = GetTabView()) view->strip().CloseAllTabs();
   hide();
   signal_closed().emit();
 }

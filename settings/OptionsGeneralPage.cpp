@@ -25,6 +25,7 @@ COptionsGeneralPage::COptionsGeneralPage()
       width_edit_(ui_.get_widget<Gtk::Entry>("width_edit")),
       visible_(BindCheck("visible_check")),
       history_(BindCheck("history_check")),
+      load_when_shown_(BindCheck("load_when_shown_check")),
       width_(settings::kDefaultTabWidth) {}
 
 COptionsGeneralPage::~COptionsGeneralPage() = default;
@@ -34,6 +35,8 @@ void COptionsGeneralPage::OnInitDialog() {
   LoadCheck(key::kClose, &check_close_);
   LoadCheck(key::kLimit, &check_limit_);
   LoadCheck(history::kHistoryOption, &check_history_);
+  // On unless the store says "0".
+  SetCheck(load_when_shown_, settings::LoadTabsWhenShown() ? 1 : 0);
   // The width the tab titles use now, so that applying the dialog for some
   // other setting does not put 30 in its place.
   settings::Option limit = settings::ReadOptionData(key::kLimit);
@@ -82,6 +85,9 @@ long COptionsGeneralPage::OnOK() {
   if (long e = WriteSetting(key::kClose, std::to_string(GetCheck(close_)))) return e;
   keep_history_ = GetCheck(history_) != 0;
   if (long e = WriteSetting(history::kHistoryOption, keep_history_ ? "1" : "0")) return e;
+  if (long e = WriteSetting(key::kLoadWhenShown, std::to_string(GetCheck(load_when_shown_)))) {
+    return e;
+  }
   std::string token = std::to_string(GetCheck(limit_));
   if (!width_accepted_) return 0;  // the stored width stays
   std::string data =

@@ -1,6 +1,7 @@
 // The options page "普通": whether opening a tab group closes the other
 // tabs, the tab title width, whether the group pane is shown at start, and
-// whether the browsing history is kept.
+// whether the browsing history is kept, and whether tabs opened in the
+// background wait until they are first shown.
 #pragma once
 
 #include "settings/OptionsPage.h"
@@ -33,6 +34,7 @@ class COptionsGeneralPage : public COptionsPage {
   Gtk::Entry& width_edit_;
   Gtk::CheckButton& visible_;
   Gtk::CheckButton& history_;
+  Gtk::CheckButton& load_when_shown_;
 
   int check_visible_ = 0;
   int check_limit_ = 0;

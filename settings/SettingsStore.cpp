@@ -118,6 +118,8 @@ int TabTitleWidth() {
   return 30;
 }
 
+bool LoadTabsWhenShown() { return ReadOption(key::kLoadWhenShown) != "0"; }
+
 std::string ToggleAddressBarOption() {
   std::string token = ReadOption(key::kViewAddressBar);
   if (token == "0" || token == "1") {

@@ -18,6 +18,9 @@ constexpr const char* kVisible = "CHECK OPTIONS\\GENERAL\\VISIBLE";
 constexpr const char* kClose = "CHECK OPTIONS\\GENERAL\\CLOSE";
 constexpr const char* kLimit = "CHECK OPTIONS\\GENERAL\\LIMIT";
 constexpr const char* kVersion = "CHECK OPTIONS\\GENERAL\\VERSION";
+// "1" (or nothing stored): tabs opened in the background load when first
+// shown; "0": every tab loads at once.
+constexpr const char* kLoadWhenShown = "CHECK OPTIONS\\GENERAL\\LOAD WHEN SHOWN";
 constexpr const char* kBrowserTabs = "CHECK OPTIONS\\BROWSER TABS";
 constexpr const char* kStartup = "CHECK OPTIONS\\STARTUP";
 constexpr const char* kShowButton = "CHECK OPTIONS\\ADDRESS BAR\\SHOW BUTTON";
@@ -62,6 +65,9 @@ void SeedDefaults(platform::Registry& registry);
 // The tab title width: "GENERAL\LIMIT" named "1" gives its data's leading
 // digits, anything else 30.
 int TabTitleWidth();
+// Whether tabs opened in the background wait until first shown: true
+// unless "GENERAL\LOAD WHEN SHOWN" holds "0".
+bool LoadTabsWhenShown();
 // Command 2936: flips "VIEW\ADDRESS BAR" between "0" and "1"; writes
 // nothing when it holds neither. Returns the token now stored.
 std::string ToggleAddressBarOption();

@@ -2,37 +2,46 @@
 
 #include <unistd.h>
 
+#include <glib.h>
+
 #include "platform/Mail.h"
 #include "platform/MessageBox.h"
-#include "tabs/BrowserTabCtrl.h"
 #include "tabs/PageHtml.h"
 #include "tabs/PageMailer.h"
 
 namespace {
-unsigned g_next_serial = 1;
+
+// A "javascript:" address runs a script in the page shown; it loads no
+// document of its own.
+bool IsScriptAddress(const std::string& address) {
+  size_t start = address.find_first_not_of(" \t\r\n");
+  return start != std::string::npos &&
+         g_ascii_strncasecmp(address.c_str() + start, "javascript:", 11) == 0;
 }
 
-CBrowserPageDlg::CBrowserPageDlg(CBrowserTabCtrl& strip, std::string creation_caption,
-                                 std::string address)
+}  // namespace
+
+CBrowserPageDlg::CBrowserPageDlg(std::string creation_caption, std::string address,
+                                 bool make_control)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
-      strip_(strip),
-      serial_(g_next_serial++),
       address_(std::move(address)),
-      creation_caption_(std::move(creation_caption)) {
+      creation_caption_(std::move(creation_caption)),
+      make_control_(make_control) {
   pack_start(browser_, true, true);
   browser_.show();
   browser_.signal_control_changed().connect(sigc::mem_fun(*this, &CBrowserPageDlg::BindControl));
-  browser_.signal_command().connect([this](int id) { strip_.signal_command().emit(id); });
+}
+
+CBrowserPageDlg::~CBrowserPageDlg() {
+  release_kept_.disconnect();
+  for (auto& c : control_events_) c.disconnect();
 }
 
 void CBrowserPageDlg::OnInitDialog() {
   navigation_count_ = 0;
+  if (!make_control_) return;
   browser_.CreateControl();
   NavigateToAddress();
-}
-
-CBrowserPageDlg::~CBrowserPageDlg() {
-  for (auto& c : control_events_) c.disconnect();
 }
 
 void CBrowserPageDlg::BindControl() {
@@ -42,7 +51,8 @@ void CBrowserPageDlg::BindControl() {
   if (!control) return;
   control_events_ = {
       control->signal_status_text_change().connect([this](const std::string& text) {
-        if (IsCurrent()) status_text_.emit(text);
+        activity_.emit();
+        if (current_) status_text_.emit(text);
       }),
       control->signal_title_change().connect(sigc::mem_fun(*this, &CBrowserPageDlg::OnTitleChange)),
       control->signal_before_navigate2().connect(
@@ -50,21 +60,38 @@ void CBrowserPageDlg::BindControl() {
       control->signal_document_complete().connect(
           sigc::mem_fun(*this, &CBrowserPageDlg::OnDocumentComplete)),
       control->signal_progress_change().connect([this](long position, long maximum) {
-        if (IsCurrent()) progress_report_.emit(position, maximum);
+        activity_.emit();
+        if (current_) progress_report_.emit(position, maximum);
       }),
       control->signal_new_window2().connect(sigc::mem_fun(*this, &CBrowserPageDlg::OnNewWindow)),
-      control->signal_close_request().connect(
-          sigc::mem_fun(*this, &CBrowserPageDlg::OnCloseRequest)),
+      control->signal_close_request().connect([this] { close_request_.emit(); }),
   };
 }
 
-bool CBrowserPageDlg::IsCurrent() const { return strip_.IsCurrentPage(this); }
-
 void CBrowserPageDlg::NavigateToAddress() {
-  if (!address_.empty()) browser_.Navigate(address_);
+  platform::WebControl* control = browser_.control();
+  if (address_.empty() || !control) return;
+  bool shown = !control->LocationURL().empty();
+  control->Navigate(address_);
+  // Nothing will load and name the page, so the tab shows the address
+  // rather than the loading caption for good.
+  if (!shown && IsScriptAddress(address_)) caption_.emit(address_);
 }
 
-std::string CBrowserPageDlg::GetLocationURL() const { return browser_.GetLocationURL(); }
+void CBrowserPageDlg::Open(const std::string& address) {
+  SetAddress(address);
+  NavigateToAddress();
+}
+
+std::string CBrowserPageDlg::GetLocationURL() const {
+  platform::WebControl* control = browser_.control();
+  return control ? control->LocationURL() : std::string();
+}
+
+bool CBrowserPageDlg::IsBusy() const {
+  platform::WebControl* control = browser_.control();
+  return control && control->Busy();
+}
 
 void CBrowserPageDlg::NotifyAddress() {
   address_ = GetLocationURL();
@@ -73,20 +100,22 @@ void CBrowserPageDlg::NotifyAddress() {
 
 void CBrowserPageDlg::OnTitleChange(const std::string& title) {
   title_ = title;
-  strip_.SetTabCaption(this, title);
+  caption_.emit(title);
   address_ = GetLocationURL();
-  if (IsCurrent()) address_report_.emit(address_);
+  if (current_) address_report_.emit(address_);
   platform::WebControl* control = browser_.control();
-  if (control && !control->ShowsOwnPage()) strip_.signal_page_titled().emit(address_, title_);
+  if (control && !control->ShowsOwnPage()) titled_.emit(address_, title_);
 }
 
 void CBrowserPageDlg::OnBeforeNavigate(const std::string& address) {
+  activity_.emit();
   if (navigation_count_ == 0) {
     // The first navigation of a burst: a page that has shown something takes
     // the new address; one that never loaded keeps the address it was opened
-    // with.
+    // with. A new page load may tell of the tab limit again.
     if (!GetLocationURL().empty()) address_ = address;
-    if (IsCurrent()) address_report_.emit(address_);
+    limit_told_ = false;
+    if (current_) address_report_.emit(address_);
   }
   ++navigation_count_;
 }
@@ -94,64 +123,82 @@ void CBrowserPageDlg::OnBeforeNavigate(const std::string& address) {
 void CBrowserPageDlg::OnDocumentComplete(const std::string& address) {
   if (navigation_count_ > 0) --navigation_count_;
   address_ = GetLocationURL();
-  if (IsCurrent()) address_report_.emit(address_);
-  strip_.SetTabCaption(this, title_);
+  if (current_) address_report_.emit(address_);
+  caption_.emit(title_);
   // The top document, not a frame's nor the control's own page, is a visit.
   platform::WebControl* control = browser_.control();
-  if (address == address_ && control && !control->ShowsOwnPage()) {
-    strip_.signal_page_visited().emit(address_, title_);
-  }
+  if (address == address_ && control && !control->ShowsOwnPage()) visited_.emit(address_, title_);
 }
 
 platform::WebControl* CBrowserPageDlg::OnNewWindow() {
   platform::WebControl* opener = browser_.control();
   if (!opener) return nullptr;
-  CBrowserPageDlg* target = strip_.OpenNewWindowTab();
+  CBrowserPageDlg* target = window_target_.emit();
   return target ? target->AcceptNewWindow(*opener) : nullptr;
+}
+
+bool CBrowserPageDlg::TakeLimitNotice() {
+  if (limit_told_) return false;
+  limit_told_ = true;
+  return true;
 }
 
 platform::WebControl* CBrowserPageDlg::AcceptNewWindow(platform::WebControl& opener) {
   std::unique_ptr<platform::WebControl> related = opener.CreateRelated();
   if (!related) return nullptr;
   platform::WebControl* raw = related.get();
-  // When the opener is this page's own control (tab 0 at the tab limit),
-  // it must outlive this call: the engine is still inside its event.
-  if (&opener == browser_.control()) {
-    strip_.KeepUntilIdle(browser_.TakeControl());
-  }
+  // When the opener is this page's own control (a blank tab whose page
+  // opens a window), it must outlive this call: the engine is still inside
+  // its event.
+  if (&opener == browser_.control()) KeepUntilIdle(browser_.TakeControl());
   browser_.ReplaceControl(std::move(related));
   return raw;
 }
 
-void CBrowserPageDlg::OnCloseRequest() {
-  // The close happens after the control's event has returned.
-  strip_.PostClosePage(serial_);
+void CBrowserPageDlg::KeepUntilIdle(std::unique_ptr<platform::WebControl> control) {
+  if (!control) return;
+  kept_.push_back(std::move(control));
+  if (!release_kept_.connected()) {
+    release_kept_ = Glib::signal_idle().connect([this] {
+      kept_.clear();
+      return false;
+    });
+  }
 }
 
-void CBrowserPageDlg::GoBack() { browser_.GoBack(); }
-void CBrowserPageDlg::GoForward() { browser_.GoForward(); }
-void CBrowserPageDlg::GoHome() { browser_.GoHome(); }
-void CBrowserPageDlg::GoSearch() { browser_.GoSearch(); }
+void CBrowserPageDlg::Exec(platform::PageCommand command) {
+  using platform::PageCommand;
+  platform::WebControl* control = browser_.control();
+  switch (command) {
+    case PageCommand::kStop:
+      return Stop();
+    case PageCommand::kMail:
+      return MailPage();
+    default:
+      break;
+  }
+  if (!control) return;
+  switch (command) {
+    case PageCommand::kBack:
+      return control->GoBack();
+    case PageCommand::kForward:
+      return control->GoForward();
+    case PageCommand::kHome:
+      return control->GoHome();
+    case PageCommand::kSearch:
+      return control->GoSearch();
+    case PageCommand::kRefresh:
+      return control->Refresh();
+    default:
+      return control->Exec(command);
+  }
+}
 
 void CBrowserPageDlg::Stop() {
   navigation_count_ = 0;
-  browser_.Stop();
-  strip_.SetTabCaption(this, title_);
+  if (platform::WebControl* control = browser_.control()) control->Stop();
+  caption_.emit(title_);
 }
-
-void CBrowserPageDlg::Refresh() { browser_.Refresh(); }
-bool CBrowserPageDlg::IsBusy() const { return browser_.GetBusy(); }
-
-void CBrowserPageDlg::Find() {
-  if (browser_.HasDocument()) browser_.ExecDocumentCommand(platform::doccmd::kFind);
-}
-void CBrowserPageDlg::ViewSource() {
-  if (browser_.HasDocument()) browser_.ExecDocumentCommand(platform::doccmd::kViewSource);
-}
-void CBrowserPageDlg::InternetOptions() {
-  if (browser_.HasDocument()) browser_.ExecDocumentCommand(platform::doccmd::kInternetOptions);
-}
-void CBrowserPageDlg::ExecCommand(int command) { browser_.ExecWB(command); }
 
 void CBrowserPageDlg::MailPage() {
   platform::WebControl* control = browser_.control();
@@ -167,7 +214,8 @@ void CBrowserPageDlg::MailPage() {
       say(page_html::FailureText(collected.failure));
       return;
     }
-    std::string path = platform::WriteMailFile(page_html::MailFileContents(address, collected), ".htm");
+    std::string path =
+        platform::WriteMailFile(page_html::MailFileContents(address, collected), ".htm");
     if (path.empty()) {
       say("unable to save the temp file");
       return;

@@ -24,6 +24,8 @@ void CBrowserTabCtrl::SetCommandLineAddress(const std::string& address) {
 
 const char* CBrowserTabCtrl::ProductSite() { return VEXTRAMO_PRODUCT_SITE; }
 
+bool CBrowserTabCtrl::LoadsWhenShown() { return settings::LoadTabsWhenShown(); }
+
 CBrowserTabCtrl::CBrowserTabCtrl() {
   set_tab_pos(Gtk::POS_BOTTOM);
   set_scrollable(true);
@@ -32,101 +34,254 @@ CBrowserTabCtrl::CBrowserTabCtrl() {
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::POINTER_MOTION_MASK | Gdk::ENTER_NOTIFY_MASK |
              Gdk::LEAVE_NOTIFY_MASK);
   signal_switch_page().connect(sigc::mem_fun(*this, &CBrowserTabCtrl::OnSwitchPage), true);
+  model_.SetPageFactory(sigc::mem_fun(*this, &CBrowserTabCtrl::MakePage));
+  model_.SetCaptionWidth([] { return settings::TabTitleWidth(); });
+  model_.signal_inserted().connect(sigc::mem_fun(*this, &CBrowserTabCtrl::OnTabInserted));
+  model_.signal_removed().connect(sigc::mem_fun(*this, &CBrowserTabCtrl::OnTabRemoved));
+  model_.signal_loaded().connect(sigc::mem_fun(*this, &CBrowserTabCtrl::OnTabLoaded));
+  model_.signal_unloaded().connect(sigc::mem_fun(*this, &CBrowserTabCtrl::OnTabUnloaded));
+  model_.signal_current_changed().connect(sigc::mem_fun(*this, &CBrowserTabCtrl::OnCurrentChanged));
+  model_.signal_empty().connect(sigc::mem_fun(*this, &CBrowserTabCtrl::StartOver));
 }
 
 CBrowserTabCtrl::~CBrowserTabCtrl() {
   busy_timer_.disconnect();
+  // The notebook lets go of every pane and label before the model destroys
+  // the pages in them.
   switching_ = true;
-  while (model_.count() > 0) {
-    CBrowserPageDlg* page = model_.Remove(model_.count() - 1);
-    remove_page(*page);
-    delete page;
+  for (int i = static_cast<int>(faces_.size()) - 1; i >= 0; --i) {
+    for (Gtk::Widget* child : faces_[i].pane->get_children()) faces_[i].pane->remove(*child);
+    remove_page(i);
+  }
+  faces_.clear();
+}
+
+// ---- What the model tells ----
+
+std::unique_ptr<CTabPage> CBrowserTabCtrl::MakePage(CTab& tab, CTabStripModel::LoadReason reason) {
+  bool own_control = reason != CTabStripModel::LoadReason::kWindow;
+  auto page = std::make_unique<CBrowserPageDlg>(tab.creation_caption(), tab.address(), own_control);
+  BindPage(*page, tab.id());
+  return page;
+}
+
+void CBrowserTabCtrl::BindPage(CBrowserPageDlg& page, unsigned id) {
+  // The connections end with the page.
+  page.signal_address_report().connect([this](const std::string& a) { address_report_.emit(a); });
+  page.signal_progress_report().connect([this](long p, long m) { progress_report_.emit(p, m); });
+  page.signal_status_text().connect([this](const std::string& t) { status_text_.emit(t); });
+  page.signal_command().connect([this](int command) { command_.emit(command); });
+  page.signal_activity().connect(sigc::mem_fun(*this, &CBrowserTabCtrl::OnPageActivity));
+  page.signal_caption().connect([this, id](const std::string& text) {
+    if (CTab* tab = model_.tab(model_.IndexOfId(id))) model_.SetTabCaption(*tab, text);
+  });
+  page.signal_close_request().connect([this, id] { PostClose(id); });
+  page.signal_visited().connect(
+      [this](const std::string& a, const std::string& t) { page_visited_.emit(a, t); });
+  page.signal_titled().connect(
+      [this](const std::string& a, const std::string& t) { page_titled_.emit(a, t); });
+  page.signal_window_target().connect([this, &page] { return OnWindowTarget(page); });
+}
+
+void CBrowserTabCtrl::OnTabInserted(int index) {
+  Face face{std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL),
+            Gtk::make_managed<CBrowserTabLabel>(*model_.tab(index))};
+  face.pane->show();
+  face.label->show();
+  switching_ = true;
+  insert_page(*face.pane, *face.label, index);
+  switching_ = false;
+  faces_.insert(faces_.begin() + index, std::move(face));
+  if (selected_ >= index) ++selected_;
+  if (hover_ >= index) SetHover(-1);
+}
+
+void CBrowserTabCtrl::OnTabRemoved(int index, CTab& tab) {
+  if (hover_ >= 0) SetHover(-1);
+  Face& face = faces_[index];
+  if (auto* page = dynamic_cast<CBrowserPageDlg*>(tab.page())) face.pane->remove(*page);
+  bool was = switching_;
+  switching_ = true;
+  remove_page(index);
+  switching_ = was;
+  faces_.erase(faces_.begin() + index);
+  if (selected_ == index) {
+    selected_ = -1;
+  } else if (selected_ > index) {
+    --selected_;
   }
 }
 
-void CBrowserTabCtrl::ResetTabs() {
+void CBrowserTabCtrl::OnTabLoaded(int index) {
+  CBrowserPageDlg* page = this->page(index);
+  if (!page) return;
+  faces_[index].pane->pack_start(*page, true, true);
+  page->show();
+  page->OnInitDialog();
+  faces_[index].label->queue_draw();
+}
+
+void CBrowserTabCtrl::OnTabUnloaded(int index) {
+  Gtk::Box& pane = *faces_[index].pane;
+  for (Gtk::Widget* child : pane.get_children()) pane.remove(*child);
+  faces_[index].label->queue_draw();
+}
+
+void CBrowserTabCtrl::OnCurrentChanged(int index) {
+  if (CBrowserTabLabel* old = TabLabel(selected_)) old->SetSelected(false);
+  selected_ = index;
+  if (CBrowserTabLabel* now = TabLabel(index)) now->SetSelected(true);
+  if (index < 0 || get_current_page() == index) return;
   switching_ = true;
-  while (model_.count() > 0) RemoveTab(model_.count() - 1);
+  set_current_page(index);
   switching_ = false;
-  model_.set_current(-1);
-  model_.set_hover(-1);
+}
+
+// ---- Operations ----
+
+void CBrowserTabCtrl::ResetTabs() {
+  if (model_.count() > 0) {
+    model_.CloseAll();  // the model, left empty, has the strip start over
+  } else {
+    StartOver();
+  }
+}
+
+void CBrowserTabCtrl::StartOver() {
+  SetHover(-1);
   std::string startup = settings::ReadOption(settings::key::kStartup);
   std::string address = CTabStripModel::StartAddress(CommandLineAddress(), startup, ProductSite());
   AddTab("正在载入..", address, true);
-  if (startup == "1" && model_.page(0)) model_.page(0)->GoHome();
+  if (startup == "1") {
+    if (CBrowserPageDlg* start = page(0)) start->Exec(platform::PageCommand::kHome);
+  }
+}
+
+int CBrowserTabCtrl::AddTab(const std::string& caption, const std::string& address, bool select) {
+  if (model_.full()) {
+    TellLimit();
+    return 0;
+  }
+  model_.set_lazy(LoadsWhenShown());
+  int at = model_.Add(caption, address, select);
+  if (select) FocusCurrentPage();
+  return at;
+}
+
+void CBrowserTabCtrl::TellLimit(int not_opened) {
+  std::string text = kLimitMessage;
+  if (not_opened > 0) {
+    text += "\n分组中有 " + std::to_string(not_opened) + " 个网页没有打开.";
+  }
+  platform::MessageBox(dynamic_cast<Gtk::Window*>(get_toplevel()), text, kLimitCaption,
+                       platform::mb::kOk | platform::mb::kIconInformation);
+}
+
+void CBrowserTabCtrl::FocusCurrentPage() {
+  if (CBrowserPageDlg* page = current_page()) page->child_focus(Gtk::DIR_TAB_FORWARD);
+}
+
+int CBrowserTabCtrl::OpenInBlankTab(const std::string& address) {
+  int i = model_.OpenInBlankTab(address);
+  if (i >= 0) FocusCurrentPage();
+  return i;
+}
+
+CBrowserPageDlg* CBrowserTabCtrl::OpenNewWindowTab() {
+  int i = model_.OpenNewWindowTab();
+  return i < 0 ? nullptr : page(i);
+}
+
+CBrowserPageDlg* CBrowserTabCtrl::OnWindowTarget(CBrowserPageDlg& opener) {
+  CBrowserPageDlg* target = OpenNewWindowTab();
+  // At the limit the window is refused, and the page that asked is told so
+  // once per page load.
+  if (!target && opener.TakeLimitNotice()) {
+    Glib::signal_idle().connect_once(sigc::track_obj([this] { TellLimit(); }, *this));
+  }
+  return target;
+}
+
+void CBrowserTabCtrl::NavigateCurrentTab(const std::string& address) {
+  if (CBrowserPageDlg* page = current_page()) page->Open(address);
+}
+
+void CBrowserTabCtrl::Exec(PageTarget target, platform::PageCommand command) {
+  auto run = [&](int index) {
+    if (CBrowserPageDlg* page = this->page(index)) {
+      page->Exec(command);
+    } else if (command == platform::PageCommand::kRefresh) {
+      model_.Load(index, CTabStripModel::LoadReason::kBackground);
+    }
+  };
+  switch (target) {
+    case PageTarget::kCurrent:
+      if (model_.current() >= 0) run(model_.current());
+      break;
+    case PageTarget::kContext:
+      if (model_.context_is_tab()) run(model_.context());
+      break;
+    case PageTarget::kAll:
+      for (int i = 0; i < model_.count(); ++i) run(i);
+      break;
+  }
+}
+
+void CBrowserTabCtrl::LoadAll() {
+  for (int i = 0; i < model_.count(); ++i) model_.Load(i, CTabStripModel::LoadReason::kBackground);
+}
+
+void CBrowserTabCtrl::PostClose(unsigned id) {
+  Glib::signal_idle().connect_once(sigc::track_obj([this, id] { model_.CloseById(id); }, *this));
+}
+
+// ---- The busy report ----
+
+void CBrowserTabCtrl::OnPageActivity() {
   if (!busy_timer_.connected()) {
-    busy_timer_ = Glib::signal_timeout().connect(sigc::mem_fun(*this, &CBrowserTabCtrl::OnBusyTimer),
-                                                 kBusyReportMs);
+    busy_timer_ = Glib::signal_timeout().connect(
+        sigc::mem_fun(*this, &CBrowserTabCtrl::OnBusyTimer), kBusyReportMs);
   }
 }
 
 bool CBrowserTabCtrl::OnBusyTimer() {
   if (CBrowserPageDlg* page = current_page()) busy_report_.emit(page->IsBusy());
   // A lamp that no longer tells the truth is drawn again, so a tab does not
-  // stay red after its page has loaded.
+  // stay red after its page has loaded. The report runs while a page loads
+  // and stops with the last one.
+  bool loading = false;
   for (int i = 0; i < model_.count(); ++i) {
-    CBrowserTabLabel* label = TabLabel(i);
-    if (label && label->get_mapped() && label->drawn_busy() != model_.page(i)->IsBusy()) {
-      label->queue_draw();
-    }
+    if (!model_.tab(i)->loaded()) continue;
+    CBrowserTabLabel* label = faces_[i].label;
+    bool busy = label->busy();
+    loading = loading || busy;
+    if (label->get_mapped() && label->drawn_busy() != busy) label->queue_draw();
   }
-  return true;
+  return loading;
 }
 
-int CBrowserTabCtrl::AddTab(const std::string& caption, const std::string& address, bool select) {
-  return AddTab(caption, address, select, true);
+// ---- Looking tabs up ----
+
+CBrowserPageDlg* CBrowserTabCtrl::page(int index) const {
+  CTab* tab = model_.tab(index);
+  return tab ? dynamic_cast<CBrowserPageDlg*>(tab->page()) : nullptr;
 }
 
-int CBrowserTabCtrl::AddTab(const std::string& caption, const std::string& address, bool select,
-                            bool make_control) {
-  if (model_.full()) {
-    platform::MessageBox(dynamic_cast<Gtk::Window*>(get_toplevel()),
-                         "你已经超过了列表界限了         .", "Vextramo 警告   ",
-                         platform::mb::kOk | platform::mb::kIconInformation);
-    return 0;
-  }
-  auto* page = new CBrowserPageDlg(*this, caption, address);
-  int at = model_.Insert(page);
-  page->signal_address_report().connect([this](const std::string& a) { address_report_.emit(a); });
-  page->signal_progress_report().connect([this](long p, long m) { progress_report_.emit(p, m); });
-  page->signal_status_text().connect([this](const std::string& t) { status_text_.emit(t); });
-  InsertPage(page, at);
-  if (make_control) page->OnInitDialog();
-  if (select) Show(at, true);
-  return at;
+std::string CBrowserTabCtrl::tab_address(int index) const {
+  CTab* tab = model_.tab(index);
+  return tab ? tab->address() : std::string();
 }
 
-void CBrowserTabCtrl::InsertPage(CBrowserPageDlg* page, int index) {
-  auto* label = Gtk::make_managed<CBrowserTabLabel>(CTabStripModel::kLoadingCaption);
-  label->SetStateSource([page] { return page->IsBusy(); },
-                        [this, page] { return model_.page(model_.current()) == page; });
-  label->show();
-  page->show();
-  switching_ = true;
-  insert_page(*page, *label, index);
-  switching_ = false;
+std::string CBrowserTabCtrl::caption(int index) const {
+  CTab* tab = model_.tab(index);
+  return tab ? tab->caption() : std::string();
 }
 
-void CBrowserTabCtrl::Show(int index, bool focus) {
-  if (!model_.page(index)) return;
-  model_.set_current(index);
-  switching_ = true;
-  set_current_page(index);
-  switching_ = false;
-  if (focus) model_.page(index)->child_focus(Gtk::DIR_TAB_FORWARD);
+CBrowserTabLabel* CBrowserTabCtrl::TabLabel(int index) const {
+  return index >= 0 && index < static_cast<int>(faces_.size()) ? faces_[index].label : nullptr;
 }
 
-void CBrowserTabCtrl::RemoveTab(int k) {
-  if (model_.hover() >= 0) SetHover(-1);
-  CBrowserPageDlg* page = model_.Remove(k);
-  if (model_.current() > k) model_.set_current(model_.current() - 1);
-  else if (model_.current() == k) model_.set_current(-1);
-  bool was = switching_;
-  switching_ = true;
-  remove_page(*page);
-  switching_ = was;
-  delete page;
-}
+// ---- The user's switches ----
 
 void CBrowserTabCtrl::OnSwitchPage(Gtk::Widget*, guint index) {
   if (switching_) return;
@@ -134,158 +289,11 @@ void CBrowserTabCtrl::OnSwitchPage(Gtk::Widget*, guint index) {
   // then shows the new page's address.
   progress_report_.emit(0, 1);
   if (static_cast<int>(index) == model_.current()) return;
-  model_.set_current(static_cast<int>(index));
+  model_.Select(static_cast<int>(index));
   CBrowserPageDlg* page = current_page();
   if (!page) return;
   page->child_focus(Gtk::DIR_TAB_FORWARD);
   address_report_.emit(page->GetLocationURL());
-}
-
-int CBrowserTabCtrl::OpenInBlankTab(const std::string& address) {
-  for (int i = 0; i < model_.count(); ++i) {
-    CBrowserPageDlg* page = model_.page(i);
-    if (page->GetLocationURL() == "about:blank") {
-      page->SetAddress(address);
-      page->NavigateToAddress();
-      Show(i, true);
-      return i;
-    }
-  }
-  return -1;
-}
-
-CBrowserPageDlg* CBrowserTabCtrl::OpenNewWindowTab() {
-  int i = OpenInBlankTab("");
-  if (i < 0) i = AddTab("Looding...", "", false, false);
-  return model_.page(i);
-}
-
-void CBrowserTabCtrl::NavigateCurrentTab(const std::string& address) {
-  if (CBrowserPageDlg* page = current_page()) {
-    page->SetAddress(address);
-    page->NavigateToAddress();
-  }
-}
-
-void CBrowserTabCtrl::CloseCurrentTab() {
-  int k = model_.current();
-  if (k < 0) return;
-  if (model_.count() == 1) {
-    RemoveTab(0);
-    ResetTabs();
-    return;
-  }
-  RemoveTab(k);
-  Show(CTabStripModel::AfterClose(k), false);
-  current_page()->NotifyAddress();
-}
-
-void CBrowserTabCtrl::CloseContextTab() {
-  // A context index that names no tab (a click right of the last tab)
-  // closes nothing.
-  if (!model_.context_is_tab()) return;
-  int k = model_.context();
-  if (model_.count() == 1) {
-    RemoveTab(0);
-    ResetTabs();
-    return;
-  }
-  RemoveTab(k);
-  Show(CTabStripModel::AfterClose(k), false);
-  current_page()->NotifyAddress();
-}
-
-void CBrowserTabCtrl::CloseAllTabs() {
-  while (model_.count() > 0) RemoveTab(model_.count() - 1);
-  ResetTabs();
-}
-
-void CBrowserTabCtrl::CloseAllButCurrentTab() {
-  if (model_.current() >= 0) KeepOnlyTab(model_.current());
-}
-
-void CBrowserTabCtrl::CloseAllButContextTab() {
-  if (!model_.context_is_tab()) return;
-  Show(model_.context(), false);
-  current_page()->NotifyAddress();
-  KeepOnlyTab(model_.context());
-}
-
-void CBrowserTabCtrl::KeepOnlyTab(int index) {
-  CBrowserPageDlg* kept = model_.page(index);
-  if (!kept) return;
-  std::string text = caption(index);
-  if (index > 0) {
-    model_.SwapWithFirst(index);
-    switching_ = true;
-    reorder_child(*kept, 0);
-    switching_ = false;
-  }
-  model_.set_current(0);
-  while (model_.count() > 1) RemoveTab(model_.count() - 1);
-  Show(0, false);
-  size_t first = text.find_first_not_of(' ');
-  SetTabCaption(kept, first == std::string::npos ? std::string() : text.substr(first));
-}
-
-void CBrowserTabCtrl::CloseFirstTab() {
-  if (model_.count() < 2) return;
-  RemoveTab(0);
-  Show(model_.count() - 1, false);
-  current_page()->NotifyAddress();
-}
-
-void CBrowserTabCtrl::SelectNextTab() {
-  if (model_.count() == 0) return;
-  Show(model_.Next(), false);
-  current_page()->NotifyAddress();
-}
-
-void CBrowserTabCtrl::SelectPreviousTab() {
-  if (model_.count() == 0) return;
-  Show(model_.Previous(), false);
-  current_page()->NotifyAddress();
-}
-
-CBrowserTabLabel* CBrowserTabCtrl::TabLabel(int index) const {
-  CBrowserPageDlg* page = model_.page(index);
-  if (!page) return nullptr;
-  return dynamic_cast<CBrowserTabLabel*>(const_cast<CBrowserTabCtrl*>(this)->get_tab_label(*page));
-}
-
-std::string CBrowserTabCtrl::caption(int index) const {
-  CBrowserTabLabel* label = TabLabel(index);
-  return label ? label->caption() : std::string();
-}
-
-void CBrowserTabCtrl::SetTabCaption(const CBrowserPageDlg* page, const std::string& text) {
-  int width = settings::TabTitleWidth();
-  for (int i = 0; i < model_.count(); ++i) {
-    if (model_.page(i) != page) continue;
-    if (CBrowserTabLabel* label = TabLabel(i)) label->SetCaption(CTabStripModel::Caption(text, width));
-  }
-}
-
-bool CBrowserTabCtrl::IsCurrentPage(const CBrowserPageDlg* page) const {
-  return model_.current() < 0 || model_.page(model_.current()) == page;
-}
-
-void CBrowserTabCtrl::PostClosePage(unsigned serial) {
-  Glib::signal_idle().connect_once([this, serial] {
-    for (int i = 0; i < model_.count(); ++i) {
-      if (model_.page(i)->serial() == serial) {
-        model_.set_context(i);
-        CloseContextTab();
-        return;
-      }
-    }
-  });
-}
-
-void CBrowserTabCtrl::KeepUntilIdle(std::unique_ptr<platform::WebControl> control) {
-  if (!control) return;
-  kept_.push_back(std::move(control));
-  Glib::signal_idle().connect_once([this] { kept_.clear(); });
 }
 
 Gdk::Rectangle CBrowserTabCtrl::TabRect(int index) const {
@@ -299,6 +307,7 @@ Gdk::Rectangle CBrowserTabCtrl::TabRect(int index) const {
 
 void CBrowserTabCtrl::SetContextFromPoint(int x, int /*y*/) {
   std::vector<CTabStripModel::TabSpan> spans;
+  spans.reserve(model_.count());
   for (int i = 0; i < model_.count(); ++i) {
     Gdk::Rectangle r = TabRect(i);
     // A tab off screen (the row scrolled past it) spans nothing.
@@ -323,9 +332,9 @@ int CBrowserTabCtrl::TabAt(int x, int y) const {
 }
 
 void CBrowserTabCtrl::SetHover(int index) {
-  if (index == model_.hover()) return;
-  if (CBrowserTabLabel* old = TabLabel(model_.hover())) old->SetHover(false);
-  model_.set_hover(index);
+  if (index == hover_) return;
+  if (CBrowserTabLabel* old = TabLabel(hover_)) old->SetHover(false);
+  hover_ = index;
   if (CBrowserTabLabel* now = TabLabel(index)) now->SetHover(true);
 }
 
@@ -350,11 +359,12 @@ bool CBrowserTabCtrl::on_button_press_event(GdkEventButton* event) {
     int x = 0, y = 0;
     StripPoint(event->window, event->x, event->y, x, y);
     // A click that a page let through is not the tab row's.
-    if (CBrowserPageDlg* page = current_page()) {
+    if (model_.current() >= 0) {
+      Gtk::Box& pane = *faces_[model_.current()].pane;
       int px = 0, py = 0;
-      page->translate_coordinates(*this, 0, 0, px, py);
-      if (x >= px && x < px + page->get_allocated_width() && y >= py &&
-          y < py + page->get_allocated_height()) {
+      pane.translate_coordinates(*this, 0, 0, px, py);
+      if (x >= px && x < px + pane.get_allocated_width() && y >= py &&
+          y < py + pane.get_allocated_height()) {
         return Gtk::Notebook::on_button_press_event(event);
       }
     }

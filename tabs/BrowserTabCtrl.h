@@ -1,17 +1,21 @@
-// The browser tab strip: the tabs along the bottom of the tab view, each with
-// the page it shows. It adds tabs, reuses blank ones, opens the windows pages
-// ask for, closes tabs by fixed rules for which tab becomes current next,
-// keeps captions in step with page titles under the width setting, and
-// reports the current page's state upward. Each tab shows whether its page
-// loads and whether the pointer is over it; the right button opens the tab
-// menu, which the main frame owns, on the tab under the pointer.
+// The browser tab strip: the tabs along the bottom of the tab view, each
+// with the page it shows once it has loaded. The rules (where tabs go, which
+// is current after a close, the limit, blank-tab reuse, captions) are the
+// tab model's; the strip gives the model its pages, draws what the model
+// says, shows the limit message, hands the pages' reports upward, and turns
+// clicks and the right button into the model's operations. Each tab shows
+// whether its page loads and whether the pointer is over it; the right
+// button opens the tab menu, which the main frame owns, on the tab under
+// the pointer.
 #pragma once
 
 #include <gtkmm.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/webcontrol/PageCommand.h"
 #include "tabs/BrowserPageDlg.h"
 #include "tabs/BrowserTabLabel.h"
 #include "tabs/core/TabStripModel.h"
@@ -25,28 +29,41 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   static void SetCommandLineAddress(const std::string& address);
   // The product's own site, opened when the start-up setting says "0".
   static const char* ProductSite();
+  // The text of the limit message.
+  static constexpr const char* kLimitMessage = "你已经超过了列表界限了         .";
+  static constexpr const char* kLimitCaption = "Vextramo 警告   ";
 
   void ResetTabs();
   // Inserts a tab right of the current one; returns its index, or 0 when the
-  // strip is full (the user is told).
+  // strip is full (the user is told). A tab added without `select` waits
+  // unloaded until it is first shown, unless the setting says to load
+  // every tab at once.
   int AddTab(const std::string& caption, const std::string& address, bool select);
   // Navigates the first tab that shows "about:blank" to the address and
   // makes it current; -1 when there is none.
   int OpenInBlankTab(const std::string& address);
   // The page that receives a window a page asked for: a blank tab when there
-  // is one, else a new tab in the background.
+  // is one, else a new tab in the background; null at the tab limit.
   CBrowserPageDlg* OpenNewWindowTab();
   void NavigateCurrentTab(const std::string& address);
-  void CloseCurrentTab();
-  void CloseContextTab();
-  void CloseAllTabs();
-  void CloseAllButCurrentTab();
-  void CloseAllButContextTab();
-  void CloseFirstTab();
-  void KeepOnlyTab(int index);
-  void SelectNextTab();
-  void SelectPreviousTab();
-  void SetTabCaption(const CBrowserPageDlg* page, const std::string& text);
+  void CloseCurrentTab() { model_.CloseCurrent(); }
+  void CloseContextTab() { model_.CloseContext(); }
+  void CloseAllTabs() { model_.CloseAll(); }
+  void CloseAllButCurrentTab() { model_.CloseAllButCurrent(); }
+  void CloseAllButContextTab() { model_.CloseAllButContext(); }
+  void CloseFirstTab() { model_.CloseFirst(); }
+  void KeepOnlyTab(int index) { model_.KeepOnly(index); }
+  void SelectNextTab() { model_.SelectNext(); }
+  void SelectPreviousTab() { model_.SelectPrevious(); }
+
+  // The pages a page command acts on.
+  enum class PageTarget { kCurrent, kContext, kAll };
+  // Carries out a page command on the current page, the context tab's page
+  // or every page in tab order. A tab that has not loaded has no page: a
+  // refresh loads it, any other command passes it by.
+  void Exec(PageTarget target, platform::PageCommand command);
+  // Loads every tab that has not loaded yet, in the background.
+  void LoadAll();
 
   // Tab groups (BrowserTabCtrlGroups.cpp): every tab's address saved into a
   // group as items "0", "1", ...; the group replaced by the tabs; the
@@ -55,23 +72,27 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   long SaveTabsToGroup(const std::string& name);
   long ReplaceGroupWithTabs(const std::string& name);
   long AddCurrentTabToGroup(const std::string& name);
-  bool IsCurrentPage(const CBrowserPageDlg* page) const;
 
-  // Closes the tab of a page after the current event has returned (a
-  // script's window.close()).
-  void PostClosePage(unsigned serial);
-  // Keeps a control alive until the main loop is idle again.
-  void KeepUntilIdle(std::unique_ptr<platform::WebControl> control);
+  // Tells the user that the tab limit has been reached, with `not_opened`
+  // of a group's pages left out (0: a single tab).
+  void TellLimit(int not_opened = 0);
+  // Whether tabs opened in the background wait until first shown (the
+  // setting, read anew each time).
+  static bool LoadsWhenShown();
 
+  CTabStripModel& model() { return model_; }
   const CTabStripModel& model() const { return model_; }
   int tab_count() const { return model_.count(); }
   int current_tab() const { return model_.current(); }
   int context_index() const { return model_.context(); }
-  CBrowserPageDlg* page(int index) const { return model_.page(index); }
-  CBrowserPageDlg* current_page() const { return model_.page(model_.current()); }
+  // The page of tab `index`; null for a tab that has not loaded.
+  CBrowserPageDlg* page(int index) const;
+  CBrowserPageDlg* current_page() const { return page(model_.current()); }
   CBrowserPageDlg* context_page() const {
-    return model_.context_is_tab() ? model_.page(model_.context()) : nullptr;
+    return model_.context_is_tab() ? page(model_.context()) : nullptr;
   }
+  // The address tab `index` shows, loaded or not.
+  std::string tab_address(int index) const;
   std::string caption(int index) const;
   // Sets the context tab from a point in the strip, as the right button does:
   // the tab whose horizontal extent holds the point, or the tab count when
@@ -84,7 +105,9 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   Gdk::Rectangle TabRect(int index) const;
   CBrowserTabLabel* TabLabel(int index) const;
   // The tab drawn in the hover colour, -1 when none.
-  int hover_tab() const { return model_.hover(); }
+  int hover_tab() const { return hover_; }
+  // Whether the one-second busy report runs (only while a page loads).
+  bool busy_timer_running() const { return busy_timer_.connected(); }
 
   // The menu the right button opens over the tab row; it belongs to the
   // main frame, which receives its commands.
@@ -112,29 +135,45 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   bool on_leave_notify_event(GdkEventCrossing* event) override;
 
  private:
-  // AddTab; a page made to receive a window gets no control of its own,
-  // since the engine allows no other view to be made while it asks for one.
-  int AddTab(const std::string& caption, const std::string& address, bool select,
-             bool make_control);
-  // Puts a page into the notebook at `index`, with its caption label.
-  void InsertPage(CBrowserPageDlg* page, int index);
-  void RemoveTab(int k);
-  // Makes tab `index` current and brings its page to front; `focus` also
-  // gives the page the keyboard focus.
-  void Show(int index, bool focus);
+  // The widgets of one tab: the pane the notebook shows (the tab's page
+  // once it has loaded) and the tab's face.
+  struct Face {
+    std::unique_ptr<Gtk::Box> pane;
+    CBrowserTabLabel* label;  // the notebook's
+  };
+
+  // The model's page factory.
+  std::unique_ptr<CTabPage> MakePage(CTab& tab, CTabStripModel::LoadReason reason);
+  void BindPage(CBrowserPageDlg& page, unsigned id);
+  // What the model tells.
+  void OnTabInserted(int index);
+  void OnTabRemoved(int index, CTab& tab);
+  void OnTabLoaded(int index);
+  void OnTabUnloaded(int index);
+  void OnCurrentChanged(int index);
+  // The start tab, whenever the strip has lost its last tab.
+  void StartOver();
+  void FocusCurrentPage();
   void OnSwitchPage(Gtk::Widget* page, guint index);
+  CBrowserPageDlg* OnWindowTarget(CBrowserPageDlg& opener);
+  // Closes the tab with `id` after the current event has returned (a
+  // script's window.close()).
+  void PostClose(unsigned id);
+  void OnPageActivity();
   bool OnBusyTimer();
   // A point of an event on `window` in strip coordinates.
   void StripPoint(GdkWindow* window, double ex, double ey, int& x, int& y) const;
   void SetHover(int index);
 
   CTabStripModel model_;
-  // True while the strip itself changes the current tab; a switch outside
-  // such a change comes from the user.
+  std::vector<Face> faces_;
+  // True while the strip itself changes the notebook's pages; a switch
+  // outside such a change comes from the user.
   bool switching_ = false;
+  int selected_ = -1;
+  int hover_ = -1;
   sigc::connection busy_timer_;
   Gtk::Menu* context_menu_ = nullptr;
-  std::vector<std::unique_ptr<platform::WebControl>> kept_;
   sigc::signal<void(const std::string&)> address_report_;
   sigc::signal<void(long, long)> progress_report_;
   sigc::signal<void(bool)> busy_report_;

@@ -1,5 +1,5 @@
-// The tab strip's part in tab groups: the addresses its tabs show, written
-// into the group store.
+// The tab strip's part in tab groups: the addresses its tabs show, loaded
+// or not, written into the group store.
 #include "groups/GroupStore.h"
 #include "tabs/BrowserTabCtrl.h"
 
@@ -29,10 +29,8 @@ class WaitCursor {
 std::vector<std::string> TabAddresses(const CBrowserTabCtrl& strip) {
   std::vector<std::string> addresses;
   addresses.reserve(strip.tab_count());
-  for (int i = 0; i < strip.tab_count(); ++i) {
-    CBrowserPageDlg* page = strip.page(i);
-    addresses.push_back(page ? page->GetLocationURL() : std::string());
-  }
+  // A tab that has not loaded yet knows the address it will show.
+  for (int i = 0; i < strip.tab_count(); ++i) addresses.push_back(strip.tab_address(i));
   return addresses;
 }
 

@@ -53,20 +53,3 @@ std::unique_ptr<platform::WebControl> CWebBrowser2::TakeControl() {
   if (control_) remove();
   return std::move(control_);
 }
-
-void CWebBrowser2::GoBack() { if (control_) control_->GoBack(); }
-void CWebBrowser2::GoForward() { if (control_) control_->GoForward(); }
-void CWebBrowser2::GoHome() { if (control_) control_->GoHome(); }
-void CWebBrowser2::GoSearch() { if (control_) control_->GoSearch(); }
-void CWebBrowser2::Navigate(const std::string& address) { if (control_) control_->Navigate(address); }
-void CWebBrowser2::Refresh() { if (control_) control_->Refresh(); }
-void CWebBrowser2::Stop() { if (control_) control_->Stop(); }
-bool CWebBrowser2::HasDocument() const { return control_ && control_->HasDocument(); }
-std::string CWebBrowser2::GetLocationURL() const {
-  return control_ ? control_->LocationURL() : std::string();
-}
-bool CWebBrowser2::GetBusy() const { return control_ && control_->Busy(); }
-void CWebBrowser2::ExecWB(int command) { if (control_) control_->ExecWB(command); }
-void CWebBrowser2::ExecDocumentCommand(int command) {
-  if (control_) control_->ExecDocumentCommand(command);
-}

@@ -1,6 +1,7 @@
-// The system's thin wrapper over one web control. It holds the control's
-// widget and filters the keys that must not reach it: Ctrl+N asks the main
-// window for a new blank tab instead of letting the engine open a window.
+// The system's thin wrapper over one web control. It holds the control and
+// its widget and filters the keys that must not reach it: Ctrl+N asks the
+// main window for a new blank tab instead of letting the engine open a
+// window. The page calls the control itself.
 #pragma once
 
 #include <gtkmm.h>
@@ -24,19 +25,6 @@ class CWebBrowser2 : public Gtk::Bin {
   std::unique_ptr<platform::WebControl> TakeControl();
 
   platform::WebControl* control() const { return control_.get(); }
-
-  void GoBack();
-  void GoForward();
-  void GoHome();
-  void GoSearch();
-  void Navigate(const std::string& address);
-  void Refresh();
-  void Stop();
-  bool HasDocument() const;
-  std::string GetLocationURL() const;
-  bool GetBusy() const;
-  void ExecWB(int command);
-  void ExecDocumentCommand(int command);
 
   // A command for the main window (Ctrl+N: 2807).
   sigc::signal<void(int)>& signal_command() { return command_; }

@@ -46,7 +46,94 @@ long PssKb(pid_t pid) {
   return -1;
 }
 
+// User and system CPU time of a process, in clock ticks; -1 when gone.
+long CpuTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream rest(text.substr(close + 1));
+  // After the name: state, then fields 4 to 13, then utime and stime.
+  std::string field;
+  for (int i = 0; i < 11 && rest >> field; ++i) {
+  }
+  long utime = 0, stime = 0;
+  if (!(rest >> utime >> stime)) return -1;
+  return utime + stime;
+}
+
+// The CPU time of `root` and every descendant now, by process, with each
+// one's command name.
+std::map<pid_t, std::pair<long, std::string>> TreeTicks(pid_t root) {
+  std::map<pid_t, std::pair<long, std::string>> ticks = {{root, {CpuTicks(root), ""}}};
+  for (const Process& p : Descendants(root)) ticks[p.pid] = {CpuTicks(p.pid), p.comm};
+  return ticks;
+}
+
+// Counts the passes of the default main context, each one a wake-up.
+GPollFunc g_poll = nullptr;
+long g_polls = 0;
+gint CountingPoll(GPollFD* fds, guint count, gint timeout) {
+  ++g_polls;
+  return g_poll(fds, count, timeout);
+}
+
 }  // namespace
+
+TreeFigures MeasureTreeAtRest() {
+  TreeFigures figures;
+  figures.memory = MeasureTree(getpid());
+  figures.idle = MeasureIdle(kIdleSeconds);
+  figures.descriptors = OpenDescriptors();
+  return figures;
+}
+
+void TreeFigures::AddTo(std::map<std::string, double>& result) const {
+  result["pss_mb"] = memory.total_mb;
+  result["self_mb"] = memory.self_mb;
+  result["web_mb"] = memory.web_mb;
+  result["network_mb"] = memory.network_mb;
+  result["other_mb"] = memory.other_mb;
+  result["web_processes"] = memory.web_processes;
+  result["network_processes"] = memory.network_processes;
+  result["other_processes"] = memory.other_processes;
+  result["unreadable"] = memory.unreadable;
+  result["idle_cpu"] = idle.percent;
+  result["idle_wakeups"] = idle.wakeups;
+  result["idle_self_cpu"] = idle.self_percent;
+  result["idle_web_cpu"] = idle.web_percent;
+}
+
+IdleCpu MeasureIdle(int seconds) {
+  GMainContext* context = g_main_context_default();
+  if (!g_poll) g_poll = g_main_context_get_poll_func(context);
+  auto before = TreeTicks(getpid());
+  long polls_before = g_polls;
+  g_main_context_set_poll_func(context, CountingPoll);
+  auto start = Clock::now();
+  PumpFor(seconds * 1000);
+  double elapsed_s = Ms(Clock::now() - start) / 1000;
+  g_main_context_set_poll_func(context, g_poll);
+  IdleCpu idle;
+  // Our own pump's wake-up at its end is not the program's.
+  idle.wakeups = g_polls - polls_before - 1;
+  long ticks = 0, self = 0, web = 0;
+  for (const auto& [pid, now] : TreeTicks(getpid())) {
+    if (now.first < 0) continue;
+    auto then = before.find(pid);
+    // A process that started meanwhile counts from 0.
+    long used =
+        now.first - (then != before.end() && then->second.first >= 0 ? then->second.first : 0);
+    ticks += used;
+    if (pid == getpid()) self += used;
+    if (IsWebProcess(now.second)) web += used;
+  }
+  double per_tick = 100.0 / sysconf(_SC_CLK_TCK) / elapsed_s;
+  idle.percent = ticks * per_tick;
+  idle.self_percent = self * per_tick;
+  idle.web_percent = web * per_tick;
+  return idle;
+}
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 

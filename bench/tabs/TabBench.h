@@ -82,8 +82,32 @@ bool SandboxUsable();
 // `terminated` is the count the caller's handlers keep.
 int CrashOneWebProcess(const int& terminated);
 
+// What a program does while nothing changes: the CPU its whole process
+// tree uses, in percent of one core, and how often its main loop wakes.
+struct IdleCpu {
+  double percent = 0;
+  // Of it this process's and the web processes'.
+  double self_percent = 0, web_percent = 0;
+  long wakeups = 0;
+};
+// Runs the main loop for `seconds` with nothing to do, and measures.
+IdleCpu MeasureIdle(int seconds);
+// How long idle is measured.
+constexpr int kIdleSeconds = 10;
+
 // How many file descriptors this process holds.
 int OpenDescriptors();
+
+// What a runner measures once its pages have loaded and settled: the
+// memory of its process tree, then the tree at rest, and its descriptors.
+struct TreeFigures {
+  TreeMemory memory;
+  IdleCpu idle;
+  int descriptors = 0;
+  // Their figures in a result line.
+  void AddTo(std::map<std::string, double>& result) const;
+};
+TreeFigures MeasureTreeAtRest();
 
 // A runner's result line: "RESULT key=value ...", read by the driver.
 void PrintResult(const std::map<std::string, double>& values);

@@ -1,22 +1,27 @@
-// Many tabs at once: the browser's tab strip against a bare WebKitGTK
-// program doing the same work (bench_tabs_floor), for a small and for a
-// full strip.
+// Many tabs at once: the browser's tab strip on the real engine against a
+// bare WebKitGTK program doing the same work (bench_tabs_floor).
 //
-//   xvfb-run -a -s "-screen 0 1280x800x24" build/bench/bench_tabs [--runs R] [--tabs N,N,...]
+//   xvfb-run -a -s "-screen 0 1280x800x24" build/bench/bench_tabs [--runs R] [--live N] [--group N]
 //
-// Without arguments it is the driver: for each N (default 50 and 470) it
-// starts R (default 3) runs of each side, interleaved, each a process of its
-// own with fresh home, data, cache, config and runtime folders, and prints
-// the medians and the ratios. With "--vextramo N" it is the browser's runner:
-// a window holding a CBrowserTabCtrl on the real WebKit control, opening N
-// tabs with AddTab("Tess", address, true) as a tab group does.
+// Without arguments it is the driver. It opens a tab group of 50 pages with
+// the load setting off (every page loads) against the floor's 50 live views,
+// and a group of 470 with the setting on (only the current tab loads)
+// against the floor's 470 live views and its one live tab; R (default 3)
+// runs of each side, interleaved, each a process of its own with fresh
+// home, data, cache, config and runtime folders, then the medians and the
+// ratios. With "--vextramo N --all|--when-shown [--timed]" it is the
+// browser's runner: a window holding a CBrowserTabCtrl on the real WebKit
+// control that opens an N-item group as the group menu does.
 //
-// A runner reports: the time from the first tab opened to the last page's
-// top document completed; the PSS of its whole process tree (itself, the
-// web and network processes, the sandbox's bwrap and D-Bus proxy
-// processes); with the largest N, the time to switch to another tab and to
-// close the current one, each up to the frame that shows it (median of 100);
-// and how many tabs lose their page when one web process is killed.
+// A runner reports: the time from opening the group until every tab is
+// shown and every page that loads (all of them, or the current one) has
+// completed; the PSS of its whole process tree (itself, the web and network
+// processes, the sandbox's bwrap and D-Bus proxy processes); the CPU the tree
+// uses and the main loop's wake-ups over 10 s with nothing to do; when
+// timed, the time to show a tab for the first time until it has loaded, to
+// switch between two loaded tabs and to close the current tab, each up to
+// the frame that shows it (medians); and how many tabs lose their page when
+// one web process is killed.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -43,11 +48,13 @@
 #include "bench/common/BenchSupport.h"
 #include "bench/tabs/PageServer.h"
 #include "bench/tabs/TabBench.h"
+#include "groups/GroupStore.h"
 #include "platform/Registry.h"
 #include "platform/webcontrol/WebEngine.h"
 #include "platform/webcontrol/WebKitControl.h"
 #include "settings/SettingsStore.h"
 #include "tabs/BrowserTabCtrl.h"
+#include "tabs/GroupOpener.h"
 
 extern char** environ;
 
@@ -55,9 +62,19 @@ using namespace tabbench;
 
 namespace {
 
-constexpr double kTargetRatio = 1.2;
-constexpr double kTargetTotalGiB = 8.0;
+// Every page live: time and memory against the bare program.
+constexpr double kTargetLiveTime = 1.1;
+constexpr double kTargetLiveMemory = 1.05;
+// A group loading when shown: at most 0.5 s and a tenth of the bare
+// program's time for as many live views; memory at most 1.2 times one live
+// tab plus 1 MB a tab.
+constexpr double kTargetGroupMs = 500;
+constexpr double kTargetGroupRatio = 0.1;
+constexpr double kTargetGroupMemory = 1.2;
+constexpr double kTargetIdleRatio = 1.2;
 constexpr double kTargetActionMs = 16.0;
+// How many tabs are shown for the first time, timed until loaded.
+constexpr int kFirstShows = 20;
 
 // How the engine shares web processes in a run: the pages come from `sites`
 // sites in turn, and up to `views_per_process` views of one site share a
@@ -66,7 +83,7 @@ constexpr double kTargetActionMs = 16.0;
 struct Sharing {
   int sites = 1;
   int views_per_process = platform::WebEngine::kViewsPerProcess;
-  // The web processes the sharing rule gives for `tabs` tabs.
+  // The web processes the sharing rule gives for `tabs` live tabs.
   int ExpectedProcesses(int tabs) const {
     int per_site = (tabs + sites - 1) / sites;
     return std::min(sites, tabs) * ((per_site + views_per_process - 1) / views_per_process);
@@ -76,6 +93,7 @@ struct Sharing {
             std::to_string(views_per_process)};
   }
 };
+Sharing g_sharing;
 
 // Reads --sites and --views-per-process wherever they are in the arguments,
 // and blanks them out for the rest of the parsing.
@@ -105,7 +123,137 @@ void CountTermination(WebKitWebView*, WebKitWebProcessTerminationReason, gpointe
   ++*static_cast<int*>(counter);
 }
 
-int RunVextramo(int tabs, bool timed, const Sharing& sharing) {
+// A window with the tab strip on the real engine, opening tab groups.
+class Browser {
+ public:
+  explicit Browser(int tabs) : state_(static_cast<size_t>(tabs)) {
+    window_.set_title("Vextramo tabs");
+    window_.set_default_size(1024, 768);
+    window_.add(strip_);
+    window_.show_all();
+    // Each page that loads reports its top document; frames report other
+    // addresses.
+    strip_.model().signal_loaded().connect(sigc::mem_fun(*this, &Browser::Watch));
+  }
+
+  // Stores a group of the server's pages, and the load setting as given.
+  void StoreGroup(PageServer& server, bool load_when_shown) {
+    std::vector<groups::GroupItem> items;
+    for (size_t i = 0; i < state_.size(); ++i) {
+      state_[i].url = server.Url(static_cast<int>(i));
+      items.push_back({std::to_string(i), state_[i].url});
+    }
+    if (groups::WriteGroupItems("Bench", items) != 0) {
+      std::fprintf(stderr, "bench_tabs: the group could not be stored\n");
+      std::_Exit(1);
+    }
+    settings::WriteOption(settings::key::kClose, {"0", "1"}, "0", "0");
+    const char* token = load_when_shown ? "1" : "0";
+    settings::WriteOption(settings::key::kLoadWhenShown, {"0", "1"}, token, token);
+  }
+
+  // Opens the group as the group menu does; returns when every tab is in
+  // the strip.
+  void OpenGroup() {
+    groups::OpenGroup("Bench", "Tess", opener_);
+    opener_.Run();
+    PumpUntil([&] { return !opener_.busy(); }, kLoadTimeoutMs);
+  }
+
+  // The tab of the strip showing page `i` of the server.
+  int TabOf(size_t i) const {
+    for (int t = 0; t < strip_.tab_count(); ++t) {
+      if (strip_.tab_address(t) == state_[i].url) return t;
+    }
+    return -1;
+  }
+  bool Done(int tab) const {
+    for (const TabState& s : state_) {
+      if (s.url == strip_.tab_address(tab)) return s.done;
+    }
+    return false;
+  }
+
+  CBrowserTabCtrl& strip() { return strip_; }
+  Gtk::Window& window() { return window_; }
+  const std::vector<TabState>& state() const { return state_; }
+  int completed = 0;
+  int terminated = 0;
+  Clock::time_point last_completion;
+
+ private:
+  void Watch(int index) {
+    CBrowserPageDlg* page = strip_.page(index);
+    platform::WebControl* control = page ? page->browser().control() : nullptr;
+    if (!control) return;
+    std::string url = strip_.tab_address(index);
+    control->signal_document_complete().connect([this, url](const std::string& uri) {
+      for (TabState& t : state_) {
+        if (t.url != url || t.done || uri != url) continue;
+        t.done = true;
+        ++completed;
+        last_completion = Clock::now();
+      }
+    });
+    if (auto* web = dynamic_cast<platform::WebKitControl*>(control)) {
+      g_signal_connect(web->web_view(), "web-process-terminated", G_CALLBACK(CountTermination),
+                       &terminated);
+    }
+  }
+
+  std::vector<TabState> state_;
+  Gtk::Window window_;
+  CBrowserTabCtrl strip_;
+  CGroupOpener opener_{strip_};
+};
+
+// The timed actions with a strip of tabs that have not loaded but the
+// current one: switching to a tab that has not loaded until its page has,
+// switching between two loaded tabs, and closing the current tab.
+void TimeActions(Browser& browser, PaintWatch& paints, std::map<std::string, double>& result) {
+  CBrowserTabCtrl& strip = browser.strip();
+  ActionTimes times;
+  std::vector<double> first_loads;
+  Clock::time_point painted;
+  unsigned seed = 12345;
+  // At most as many as there are tabs that have not loaded.
+  for (int k = 0; k < std::min(kFirstShows, strip.tab_count() - 1); ++k) {
+    PumpFor(kGapMs);
+    int target = strip.current_tab();
+    while (strip.page(target)) target = NextSwitchTarget(&seed, strip.tab_count(), target);
+    auto t = Clock::now();
+    strip.set_current_page(target);  // a click on the tab
+    if (!PumpUntil([&] { return browser.Done(target); }, kStallMs)) ++times.timeouts;
+    first_loads.push_back(Ms(Clock::now() - t));
+  }
+  result["first_show_ms"] = Median(first_loads);
+  result["first_show_max_ms"] = Max(first_loads);
+  // Between the last two tabs shown, both loaded.
+  int a = strip.current_tab(), b = a;
+  for (int t = 0; t < strip.tab_count(); ++t) {
+    if (t != a && strip.page(t)) b = t;
+  }
+  for (int k = 0; k < kTimedActions; ++k) {
+    PumpFor(kGapMs);
+    int target = strip.current_tab() == a ? b : a;
+    auto t = Clock::now();
+    strip.set_current_page(target);
+    if (!paints.WaitDrawnAndIdle(&painted)) ++times.timeouts;
+    times.switches.push_back(Ms(Clock::now() - t));
+    times.switch_paints.push_back(Ms(painted - t));
+  }
+  for (int k = 0; k < std::min(kTimedActions, strip.tab_count() - 1); ++k) {
+    PumpFor(kGapMs);
+    auto t = Clock::now();
+    strip.CloseCurrentTab();
+    if (!paints.WaitDrawnAndIdle(&painted)) ++times.timeouts;
+    times.closes.push_back(Ms(Clock::now() - t));
+    times.close_paints.push_back(Ms(painted - t));
+  }
+  times.AddTo(result);
+}
+
+int RunVextramo(int tabs, bool load_when_shown, bool timed) {
   int argc = 1;
   char name[] = "bench_tabs";
   char* args[] = {name, nullptr};
@@ -116,112 +264,63 @@ int RunVextramo(int tabs, bool timed, const Sharing& sharing) {
   std::string store = std::string(config && *config ? config : "/tmp") + "/vextramo/registry.db";
   platform::InstallStore(platform::Registry::Open(store, nullptr, settings::SeedDefaults));
   platform::SetWebControlFactory(platform::MakeWebKitControl);
-  PageServer server(sharing.sites);
-  platform::WebEngine::Get().set_views_per_process(sharing.views_per_process);
+  PageServer server(g_sharing.sites);
+  platform::WebEngine::Get().set_views_per_process(g_sharing.views_per_process);
 
-  Gtk::Window window;
-  window.set_title("Vextramo tabs");
-  window.set_default_size(1024, 768);
-  CBrowserTabCtrl strip;
-  window.add(strip);
-  window.show_all();
-  PaintWatch paints(GTK_WIDGET(window.gobj()));
-  PumpUntil([&] { return window.get_mapped() && paints.paints() > 0; }, 10000);
+  Browser browser(tabs);
+  CBrowserTabCtrl& strip = browser.strip();
+  PaintWatch paints(GTK_WIDGET(browser.window().gobj()));
+  PumpUntil([&] { return browser.window().get_mapped() && paints.paints() > 0; }, 10000);
   PumpFor(200);
 
-  std::vector<TabState> state(static_cast<size_t>(tabs));
-  int completed = 0, terminated = 0;
-  Clock::time_point last_completion;
+  // Done when every tab is in the strip and drawn, and every page that
+  // loads has completed: all of them, or the current one only.
+  browser.StoreGroup(server, load_when_shown);
+  // The engine exists before a group is opened (the start tab made it), as
+  // the floor's does before it starts its clock.
+  platform::WebEngine::Get();
   auto start = Clock::now();
-  for (int i = 0; i < tabs; ++i) {
-    TabState& tab = state[static_cast<size_t>(i)];
-    tab.url = server.Url(i);
-    int at = strip.AddTab("Tess", tab.url, true);
-    CBrowserPageDlg* page = strip.page(at);
-    platform::WebControl* control = page ? page->browser().control() : nullptr;
-    if (!control) {
-      std::fprintf(stderr, "bench_tabs: tab %d has no control\n", i);
-      return 1;
-    }
-    // Frames report their documents too; only the top one's address counts.
-    control->signal_document_complete().connect([&, i](const std::string& uri) {
-      TabState& t = state[static_cast<size_t>(i)];
-      if (t.done || uri != t.url) return;
-      t.done = true;
-      ++completed;
-      last_completion = Clock::now();
-    });
-    if (auto* web = dynamic_cast<platform::WebKitControl*>(control)) {
-      g_signal_connect(web->web_view(), "web-process-terminated", G_CALLBACK(CountTermination),
-                       &terminated);
-    }
-  }
+  browser.OpenGroup();
   double open_loop_ms = Ms(Clock::now() - start);
-  bool loaded = WaitAllComplete(&completed, tabs, kLoadTimeoutMs);
+  paints.WaitDrawnAndIdle();
+  double shown_ms = Ms(Clock::now() - start);
+  int to_load = load_when_shown ? 1 : tabs;
+  bool loaded = WaitAllComplete(&browser.completed, to_load, kLoadTimeoutMs);
   if (!loaded) {
     for (int i = 0; i < strip.tab_count(); ++i) {
-      if (state[static_cast<size_t>(i)].done) continue;
-      platform::WebControl* control = strip.page(i)->browser().control();
-      std::fprintf(stderr, "bench_tabs: tab %d not complete: busy %d, at %s, captioned \"%s\"\n", i,
+      CBrowserPageDlg* page = strip.page(i);
+      if (!page || browser.Done(i)) continue;
+      platform::WebControl* control = page->browser().control();
+      std::fprintf(stderr, "bench_tabs: tab %d not complete: busy %d, at %s\n", i,
                    control && control->Busy(),
-                   control ? control->LocationURL().c_str() : "(no control)", strip.caption(i).c_str());
+                   control ? control->LocationURL().c_str() : "(no control)");
     }
   }
-  double load_ms = Ms((loaded ? last_completion : Clock::now()) - start);
+  double load_ms =
+      std::max(shown_ms, Ms((loaded ? browser.last_completion : Clock::now()) - start));
   PumpFor(kSettleMs);
-  TreeMemory memory = MeasureTree(getpid());
+  TreeFigures tree = MeasureTreeAtRest();
 
   std::map<std::string, double> result = {
       {"ok", loaded ? 1 : 0},
       {"tabs", tabs},
       {"opened", strip.tab_count()},
-      {"completed", completed},
+      {"completed", browser.completed},
       {"load_ms", load_ms},
       {"open_loop_ms", open_loop_ms},
-      {"pss_mb", memory.total_mb},
-      {"self_mb", memory.self_mb},
-      {"web_mb", memory.web_mb},
-      {"network_mb", memory.network_mb},
-      {"other_mb", memory.other_mb},
-      {"web_processes", memory.web_processes},
-      {"network_processes", memory.network_processes},
-      {"other_processes", memory.other_processes},
-      {"unreadable", memory.unreadable},
-      {"descriptors", OpenDescriptors()},
+      {"shown_ms", shown_ms},
+      {"busy_timer_idle", strip.busy_timer_running() ? 1 : 0},
+      {"descriptors", tree.descriptors},
       {"sandboxed", platform::WebEngine::Get().sandboxed() ? 1 : 0},
-      {"views_per_process", sharing.views_per_process},
-      {"sites", sharing.sites},
+      {"views_per_process", g_sharing.views_per_process},
+      {"sites", g_sharing.sites},
       {"requests", server.requests()},
   };
-
-  if (timed && loaded) {
-    ActionTimes times;
-    Clock::time_point painted;
-    unsigned seed = 12345;
-    for (int k = 0; k < kTimedActions; ++k) {
-      PumpFor(kGapMs);
-      int target = NextSwitchTarget(&seed, strip.get_n_pages(), strip.get_current_page());
-      auto t = Clock::now();
-      // What a click on the tab does: the notebook's own switch.
-      strip.set_current_page(target);
-      if (!paints.WaitDrawnAndIdle(&painted)) ++times.timeouts;
-      times.switches.push_back(Ms(Clock::now() - t));
-      times.switch_paints.push_back(Ms(painted - t));
-    }
-    // The strip keeps at least one tab of those opened.
-    for (int k = 0; k < std::min(kTimedActions, tabs - 1); ++k) {
-      PumpFor(kGapMs);
-      auto t = Clock::now();
-      strip.CloseCurrentTab();
-      if (!paints.WaitDrawnAndIdle(&painted)) ++times.timeouts;
-      times.closes.push_back(Ms(Clock::now() - t));
-      times.close_paints.push_back(Ms(painted - t));
-    }
-    times.AddTo(result);
-  }
-  result["crash_tabs"] = CrashOneWebProcess(terminated);
+  tree.AddTo(result);
+  if (timed && loaded) TimeActions(browser, paints, result);
+  result["crash_tabs"] = CrashOneWebProcess(browser.terminated);
   PrintResult(result);
-  // Taking 470 views down one by one is no part of the figures.
+  // Taking the views down one by one is no part of the figures.
   std::_Exit(loaded ? 0 : 1);
 }
 
@@ -373,21 +472,14 @@ struct Series {
 
 const char* Verdict(bool ok) { return ok ? "ok" : "OVER"; }
 
-void Report(int tabs, const Series& vx, const Series& floor, bool timed, const Sharing& sharing) {
-  std::printf("\n== %d tabs: %zu runs of each, interleaved; median (min..max) ==\n", tabs,
-              vx.runs.size());
-  std::printf("  %-30s %-28s %-28s %s\n", "", "vextramo", "floor", "vextramo/floor");
-  double rt = vx.Med("load_ms") / floor.Med("load_ms");
-  double rm = vx.Med("pss_mb") / floor.Med("pss_mb");
-  std::printf("  %-30s %-28s %-28s %.2fx (target <= %.1fx: %s)\n", "open, first to last page (ms)",
-              vx.Text("load_ms", "%.0f").c_str(), floor.Text("load_ms", "%.0f").c_str(), rt,
-              kTargetRatio, Verdict(rt <= kTargetRatio));
-  std::printf("  %-30s %-28s %-28s %.2fx\n", "  of it the opening loop (ms)",
-              vx.Text("open_loop_ms", "%.0f").c_str(), floor.Text("open_loop_ms", "%.0f").c_str(),
-              vx.Med("open_loop_ms") / floor.Med("open_loop_ms"));
-  std::printf("  %-30s %-28s %-28s %.2fx (target <= %.1fx: %s)\n", "memory, PSS of the tree (MB)",
-              vx.Text("pss_mb", "%.0f").c_str(), floor.Text("pss_mb", "%.0f").c_str(), rm,
-              kTargetRatio, Verdict(rm <= kTargetRatio));
+void Row(const char* label, const Series& vx, const Series& floor, const char* key,
+         const char* format) {
+  std::printf("  %-34s %-26s %-26s", label, vx.Text(key, format).c_str(),
+              floor.Text(key, format).c_str());
+}
+
+// The figures both kinds of run share: memory by part, idle, processes.
+void ReportCommon(int tabs, const Series& vx, const Series& floor) {
   struct Part {
     const char* label;
     const char* key;
@@ -397,144 +489,186 @@ void Report(int tabs, const Series& vx, const Series& floor, bool timed, const S
                            Part{"  web processes (MB)", "web_mb", "web_processes"},
                            Part{"  network process (MB)", "network_mb", "network_processes"},
                            Part{"  bwrap, D-Bus proxy (MB)", "other_mb", "other_processes"}}) {
-    std::printf("  %-30s %-28s %-28s %.2fx\n", part.label, vx.Text(part.key, "%.0f").c_str(),
-                floor.Text(part.key, "%.0f").c_str(), vx.Med(part.key) / floor.Med(part.key));
+    Row(part.label, vx, floor, part.key, "%.0f");
+    std::printf("\n");
     if (part.count) {
-      std::printf("  %-30s %-28s %-28s\n", "    processes", vx.Text(part.count, "%.0f").c_str(),
-                  floor.Text(part.count, "%.0f").c_str());
+      Row("    processes", vx, floor, part.count, "%.0f");
+      std::printf("\n");
     }
   }
-  double per_tab_vx = vx.Med("pss_mb") / tabs, per_tab_floor = floor.Med("pss_mb") / tabs;
-  std::printf("  %-30s %-28.1f %-28.1f\n", "  per tab (MB)", per_tab_vx, per_tab_floor);
-  std::printf("  %-30s %-28d %-28d\n", "runs stalled, repeated", vx.failed, floor.failed);
-  std::printf("  %-30s %-28s %-28s\n", "file descriptors", vx.Text("descriptors", "%.0f").c_str(),
-              floor.Text("descriptors", "%.0f").c_str());
-  std::printf("  %-30s %-28s %-28s\n", "unreadable processes",
-              vx.Text("unreadable", "%.0f").c_str(), floor.Text("unreadable", "%.0f").c_str());
-  std::printf("  %-30s %-28s %-28s\n", "sandboxed", vx.Text("sandboxed", "%.0f").c_str(),
-              floor.Text("sandboxed", "%.0f").c_str());
-  std::printf("  %-30s %-28s %-28s (%d sites, one process per %d views of a site: %d)\n",
-              "web processes", vx.Text("web_processes", "%.0f").c_str(),
-              floor.Text("web_processes", "%.0f").c_str(), sharing.sites, sharing.views_per_process,
-              sharing.ExpectedProcesses(tabs));
-  int sites = std::min(sharing.sites, tabs);
-  std::printf("  %-30s %-28.2f %-28.2f\n", "  per site", vx.Med("web_processes") / sites,
-              floor.Med("web_processes") / sites);
-  std::printf("  %-30s %-28.1f %-28.1f\n", "  web memory per process (MB)",
-              vx.Med("web_mb") / std::max(1.0, vx.Med("web_processes")),
-              floor.Med("web_mb") / std::max(1.0, floor.Med("web_processes")));
-  std::printf("  %-30s %-28s %-28s (views per process: %d)\n", "tabs one web crash takes",
-              vx.Text("crash_tabs", "%.0f").c_str(), floor.Text("crash_tabs", "%.0f").c_str(),
-              sharing.views_per_process);
-  if (timed) {
-    double gib = vx.Med("pss_mb") / 1024;
-    std::printf("  %-30s %-28.2f %-28.2f (target < %.0f GiB: %s)\n", "total memory (GiB)", gib,
-                floor.Med("pss_mb") / 1024, kTargetTotalGiB, Verdict(gib < kTargetTotalGiB));
-    double sw = vx.Med("switch_ms"), cl = vx.Med("close_ms");
-    std::printf("  %-30s %-28s %-28s (target < %.0f ms: %s)\n", "switch tab, median of 100 (ms)",
-                vx.Text("switch_ms", "%.2f").c_str(), floor.Text("switch_ms", "%.2f").c_str(),
-                kTargetActionMs, Verdict(sw < kTargetActionMs));
-    std::printf("  %-30s %-28s %-28s\n", "  to the first frame (ms)",
-                vx.Text("switch_paint_ms", "%.2f").c_str(),
-                floor.Text("switch_paint_ms", "%.2f").c_str());
-    std::printf("  %-30s %-28s %-28s\n", "  slowest of 100 (ms)",
-                vx.Text("switch_max_ms", "%.1f").c_str(),
-                floor.Text("switch_max_ms", "%.1f").c_str());
-    std::printf("  %-30s %-28s %-28s (target < %.0f ms: %s)\n", "close tab, median of 100 (ms)",
-                vx.Text("close_ms", "%.2f").c_str(), floor.Text("close_ms", "%.2f").c_str(),
-                kTargetActionMs, Verdict(cl < kTargetActionMs));
-    std::printf("  %-30s %-28s %-28s\n", "  to the first frame (ms)",
-                vx.Text("close_paint_ms", "%.2f").c_str(),
-                floor.Text("close_paint_ms", "%.2f").c_str());
-    std::printf("  %-30s %-28s %-28s\n", "  slowest of 100 (ms)",
-                vx.Text("close_max_ms", "%.1f").c_str(),
-                floor.Text("close_max_ms", "%.1f").c_str());
-    std::printf("  %-30s %-28s %-28s\n", "actions not drawn in 2 s",
-                vx.Text("action_timeouts", "%.0f").c_str(),
-                floor.Text("action_timeouts", "%.0f").c_str());
+  double ri = vx.Med("idle_cpu") / std::max(floor.Med("idle_cpu"), 0.01);
+  Row("idle, CPU of the tree over 10 s (%)", vx, floor, "idle_cpu", "%.2f");
+  std::printf("%.2fx (target <= %.1fx: %s)\n", ri, kTargetIdleRatio,
+              Verdict(ri <= kTargetIdleRatio));
+  Row("  of it this process (%)", vx, floor, "idle_self_cpu", "%.2f");
+  std::printf("\n");
+  Row("  of it the web processes (%)", vx, floor, "idle_web_cpu", "%.2f");
+  std::printf("\n");
+  Row("  main-loop wake-ups in 10 s", vx, floor, "idle_wakeups", "%.0f");
+  std::printf("\n");
+  std::printf("  %-34s %-26s\n", "  busy report running while idle",
+              vx.Text("busy_timer_idle", "%.0f").c_str());
+  std::printf("  %-34s %-26d %-26d\n", "runs stalled, repeated", vx.failed, floor.failed);
+  Row("file descriptors", vx, floor, "descriptors", "%.0f");
+  std::printf("\n");
+  Row("sandboxed", vx, floor, "sandboxed", "%.0f");
+  std::printf("\n");
+  Row("web processes, live ones", vx, floor, "web_processes", "%.0f");
+  std::printf("(%d sites, one per %d views of a site: %d for %d live tabs)\n", g_sharing.sites,
+              g_sharing.views_per_process, g_sharing.ExpectedProcesses(tabs), tabs);
+  Row("tabs one web crash takes", vx, floor, "crash_tabs", "%.0f");
+  std::printf("\n");
+}
+
+void Header(const char* what, const Series& vx) {
+  std::printf("\n== %s: %zu runs of each, interleaved; median (min..max) ==\n", what,
+              vx.runs.size());
+  std::printf("  %-34s %-26s %-26s %s\n", "", "vextramo", "floor", "vextramo/floor");
+}
+
+// Every page loads at once: the browser against the bare program with as
+// many views, sharing processes the same way.
+void ReportLive(int tabs, const Series& vx, const Series& floor) {
+  std::string what = std::to_string(tabs) + " live pages (the load setting off)";
+  Header(what.c_str(), vx);
+  double rt = vx.Med("load_ms") / floor.Med("load_ms");
+  double rm = vx.Med("pss_mb") / floor.Med("pss_mb");
+  Row("open, first to last page (ms)", vx, floor, "load_ms", "%.0f");
+  std::printf("%.2fx (target <= %.2fx: %s)\n", rt, kTargetLiveTime, Verdict(rt <= kTargetLiveTime));
+  Row("  every tab in the strip (ms)", vx, floor, "open_loop_ms", "%.0f");
+  std::printf("%.2fx\n", vx.Med("open_loop_ms") / floor.Med("open_loop_ms"));
+  Row("memory, PSS of the tree (MB)", vx, floor, "pss_mb", "%.0f");
+  std::printf("%.2fx (target <= %.2fx: %s)\n", rm, kTargetLiveMemory,
+              Verdict(rm <= kTargetLiveMemory));
+  ReportCommon(tabs, vx, floor);
+}
+
+// A group whose tabs load when first shown, against the bare program with
+// as many live views, and against one live tab for memory.
+void ReportGroup(int tabs, const Series& vx, const Series& floor, const Series& one) {
+  std::string what = "a " + std::to_string(tabs) + "-item group, tabs loading when first shown";
+  Header(what.c_str(), vx);
+  double open = vx.Med("load_ms"), rt = open / floor.Med("load_ms");
+  Row("open: all shown, current loaded (ms)", vx, floor, "load_ms", "%.0f");
+  std::printf("%.3fx (target <= %.0f ms: %s; <= %.1fx: %s)\n", rt, kTargetGroupMs,
+              Verdict(open <= kTargetGroupMs), kTargetGroupRatio, Verdict(rt <= kTargetGroupRatio));
+  std::printf("  %-34s %-26s\n", "  all tabs in the strip (ms)",
+              vx.Text("open_loop_ms", "%.0f").c_str());
+  std::printf("  %-34s %-26s\n", "  and drawn (ms)", vx.Text("shown_ms", "%.0f").c_str());
+  double memory = vx.Med("pss_mb"), allowed = kTargetGroupMemory * one.Med("pss_mb") + tabs * 1.0;
+  Row("memory, PSS of the tree (MB)", vx, floor, "pss_mb", "%.0f");
+  std::printf("%.2fx\n", memory / floor.Med("pss_mb"));
+  std::printf("  %-34s %-26s %-26s (target <= %.1f x one + %d MB = %.0f MB: %s)\n",
+              "  one live tab, floor (MB)", "", one.Text("pss_mb", "%.0f").c_str(),
+              kTargetGroupMemory, tabs, allowed, Verdict(memory <= allowed));
+  ReportCommon(tabs, vx, floor);
+  std::printf("  %-34s %-26s\n", "first show of a tab, to loaded (ms)",
+              vx.Text("first_show_ms", "%.1f").c_str());
+  std::printf("  %-34s %-26s\n", "  slowest of 20 (ms)",
+              vx.Text("first_show_max_ms", "%.1f").c_str());
+  double sw = vx.Med("switch_ms"), cl = vx.Med("close_ms");
+  Row("switch between loaded tabs (ms)", vx, floor, "switch_ms", "%.2f");
+  std::printf("(target < %.0f ms: %s)\n", kTargetActionMs, Verdict(sw < kTargetActionMs));
+  Row("  to the first frame (ms)", vx, floor, "switch_paint_ms", "%.2f");
+  std::printf("\n");
+  Row("  slowest of 100 (ms)", vx, floor, "switch_max_ms", "%.1f");
+  std::printf("\n");
+  Row("close the current tab (ms)", vx, floor, "close_ms", "%.2f");
+  std::printf("(target < %.0f ms: %s)\n", kTargetActionMs, Verdict(cl < kTargetActionMs));
+  Row("  to the first frame (ms)", vx, floor, "close_paint_ms", "%.2f");
+  std::printf("\n");
+  Row("  slowest of 100 (ms)", vx, floor, "close_max_ms", "%.1f");
+  std::printf("\n");
+  Row("actions not done in time", vx, floor, "action_timeouts", "%.0f");
+  std::printf("\n");
+  std::printf(
+      "  (the floor's switches go between any two of its live views, its closes\n"
+      "  destroy the current view; the browser's closes make a tab that has not\n"
+      "  loaded current, which loads.)\n");
+}
+
+// Runs one side R times into `series`, a stalled run repeated twice at most.
+void RunSeries(const std::vector<std::string>& command, const char* side, int tabs, int runs,
+               Series* series) {
+  for (int r = 0; r < runs; ++r) {
+    Result result;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      result = RunOnce(command);
+      if (result["ok"] == 1) break;
+      ++series->failed;
+      std::printf("  %d tabs, run %d, %-8s stalled: %.0f pages done, %.0f web processes%s\n", tabs,
+                  r + 1, side, result["completed"], result["web_processes"],
+                  attempt < 2 ? "; once more" : "");
+      std::fflush(stdout);
+    }
+    std::printf(
+        "  %d tabs, run %d, %-8s %7.0f ms, PSS %7.0f MB, idle %.2f %% CPU, %3.0f web processes\n",
+        tabs, r + 1, side, result["load_ms"], result["pss_mb"], result["idle_cpu"],
+        result["web_processes"]);
+    std::fflush(stdout);
+    if (result["ok"] == 1) series->runs.push_back(result);
   }
-  std::fflush(stdout);
 }
 
 int Drive(int argc, char** argv) {
-  Sharing sharing = ParseSharing(argc, argv);
-  int runs = 3;
-  std::vector<int> counts = {50, 470};
+  int runs = 3, live = 50, group = CTabStripModel::kMaxTabs;
   for (int i = 1; i < argc; ++i) {
-    if (!*argv[i]) continue;  // taken by ParseSharing
     if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
-    } else if (!std::strcmp(argv[i], "--tabs") && i + 1 < argc) {
-      counts.clear();
-      std::istringstream list(argv[++i]);
-      std::string item;
-      while (std::getline(list, item, ',')) {
-        int n = std::atoi(item.c_str());
-        if (n > 0) counts.push_back(std::min(n, CTabStripModel::kMaxTabs));
-      }
-    } else {
-      std::fprintf(stderr,
-                   "usage: %s [--runs R] [--tabs N,N,...] [--sites S] [--views-per-process V]\n",
-                   argv[0]);
+    } else if (!std::strcmp(argv[i], "--live") && i + 1 < argc) {
+      live = std::clamp(std::atoi(argv[++i]), 0, CTabStripModel::kMaxTabs);
+    } else if (!std::strcmp(argv[i], "--group") && i + 1 < argc) {
+      group = std::clamp(std::atoi(argv[++i]), 0, CTabStripModel::kMaxTabs);
+    } else if (*argv[i]) {
+      std::fprintf(
+          stderr,
+          "usage: %s [--runs R] [--live N] [--group N] [--sites S] [--views-per-process V]\n",
+          argv[0]);
       return 2;
     }
   }
-  if (counts.empty()) return 2;
   // Web processes outlive the runner that started them by a moment; they
   // come back to the driver, which waits for them before the next run.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
   std::string self = SelfPath();
-  int largest = *std::max_element(counts.begin(), counts.end());
-  std::printf(
-      "bench_tabs: %zu runs of each side per tab count; %d sites; views of a site per web process: "
-      "%d\n",
-      static_cast<size_t>(runs), sharing.sites, sharing.views_per_process);
+  auto with_sharing = [](std::vector<std::string> cmd) {
+    for (const std::string& arg : g_sharing.Args()) cmd.push_back(arg);
+    return cmd;
+  };
+  auto floor_cmd = [&](int tabs, bool timed) {
+    std::vector<std::string> cmd = {TABS_FLOOR_BINARY, "--tabs", std::to_string(tabs)};
+    if (timed) cmd.push_back("--timed");
+    return with_sharing(cmd);
+  };
+  std::printf("bench_tabs: %d runs of each side; %d sites; views of a site per web process: %d\n",
+              runs, g_sharing.sites, g_sharing.views_per_process);
   std::fflush(stdout);
-  for (int tabs : counts) {
-    bool timed = tabs == largest;
-    Series vx, floor;
+  // The two sides alternate which goes first from run to run.
+  auto interleave = [&](const std::vector<std::string>& vx_cmd,
+                        const std::vector<std::string>& fl_cmd, int tabs, Series* vx, Series* fl) {
     for (int r = 0; r < runs; ++r) {
-      std::vector<std::string> vx_cmd = {self, "--vextramo", std::to_string(tabs)};
-      std::vector<std::string> floor_cmd = {TABS_FLOOR_BINARY, "--tabs", std::to_string(tabs)};
-      if (timed) {
-        vx_cmd.push_back("--timed");
-        floor_cmd.push_back("--timed");
-      }
-      for (const std::string& arg : sharing.Args()) {
-        vx_cmd.push_back(arg);
-        floor_cmd.push_back(arg);
-      }
+      bool browser_first = r % 2 == 0;
       for (int side = 0; side < 2; ++side) {
-        bool browser = (side == 0) == (r % 2 == 0);
-        // A run whose loads stalled is repeated, twice at most.
-        Result result;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-          result = RunOnce(browser ? vx_cmd : floor_cmd);
-          if (result["ok"] == 1) break;
-          ++(browser ? vx : floor).failed;
-          std::printf("  %d tabs, run %d, %-8s stalled: %.0f of %d pages, %.0f web processes%s\n",
-                      tabs, r + 1, browser ? "vextramo" : "floor", result["completed"], tabs,
-                      result["web_processes"], attempt < 2 ? "; once more" : "");
-          std::fflush(stdout);
-        }
-        std::printf(
-            "  %d tabs, run %d, %-8s %3.0f pages in %7.0f ms, PSS %7.0f MB, %3.0f web processes",
-            tabs, r + 1, browser ? "vextramo" : "floor", result["completed"], result["load_ms"],
-            result["pss_mb"], result["web_processes"]);
-        if (timed) {
-          std::printf(", switch %.2f ms, close %.2f ms", result["switch_ms"], result["close_ms"]);
-        }
-        std::printf("\n");
-        std::fflush(stdout);
-        if (result["ok"] == 1) (browser ? vx : floor).runs.push_back(result);
+        bool browser = (side == 0) == browser_first;
+        RunSeries(browser ? vx_cmd : fl_cmd, browser ? "vextramo" : "floor", tabs, 1,
+                  browser ? vx : fl);
       }
     }
-    if (vx.runs.empty() || floor.runs.empty()) {
-      std::printf("\n== %d tabs: no complete runs of %s ==\n", tabs,
-                  vx.runs.empty() ? "vextramo" : "the floor");
-      continue;
+  };
+  if (live > 0) {
+    Series vx, fl;
+    interleave(with_sharing({self, "--vextramo", std::to_string(live), "--all"}),
+               floor_cmd(live, false), live, &vx, &fl);
+    if (!vx.runs.empty() && !fl.runs.empty()) ReportLive(live, vx, fl);
+  }
+  if (group > 0) {
+    Series vx, fl, one;
+    interleave(with_sharing({self, "--vextramo", std::to_string(group), "--when-shown", "--timed"}),
+               floor_cmd(group, true), group, &vx, &fl);
+    RunSeries(floor_cmd(1, false), "floor", 1, runs, &one);
+    if (!vx.runs.empty() && !fl.runs.empty() && !one.runs.empty()) {
+      ReportGroup(group, vx, fl, one);
     }
-    Report(tabs, vx, floor, timed, sharing);
   }
   return 0;
 }
@@ -542,10 +676,12 @@ int Drive(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && !std::strcmp(argv[1], "--vextramo")) {
-    bool timed = argc >= 4 && !std::strcmp(argv[3], "--timed");
-    Sharing sharing = ParseSharing(argc, argv);
-    return RunVextramo(std::atoi(argv[2]), timed, sharing);
+  g_sharing = ParseSharing(argc, argv);
+  // The runner: --vextramo N (--all | --when-shown) [--timed] [sharing].
+  if (argc >= 4 && !std::strcmp(argv[1], "--vextramo")) {
+    bool when_shown = !std::strcmp(argv[3], "--when-shown");
+    bool timed = argc >= 5 && !std::strcmp(argv[4], "--timed");
+    return RunVextramo(std::atoi(argv[2]), when_shown, timed);
   }
   return Drive(argc, argv);
 }

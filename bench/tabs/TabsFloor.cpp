@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
   }
   double load_ms = Ms((loaded ? g_last_completion : Clock::now()) - start);
   PumpFor(kSettleMs);
-  TreeMemory memory = MeasureTree(getpid());
+  TreeFigures tree = MeasureTreeAtRest();
 
   std::map<std::string, double> result = {
       {"ok", loaded ? 1 : 0},
@@ -194,21 +194,13 @@ int main(int argc, char** argv) {
       {"completed", g_completed},
       {"load_ms", load_ms},
       {"open_loop_ms", open_loop_ms},
-      {"pss_mb", memory.total_mb},
-      {"self_mb", memory.self_mb},
-      {"web_mb", memory.web_mb},
-      {"network_mb", memory.network_mb},
-      {"other_mb", memory.other_mb},
-      {"web_processes", memory.web_processes},
-      {"network_processes", memory.network_processes},
-      {"other_processes", memory.other_processes},
-      {"unreadable", memory.unreadable},
-      {"descriptors", OpenDescriptors()},
+      {"descriptors", tree.descriptors},
       {"sandboxed", sandboxed ? 1 : 0},
       {"views_per_process", per_process},
       {"sites", sites},
       {"requests", server.requests()},
   };
+  tree.AddTo(result);
 
   if (timed && loaded) {
     ActionTimes times;

@@ -9,25 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/webcontrol/PageCommand.h"
+
 namespace platform {
-
-// Commands of ExecWB.
-namespace olecmd {
-constexpr int kSaveAs = 4;
-constexpr int kPrint = 6;
-constexpr int kPrintPreview = 7;
-constexpr int kProperties = 10;
-constexpr int kCopy = 12;
-constexpr int kSelectAll = 17;
-constexpr int kZoom = 19;
-}  // namespace olecmd
-
-// Commands of the loaded document's command target.
-namespace doccmd {
-constexpr int kFind = 1;
-constexpr int kViewSource = 2;
-constexpr int kInternetOptions = 3;
-}  // namespace doccmd
 
 class WebControl {
  public:
@@ -58,10 +42,11 @@ class WebControl {
   // True while the page shown is one of the control's own (an error or a
   // warning page) standing in for LocationURL().
   virtual bool ShowsOwnPage() const { return false; }
-  // One of the olecmd commands.
-  virtual void ExecWB(int command) = 0;
-  // One of the doccmd commands; does nothing without a document.
-  virtual void ExecDocumentCommand(int command) = 0;
+  // One of the commands of the control's own user interface: save as,
+  // print, print preview, properties, copy, select all, zoom, and, once a
+  // document has loaded, find, view source and Internet options. Others
+  // (navigation, mail) are not the control's and do nothing here.
+  virtual void Exec(PageCommand command) = 0;
 
   // What RunScript hands back: whether the script ran, and its value as
   // text (a string value as it is; "" when it did not run).

@@ -339,53 +339,47 @@ void WebKitControl::Stop() {
 
 bool WebKitControl::Busy() const { return view_ && webkit_web_view_is_loading(view_); }
 
-void WebKitControl::ExecWB(int command) {
+void WebKitControl::Exec(PageCommand command) {
   if (!view_) return;  // nothing shown yet
   switch (command) {
-    case olecmd::kSaveAs:
+    case PageCommand::kSaveAs:
       SaveAs();
       break;
-    case olecmd::kPrint: {
+    case PageCommand::kPrint: {
       WebKitPrintOperation* operation = webkit_print_operation_new(view_);
       Gtk::Window* owner = Owner();
       webkit_print_operation_run_dialog(operation, owner ? owner->gobj() : nullptr);
       g_object_unref(operation);
       break;
     }
-    case olecmd::kPrintPreview:
+    case PageCommand::kPrintPreview:
       PrintPreview();
       break;
-    case olecmd::kProperties:
+    case PageCommand::kProperties:
       ShowProperties();
       break;
-    case olecmd::kCopy:
+    case PageCommand::kCopy:
       webkit_web_view_execute_editing_command(view_, WEBKIT_EDITING_COMMAND_COPY);
       break;
-    case olecmd::kSelectAll:
+    case PageCommand::kSelectAll:
       webkit_web_view_execute_editing_command(view_, WEBKIT_EDITING_COMMAND_SELECT_ALL);
       break;
-    case olecmd::kZoom:
+    case PageCommand::kZoom:
       webkit_web_view_set_zoom_level(view_, NextZoomLevel(webkit_web_view_get_zoom_level(view_)));
       break;
-    default:
+    // The loaded document's commands.
+    case PageCommand::kFind:
+      if (has_document_) find_bar().Open();
       break;
-  }
-}
-
-void WebKitControl::ExecDocumentCommand(int command) {
-  if (!has_document_) return;
-  switch (command) {
-    case doccmd::kFind:
-      find_bar().Open();
+    case PageCommand::kViewSource:
+      if (has_document_) SourceWindow::Open(view_);
       break;
-    case doccmd::kViewSource:
-      SourceWindow::Open(view_);
+    case PageCommand::kInternetOptions:
+      if (has_document_) {
+        InternetOptionsDialog dialog(Owner(), location_);
+        dialog.Run();
+      }
       break;
-    case doccmd::kInternetOptions: {
-      InternetOptionsDialog dialog(Owner(), location_);
-      dialog.Run();
-      break;
-    }
     default:
       break;
   }

@@ -24,7 +24,7 @@ class PageBar;
 
 class WebKitControl : public WebControl {
  public:
-  // Zoom levels ExecWB(kZoom) steps through, from 1.0 up, then round.
+  // Zoom levels Exec(kZoom) steps through, from 1.0 up, then round.
   static constexpr double kZoomLevels[] = {0.75, 1.0, 1.25, 1.5, 2.0};
 
   // A top-level control, whose view joins a process of its first page's site.
@@ -45,8 +45,7 @@ class WebKitControl : public WebControl {
   std::string LocationURL() const override { return location_; }
   bool Busy() const override;
   bool ShowsOwnPage() const override { return own_page_; }
-  void ExecWB(int command) override;
-  void ExecDocumentCommand(int command) override;
+  void Exec(PageCommand command) override;
   void RunScript(const std::string& script, ScriptDone done) override;
   std::unique_ptr<WebControl> CreateRelated() override;
 

@@ -4,35 +4,238 @@
 
 #include "platform/Gbk.h"
 
-int CTabStripModel::IndexOf(const CBrowserPageDlg* page) const {
-  auto it = std::find(pages_.begin(), pages_.end(), page);
-  return it == pages_.end() ? -1 : static_cast<int>(it - pages_.begin());
+CTabStripModel::CTabStripModel() = default;
+
+// Observers hear of no removal while the model itself goes.
+CTabStripModel::~CTabStripModel() { tabs_.clear(); }
+
+CTab* CTabStripModel::tab(int index) const {
+  return index >= 0 && index < count() ? tabs_[index].get() : nullptr;
 }
 
-int CTabStripModel::Insert(CBrowserPageDlg* page) {
-  int at = current_ + 1;
-  pages_.insert(pages_.begin() + at, page);
+int CTabStripModel::IndexOf(const CTab* tab) const {
+  for (int i = 0; i < count(); ++i) {
+    if (tabs_[i].get() == tab) return i;
+  }
+  return -1;
+}
+
+int CTabStripModel::IndexOfId(unsigned id) const {
+  for (int i = 0; i < count(); ++i) {
+    if (tabs_[i]->id() == id) return i;
+  }
+  return -1;
+}
+
+int CTabStripModel::Add(const std::string& creation_caption, const std::string& address,
+                        bool select) {
+  if (full()) return -1;
+  int at = Place(std::make_unique<CTab>(creation_caption, address), InsertPosition(),
+                 select || !lazy_, select ? LoadReason::kShown : LoadReason::kBackground);
+  if (select) Select(at);
   return at;
 }
 
-CBrowserPageDlg* CTabStripModel::Remove(int k) {
-  CBrowserPageDlg* page = pages_[k];
-  pages_.erase(pages_.begin() + k);
-  return page;
+int CTabStripModel::Insert(std::unique_ptr<CTab> tab, int at, bool load) {
+  if (full()) return -1;
+  return Place(std::move(tab), std::clamp(at, 0, count()), load || !lazy_, LoadReason::kBackground);
 }
 
-void CTabStripModel::SwapWithFirst(int k) {
-  if (k > 0 && k < count()) std::swap(pages_[0], pages_[k]);
+int CTabStripModel::Place(std::unique_ptr<CTab> tab, int at, bool load, LoadReason reason) {
+  CTab& placed = *tab;
+  // A tab that loads now waits for its page's title; one that waits to be
+  // shown is captioned with what it knows.
+  if (load) {
+    placed.SetCaption(kLoadingCaption);
+  } else {
+    CTab::Snapshot known = placed.snapshot();
+    placed.SetCaption(Caption(known.title.empty() ? known.address : known.title, Width()));
+  }
+  tabs_.insert(tabs_.begin() + at, std::move(tab));
+  if (current_ >= at) ++current_;
+  inserted_.emit(at);
+  if (load) Load(at, reason);
+  return at;
+}
+
+int CTabStripModel::OpenInBlankTab(const std::string& address) {
+  for (int i = 0; i < count(); ++i) {
+    CTab& tab = *tabs_[i];
+    if (!IsBlank(tab)) continue;
+    if (tab.loaded()) {
+      tab.page()->Open(address);
+    } else {
+      tab.SetStoredAddress(address);
+    }
+    Select(i);
+    return i;
+  }
+  return -1;
+}
+
+int CTabStripModel::OpenNewWindowTab() {
+  for (int i = 0; i < count(); ++i) {
+    CTab& tab = *tabs_[i];
+    if (!IsBlank(tab)) continue;
+    if (!tab.loaded()) {
+      tab.SetStoredAddress("");
+      Load(i, LoadReason::kWindow);
+    }
+    Select(i);
+    return i;
+  }
+  if (full()) return -1;
+  return Place(std::make_unique<CTab>("Looding...", ""), InsertPosition(), true,
+               LoadReason::kWindow);
+}
+
+void CTabStripModel::Select(int index) {
+  CTab* tab = this->tab(index);
+  if (!tab) return;
+  if (!tab->loaded()) Load(index, LoadReason::kShown);
+  MakeCurrent(index);
+}
+
+void CTabStripModel::MakeCurrent(int index) {
+  if (index == current_) return;
+  if (current_ < 0) {
+    // Pages loaded while no tab was current took themselves for it.
+    for (int i = 0; i < count(); ++i) {
+      if (CTabPage* page = tabs_[i]->page()) page->SetCurrent(i == index);
+    }
+  } else if (CTab* old = current_tab(); old->loaded()) {
+    old->page()->SetCurrent(false);
+  }
+  current_ = index;
+  if (CTab* now = current_tab(); now && now->loaded()) now->page()->SetCurrent(true);
+  current_changed_.emit(index);
+}
+
+void CTabStripModel::NotifyCurrent() {
+  if (CTab* tab = current_tab(); tab && tab->loaded()) tab->page()->NotifyAddress();
+}
+
+void CTabStripModel::SelectNext() {
+  if (count() == 0) return;
+  Select(Next());
+  NotifyCurrent();
+}
+
+void CTabStripModel::SelectPrevious() {
+  if (count() == 0) return;
+  Select(Previous());
+  NotifyCurrent();
+}
+
+void CTabStripModel::Remove(int k) {
+  std::unique_ptr<CTab> tab = std::move(tabs_[k]);
+  tabs_.erase(tabs_.begin() + k);
+  if (current_ == k) {
+    current_ = -1;
+  } else if (current_ > k) {
+    --current_;
+  }
+  removed_.emit(k, *tab);
+}
+
+void CTabStripModel::RemoveLast() {
+  Remove(0);
+  empty_.emit();
+}
+
+void CTabStripModel::CloseCurrent() {
+  int k = current_;
+  if (k < 0) return;
+  if (count() == 1) return RemoveLast();
+  Remove(k);
+  Select(AfterClose(k));
+  NotifyCurrent();
+}
+
+void CTabStripModel::CloseContext() {
+  if (!context_is_tab()) return;
+  int k = context_;
+  if (count() == 1) return RemoveLast();
+  Remove(k);
+  Select(AfterClose(k));
+  NotifyCurrent();
+}
+
+void CTabStripModel::CloseById(unsigned id) {
+  int index = IndexOfId(id);
+  if (index < 0) return;
+  context_ = index;
+  CloseContext();
+}
+
+void CTabStripModel::CloseAll() {
+  if (count() == 0) return;
+  while (count() > 0) Remove(count() - 1);
+  empty_.emit();
+}
+
+void CTabStripModel::CloseAllButCurrent() {
+  if (current_ >= 0) KeepOnly(current_);
+}
+
+void CTabStripModel::CloseAllButContext() {
+  if (!context_is_tab()) return;
+  Select(context_);
+  NotifyCurrent();
+  KeepOnly(context_);
+}
+
+void CTabStripModel::KeepOnly(int index) {
+  CTab* kept = tab(index);
+  if (!kept) return;
+  std::string text = kept->caption();
+  for (int i = count() - 1; i >= 0; --i) {
+    if (tabs_[i].get() != kept) Remove(i);
+  }
+  Select(0);
+  size_t first = text.find_first_not_of(' ');
+  SetTabCaption(*kept, first == std::string::npos ? std::string() : text.substr(first));
+}
+
+void CTabStripModel::CloseFirst() {
+  if (count() < 2) return;
+  Remove(0);
+  Select(count() - 1);
+  NotifyCurrent();
+}
+
+void CTabStripModel::Load(int index, LoadReason reason) {
+  CTab* tab = this->tab(index);
+  if (!tab || tab->loaded() || !factory_) return;
+  std::unique_ptr<CTabPage> page = factory_(*tab, reason);
+  if (!page) return;
+  // While no tab is current (the strip starting over), every page counts
+  // as the current one.
+  page->SetCurrent(index == current_ || current_ < 0);
+  tab->AttachPage(std::move(page));
+  loaded_.emit(index);
+}
+
+void CTabStripModel::Unload(int index) {
+  CTab* tab = this->tab(index);
+  if (!tab || !tab->loaded() || index == current_) return;
+  std::unique_ptr<CTabPage> page = tab->DetachPage();
+  unloaded_.emit(index);
+}
+
+void CTabStripModel::SetTabCaption(CTab& tab, const std::string& text) {
+  tab.SetCaption(Caption(text, Width()));
 }
 
 std::string CTabStripModel::Caption(const std::string& title, int width) {
   // The caption buffer holds 499 bytes; a longer title is cut first, at a
   // character boundary.
   constexpr size_t kBuffer = 499 - 4;
-  std::string text = platform::GbkLength(title) > kBuffer ? platform::CutToGbkBytes(title, kBuffer)
-                                                          : title;
+  std::string text =
+      platform::GbkLength(title) > kBuffer ? platform::CutToGbkBytes(title, kBuffer) : title;
   size_t w = static_cast<size_t>(std::max(width, 0));
-  if (platform::GbkLength(text) >= w + 4) return "    " + platform::CutToGbkBytes(text, w + 1) + "...";
+  if (platform::GbkLength(text) >= w + 4)
+    return "    " + platform::CutToGbkBytes(text, w + 1) + "...";
   return "    " + text;
 }
 

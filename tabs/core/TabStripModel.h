@@ -1,57 +1,134 @@
-// The tab strip's bookkeeping without widgets: which page belongs to which
-// tab, which tab is current, the context tab, and the rules for captions,
-// start addresses and the tab that becomes current after a close.
+// The tab strip without widgets: it owns the tabs and makes every decision
+// of the strip's rules. Where a new tab goes, which tab is current after
+// each kind of close, keep-one, next and previous, the limit of 470 tabs,
+// the context tab, the reuse of a blank tab, captions under the width rule,
+// and which tabs load when. The strip's widget observes the model through
+// its signals and draws what it says; pages are made by a factory the
+// widget installs, so the model's tests run without a display.
 #pragma once
 
+#include <sigc++/sigc++.h>
+
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-class CBrowserPageDlg;
+#include "tabs/core/Tab.h"
 
 class CTabStripModel {
  public:
   static constexpr int kMaxTabs = 470;
 
-  int count() const { return static_cast<int>(pages_.size()); }
-  bool full() const { return count() >= kMaxTabs; }
-  CBrowserPageDlg* page(int index) const {
-    return index >= 0 && index < count() ? pages_[index] : nullptr;
-  }
-  int IndexOf(const CBrowserPageDlg* page) const;
+  // Why a tab gets its page: it is shown, it loads in the background (the
+  // load-everything setting, Refresh All), or it receives a window a page
+  // asked for (its page then takes that window's control instead of making
+  // one of its own).
+  enum class LoadReason { kShown, kBackground, kWindow };
+  using PageFactory = std::function<std::unique_ptr<CTabPage>(CTab&, LoadReason)>;
 
-  // The current tab, -1 while the strip is empty.
+  CTabStripModel();
+  ~CTabStripModel();
+  CTabStripModel(const CTabStripModel&) = delete;
+  CTabStripModel& operator=(const CTabStripModel&) = delete;
+
+  void SetPageFactory(PageFactory factory) { factory_ = std::move(factory); }
+  // The caption width setting, asked for each caption (30 when not set).
+  void SetCaptionWidth(std::function<int()> width) { width_ = std::move(width); }
+  // Whether tabs opened in the background stay unloaded until first shown.
+  void set_lazy(bool lazy) { lazy_ = lazy; }
+  bool lazy() const { return lazy_; }
+
+  int count() const { return static_cast<int>(tabs_.size()); }
+  bool full() const { return count() >= kMaxTabs; }
+  // Tab `index`, or null when there is none.
+  CTab* tab(int index) const;
+  int IndexOf(const CTab* tab) const;
+  int IndexOfId(unsigned id) const;
+
+  // The current tab, -1 while the strip is empty. The current tab is
+  // always loaded.
   int current() const { return current_; }
-  void set_current(int index) { current_ = index; }
+  CTab* current_tab() const { return tab(current_); }
   // The tab the context menu was last opened on; count() or more names no tab.
   int context() const { return context_; }
   void set_context(int index) { context_ = index; }
   bool context_is_tab() const { return context_ >= 0 && context_ < count(); }
+  CTab* context_tab() const { return context_is_tab() ? tab(context_) : nullptr; }
 
-  // Inserts a page right of the current tab and returns its index; the
-  // current tab does not change.
-  int Insert(CBrowserPageDlg* page);
-  // Takes tab k out and returns its page. The current index is left for the
-  // caller to set.
-  CBrowserPageDlg* Remove(int k);
-  // Moves the page of tab k to tab 0, and tab 0's page to tab k.
-  void SwapWithFirst(int k);
+  // Where a new tab goes: right of the current one (0 in an empty strip).
+  int InsertPosition() const { return current_ + 1; }
+  // A new tab right of the current one. With `select` it loads and becomes
+  // current; without, it stays unloaded when the model is lazy, else loads
+  // in the background. Returns its index, or -1 at the limit.
+  int Add(const std::string& creation_caption, const std::string& address, bool select);
+  // Puts `tab` at `at`, loading it in the background when `load` (or when
+  // the model is not lazy). Returns `at`, or -1 at the limit.
+  int Insert(std::unique_ptr<CTab> tab, int at, bool load);
+  // Navigates the first tab showing "about:blank" to `address` and makes
+  // it current; -1 when there is none.
+  int OpenInBlankTab(const std::string& address);
+  // The tab that receives a window a page asked for, loaded for it: a
+  // blank tab, which becomes current, else a new tab in the background.
+  // -1 at the limit: the window is refused, never given another tab's page.
+  int OpenNewWindowTab();
 
-  // The tab that becomes current when tab k has been closed.
-  static int AfterClose(int k) { return k > 0 ? k - 1 : 0; }
+  // Makes tab `index` current, loading it first when it is unloaded.
+  void Select(int index);
+  // The next and previous tab, wrapping around; their page reports its address.
+  void SelectNext();
+  void SelectPrevious();
   int Next() const { return count() == 0 ? -1 : (current_ + 1) % count(); }
   int Previous() const { return count() == 0 ? -1 : (current_ <= 0 ? count() - 1 : current_ - 1); }
 
+  // The close rules. Closing the last tab leaves the strip empty, which the
+  // strip answers by opening a start tab (signal_empty).
+  // The current tab goes; its left neighbour (tab 0 for the first) becomes current.
+  void CloseCurrent();
+  // The context tab goes; its left neighbour becomes current, also when
+  // another tab was current. Nothing when the context index names no tab.
+  void CloseContext();
+  // The tab with `id` goes by the context rule (a page asked to close).
+  void CloseById(unsigned id);
+  void CloseAll();
+  void CloseAllButCurrent();
+  void CloseAllButContext();
+  // Tab 0 goes when there are two or more; the last tab becomes current.
+  void CloseFirst();
+  // Only tab `index` stays, as tab 0, current, its caption cut anew.
+  void KeepOnly(int index);
+
+  // Loads an unloaded tab without making it current.
+  void Load(int index, LoadReason reason);
+  // Unloads a tab that is not current, keeping its place and what it showed.
+  void Unload(int index);
+
+  // The caption of `tab` for a title under the width rule.
+  void SetTabCaption(CTab& tab, const std::string& text);
+
+  // Observers. Each is told after the change; a removed tab is told about
+  // while it still exists, then destroyed.
+  sigc::signal<void(int)>& signal_inserted() { return inserted_; }
+  sigc::signal<void(int, CTab&)>& signal_removed() { return removed_; }
+  sigc::signal<void(int)>& signal_current_changed() { return current_changed_; }
+  sigc::signal<void(int)>& signal_loaded() { return loaded_; }
+  sigc::signal<void(int)>& signal_unloaded() { return unloaded_; }
+  sigc::signal<void()>& signal_empty() { return empty_; }
+
+  // The rules that need no strip.
   // The caption for a title under the width setting: four blanks and the
   // title; a title of width + 4 bytes or more (code page 936) keeps its first
   // width + 1 bytes, never cutting a character, followed by "...".
   static std::string Caption(const std::string& title, int width);
-  // The caption of a tab whose page has not reported a title yet.
+  // The caption of a loaded tab whose page has not reported a title yet.
   static constexpr const char* kLoadingCaption = "    正在载入...";
   // What the start tab opens: the command-line address when there is one,
   // otherwise by the start-up setting ("0" the product's site, "1" and "2"
   // "about:blank", anything else nothing).
   static std::string StartAddress(const std::string& command_line, const std::string& startup,
                                   const std::string& product_site);
+  // The tab that becomes current when tab k has been closed.
+  static int AfterClose(int k) { return k > 0 ? k - 1 : 0; }
 
   // The horizontal extent of one tab in the strip, in strip coordinates.
   struct TabSpan {
@@ -63,33 +140,33 @@ class CTabStripModel {
   // edge names that tab; when no tab matches (right of the last tab, or on
   // the line between two tabs) the result is the tab count, which names no tab.
   static int ContextIndexAt(const std::vector<TabSpan>& tabs, int x);
-
-  // The busy lamp drawn on each tab, relative to the tab's rectangle: red
-  // while its page loads, green otherwise; the selected tab's lamp sits in a
-  // sunken frame one pixel wider on each side.
-  struct Rect {
-    int left, top, right, bottom;  // right and bottom are exclusive
-  };
-  static constexpr Rect kLamp{5, 8, 14, 13};
-  static constexpr Rect kLampFrame{4, 7, 15, 14};
-  struct Rgb {
-    int r, g, b;
-  };
-  static constexpr Rgb kBusyLamp{255, 0, 0};
-  static constexpr Rgb kIdleLamp{0, 200, 10};
-  // The caption colour of the tab under the pointer.
-  static constexpr Rgb kHoverText{0, 0, 255};
   // A tab draws at most this many bytes (code page 936) of its caption.
   static constexpr int kMaxDrawnChars = 63;
   static std::string DrawnCaption(const std::string& caption);
 
-  // The tab drawn in the hover colour; -1 when none.
-  int hover() const { return hover_; }
-  void set_hover(int index) { hover_ = index; }
-
  private:
-  std::vector<CBrowserPageDlg*> pages_;
+  int Width() const { return width_ ? width_() : 30; }
+  bool IsBlank(const CTab& tab) const { return tab.address() == "about:blank"; }
+  // Puts a tab at `at`, captioned, and loads it now for `reason` when `load`.
+  int Place(std::unique_ptr<CTab> tab, int at, bool load, LoadReason reason);
+  // Takes tab k out and destroys it; the current index follows it.
+  void Remove(int k);
+  // Removes the only tab; the strip starts over.
+  void RemoveLast();
+  // Makes a loaded tab current and tells the pages which is.
+  void MakeCurrent(int index);
+  void NotifyCurrent();
+
+  std::vector<std::unique_ptr<CTab>> tabs_;
   int current_ = -1;
   int context_ = 0;
-  int hover_ = -1;
+  bool lazy_ = true;
+  PageFactory factory_;
+  std::function<int()> width_;
+  sigc::signal<void(int)> inserted_;
+  sigc::signal<void(int, CTab&)> removed_;
+  sigc::signal<void(int)> current_changed_;
+  sigc::signal<void(int)> loaded_;
+  sigc::signal<void(int)> unloaded_;
+  sigc::signal<void()> empty_;
 };

@@ -48,10 +48,7 @@ class FakeWebControl : public platform::WebControl {
   std::string LocationURL() const override { return location; }
   bool Busy() const override { return busy; }
   bool ShowsOwnPage() const override { return own_page; }
-  void ExecWB(int command) override { calls.push_back("ExecWB " + std::to_string(command)); }
-  void ExecDocumentCommand(int command) override {
-    calls.push_back("Document " + std::to_string(command));
-  }
+  void Exec(platform::PageCommand command) override { calls.push_back("Exec " + Name(command)); }
   // Answers on the main loop with `script_result`, as the engine does.
   void RunScript(const std::string& script, ScriptDone done) override {
     calls.push_back("RunScript");
@@ -66,6 +63,24 @@ class FakeWebControl : public platform::WebControl {
     auto related = std::make_unique<FakeWebControl>();
     related->opener = this;
     return related;
+  }
+
+  // How the calls name the control's commands.
+  static std::string Name(platform::PageCommand command) {
+    using platform::PageCommand;
+    switch (command) {
+      case PageCommand::kSaveAs: return "SaveAs";
+      case PageCommand::kPrint: return "Print";
+      case PageCommand::kPrintPreview: return "PrintPreview";
+      case PageCommand::kProperties: return "Properties";
+      case PageCommand::kCopy: return "Copy";
+      case PageCommand::kSelectAll: return "SelectAll";
+      case PageCommand::kZoom: return "Zoom";
+      case PageCommand::kFind: return "Find";
+      case PageCommand::kViewSource: return "ViewSource";
+      case PageCommand::kInternetOptions: return "InternetOptions";
+      default: return "command " + std::to_string(static_cast<int>(command));
+    }
   }
 
   // The engine's events.

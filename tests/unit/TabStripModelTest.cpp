@@ -2,11 +2,289 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "platform/Gbk.h"
 
 namespace {
 
 using Span = CTabStripModel::TabSpan;
+using Reason = CTabStripModel::LoadReason;
+
+std::string Name(const std::string& address) {
+  if (address.empty()) return "-";
+  return address == "about:blank" ? "b" : address;
+}
+
+// A page that only remembers what the model asked of it.
+class FakePage : public CTabPage {
+ public:
+  FakePage(std::string location, std::vector<std::string>& log)
+      : location_(std::move(location)), log_(log) {}
+  std::string GetLocationURL() const override { return location_; }
+  const std::string& title() const override { return title_; }
+  bool IsBusy() const override { return false; }
+  void Open(const std::string& address) override {
+    if (!address.empty()) location_ = address;
+  }
+  void NotifyAddress() override { log_.push_back("notify " + Name(location_)); }
+  void SetCurrent(bool current) override { current_ = current; }
+  bool current() const { return current_; }
+
+  std::string title_;
+
+ private:
+  std::string location_;
+  std::vector<std::string>& log_;
+  bool current_ = false;
+};
+
+// A model whose state reads as a string: each tab by its address ("b" for
+// about:blank), "*" after the current tab, an unloaded tab in parentheses,
+// as in "0 1* (2) 3". What the pages reported and which tabs loaded (and
+// why) are logged.
+class Strip {
+ public:
+  explicit Strip(const std::string& state) {
+    model.SetPageFactory([this](CTab& tab, Reason reason) {
+      const char* why = reason == Reason::kShown        ? ""
+                        : reason == Reason::kBackground ? " background"
+                                                        : " window";
+      loads.push_back("load " + Name(tab.address()) + why);
+      return std::make_unique<FakePage>(tab.address(), log);
+    });
+    // The strip answers an empty model with its start tab.
+    model.signal_empty().connect([this] { model.Add("", "s", true); });
+    std::istringstream in(state);
+    std::string word;
+    int current = -1;
+    while (in >> word) {
+      bool unloaded = word.front() == '(';
+      if (unloaded) word = word.substr(1, word.size() - 2);
+      bool is_current = word.back() == '*';
+      if (is_current) word.pop_back();
+      model.Insert(std::make_unique<CTab>("", word == "b" ? "about:blank" : word), model.count(),
+                   !unloaded);
+      if (is_current) current = model.count() - 1;
+    }
+    model.Select(current);
+    log.clear();
+    loads.clear();
+  }
+
+  std::string State() const {
+    std::string out;
+    for (int i = 0; i < model.count(); ++i) {
+      CTab& tab = *model.tab(i);
+      std::string name = Name(tab.address()) + (i == model.current() ? "*" : "");
+      if (!tab.loaded()) name = "(" + name + ")";
+      out += (i ? " " : "") + name;
+      // Only the current tab's page takes itself for the current one.
+      if (auto* page = static_cast<FakePage*>(tab.page())) {
+        EXPECT_EQ(page->current(), i == model.current()) << "the page of tab " << i;
+      }
+    }
+    return out;
+  }
+  std::string Log() const {
+    std::string out;
+    for (const auto& line : loads) out += (out.empty() ? "" : ", ") + line;
+    for (const auto& line : log) out += (out.empty() ? "" : ", ") + line;
+    return out;
+  }
+
+  CTabStripModel model;
+  std::vector<std::string> log;
+  std::vector<std::string> loads;
+};
+
+TEST(TabModelTest, EachCloseLeavesTheRightTabCurrent) {
+  enum Op { kCurrent, kContext, kFirst, kAll, kKeepCurrent, kKeepContext, kById };
+  struct Case {
+    const char* before;
+    Op op;
+    int context;  // the context index, or the tab asking to close
+    const char* after;
+    const char* log;  // pages loaded, then what the pages reported
+  };
+  const Case cases[] = {
+      {"0 1 2* 3 4", kCurrent, 0, "0 1* 3 4", "notify 1"},
+      {"0* 1 2 3", kCurrent, 0, "1* 2 3", "notify 1"},
+      {"0 1 2 3*", kCurrent, 0, "0 1 2*", "notify 2"},
+      // Closing the only tab starts over with a start tab.
+      {"0*", kCurrent, 0, "s*", "load s"},
+      // The context tab's left neighbour becomes current, whichever was.
+      {"0 1* 2 3 4", kContext, 3, "0 1 2* 4", "notify 2"},
+      {"0 1 2 3* 4", kContext, 0, "1* 2 3 4", "notify 1"},
+      {"0 1 2 3 4*", kContext, 4, "0 1 2 3*", "notify 3"},
+      {"0*", kContext, 0, "s*", "load s"},
+      // A right click past the last tab names no tab: nothing closes.
+      {"0 1 2* 3 4", kContext, 5, "0 1 2* 3 4", ""},
+      {"0 1 2* 3 4", kFirst, 0, "1 2 3 4*", "notify 4"},
+      {"0*", kFirst, 0, "0*", ""},
+      {"0 1* 2", kAll, 0, "s*", "load s"},
+      {"0 1 2 3 4* 5", kKeepCurrent, 0, "4*", ""},
+      {"0 1* 2 3 4 5", kKeepContext, 4, "4*", "notify 4"},
+      {"0 1* 2", kKeepContext, 3, "0 1* 2", ""},
+      // A page's own close request follows the context rule.
+      {"0 1 2 3*", kById, 1, "0* 2 3", "notify 0"},
+      // An unloaded tab that becomes current loads first.
+      {"0 (1) 2*", kCurrent, 0, "0 1*", "load 1, notify 1"},
+      {"(0) 1*", kFirst, 0, "1*", "notify 1"},
+      {"1* (2) (3)", kFirst, 0, "(2) 3*", "load 3, notify 3"},
+      {"0* (1) (2)", kKeepContext, 2, "2*", "load 2, notify 2"},
+      {"(0) 1* (2) 3", kContext, 1, "0* (2) 3", "load 0, notify 0"},
+      {"(0) (1) 2*", kAll, 0, "s*", "load s"},
+  };
+  for (const Case& c : cases) {
+    Strip strip(c.before);
+    strip.model.set_context(c.context);
+    switch (c.op) {
+      case kCurrent:
+        strip.model.CloseCurrent();
+        break;
+      case kContext:
+        strip.model.CloseContext();
+        break;
+      case kFirst:
+        strip.model.CloseFirst();
+        break;
+      case kAll:
+        strip.model.CloseAll();
+        break;
+      case kKeepCurrent:
+        strip.model.CloseAllButCurrent();
+        break;
+      case kKeepContext:
+        strip.model.CloseAllButContext();
+        break;
+      case kById:
+        strip.model.CloseById(strip.model.tab(c.context)->id());
+        break;
+    }
+    EXPECT_EQ(strip.State(), c.after) << c.before << " op " << c.op;
+    EXPECT_EQ(strip.Log(), c.log) << c.before << " op " << c.op;
+  }
+}
+
+TEST(TabModelTest, NewTabsGoRightOfTheCurrentOneAndLoadWhenShown) {
+  enum Op { kAdd, kAddBackground, kNext, kPrevious, kSelect, kBlank, kWindow };
+  struct Case {
+    const char* before;
+    Op op;
+    int index;  // the tab selected
+    bool lazy;
+    const char* after;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"0 1* 2", kAdd, 0, true, "0 1 x* 2", "load x"},
+      {"0 1* 2", kAddBackground, 0, true, "0 1* (x) 2", ""},
+      {"0 1* 2", kAddBackground, 0, false, "0 1* x 2", "load x background"},
+      {"0 1 2*", kNext, 0, true, "0* 1 2", "notify 0"},
+      {"0* 1 2", kPrevious, 0, true, "0 1 2*", "notify 2"},
+      {"0* (1) 2", kNext, 0, true, "0 1* 2", "load 1, notify 1"},
+      {"0* (1) (2)", kSelect, 2, true, "0 (1) 2*", "load 2"},
+      {"0* 1", kSelect, 1, true, "0 1*", ""},
+      // The first blank tab takes the address and becomes current, loaded
+      // or not; with none there is nothing to reuse.
+      {"0* b 2 b", kBlank, 0, true, "0 x* 2 b", ""},
+      {"0* (b) 2", kBlank, 0, true, "0 x* 2", "load x"},
+      {"0* 1 2", kBlank, 0, true, "0* 1 2", ""},
+      // A window a page asks for lands in a blank tab, else in a new tab in
+      // the background; either is loaded for the window.
+      {"0 b 2*", kWindow, 0, true, "0 b* 2", ""},
+      {"0 (b) 2*", kWindow, 0, true, "0 -* 2", "load - window"},
+      {"0* 1", kWindow, 0, true, "0* - 1", "load - window"},
+  };
+  for (const Case& c : cases) {
+    Strip strip(c.before);
+    strip.model.set_lazy(c.lazy);
+    switch (c.op) {
+      case kAdd:
+        strip.model.Add("", "x", true);
+        break;
+      case kAddBackground:
+        strip.model.Add("", "x", false);
+        break;
+      case kNext:
+        strip.model.SelectNext();
+        break;
+      case kPrevious:
+        strip.model.SelectPrevious();
+        break;
+      case kSelect:
+        strip.model.Select(c.index);
+        break;
+      case kBlank:
+        strip.model.OpenInBlankTab("x");
+        break;
+      case kWindow:
+        strip.model.OpenNewWindowTab();
+        break;
+    }
+    EXPECT_EQ(strip.State(), c.after) << c.before << " op " << c.op;
+    EXPECT_EQ(strip.Log(), c.log) << c.before << " op " << c.op;
+  }
+}
+
+TEST(TabModelTest, TheLimitIsFourHundredSeventyTabsForEveryWayIn) {
+  Strip strip("0*");
+  while (strip.model.count() < CTabStripModel::kMaxTabs) {
+    ASSERT_GE(strip.model.Insert(std::make_unique<CTab>("", "x"), 1, false), 0);
+  }
+  EXPECT_EQ(strip.model.Add("", "y", true), -1);
+  EXPECT_EQ(strip.model.Add("", "y", false), -1);
+  EXPECT_EQ(strip.model.Insert(std::make_unique<CTab>("", "y"), 1, false), -1);
+  // A page's window is refused rather than given another tab's page.
+  EXPECT_EQ(strip.model.OpenNewWindowTab(), -1);
+  EXPECT_EQ(strip.model.count(), CTabStripModel::kMaxTabs);
+  EXPECT_EQ(strip.model.current(), 0);
+  EXPECT_EQ(strip.Log(), "");
+  // A blank tab still takes the window at the limit.
+  strip.model.tab(5)->SetStoredAddress("about:blank");
+  EXPECT_EQ(strip.model.OpenNewWindowTab(), 5);
+  EXPECT_EQ(strip.model.count(), CTabStripModel::kMaxTabs);
+}
+
+TEST(TabModelTest, CaptionsComeFromTheTitleElseTheAddressUnderTheWidthRule) {
+  Strip strip("0*");
+  int width = 10;
+  strip.model.SetCaptionWidth([&] { return width; });
+  // A tab that waits to be shown tells what it will show.
+  strip.model.Insert(std::make_unique<CTab>("", CTab::Snapshot{"http://a.test/long", "", "", 0}), 1,
+                     false);
+  strip.model.Insert(std::make_unique<CTab>("", CTab::Snapshot{"http://b.test/", "B page", "", 0}),
+                     2, false);
+  EXPECT_EQ(strip.model.tab(1)->caption(), "    http://a.te...");
+  EXPECT_EQ(strip.model.tab(2)->caption(), "    B page");
+  // One that loads at once waits for its page's title.
+  strip.model.Add("", "http://c.test/", true);
+  EXPECT_EQ(strip.model.tab(1)->caption(), CTabStripModel::kLoadingCaption);
+  // Loading keeps the caption until the page names itself.
+  strip.model.Select(3);
+  EXPECT_EQ(strip.model.tab(3)->caption(), "    B page");
+  // Keep-one cuts the kept caption anew, under the width of the moment.
+  width = 30;
+  strip.model.SetTabCaption(*strip.model.tab(3), "A title longer than ten bytes");
+  width = 10;
+  strip.model.KeepOnly(3);
+  EXPECT_EQ(strip.State(), "http://b.test/*");
+  EXPECT_EQ(strip.model.tab(0)->caption(), "    A title lon...");
+}
+
+TEST(TabModelTest, AnUnloadedTabKeepsItsPlaceAndWhatItShowed) {
+  Strip strip("0* 1 2");
+  auto* page = static_cast<FakePage*>(strip.model.tab(1)->page());
+  page->title_ = "One";
+  page->Open("http://one.test/later");
+  strip.model.Unload(0);  // the current tab stays loaded
+  strip.model.Unload(1);
+  EXPECT_EQ(strip.State(), "0* (http://one.test/later) 2");
+  EXPECT_EQ(strip.model.tab(1)->title(), "One");
+  strip.model.Select(1);
+  EXPECT_EQ(strip.Log(), "load http://one.test/later");
+}
 
 TEST(TabStripModelTest, TheRightButtonNamesTheTabByItsHorizontalExtent) {
   // Three tabs side by side, as the strip lays them out: 10..80, 82..150,

@@ -1,4 +1,4 @@
-// ExecWB and the document commands: what each shows the user, and what it
+// The control's own commands: what each shows the user, and what it
 // writes or stores.
 #include <gtk/gtkunixprint.h>
 
@@ -19,8 +19,7 @@
 namespace webtest {
 namespace {
 
-namespace olecmd = platform::olecmd;
-namespace doccmd = platform::doccmd;
+using platform::PageCommand;
 using platform::WebControlSettings;
 
 std::string ReadFile(const std::string& path) {
@@ -47,8 +46,9 @@ TEST_F(CommandsTest, DocumentCommandsNeedADocument) {
     d.response(Gtk::RESPONSE_CANCEL);
   });
   Page page;
-  for (int command : {doccmd::kFind, doccmd::kViewSource, doccmd::kInternetOptions}) {
-    page.control().ExecDocumentCommand(command);
+  for (PageCommand command :
+       {PageCommand::kFind, PageCommand::kViewSource, PageCommand::kInternetOptions}) {
+    page.control().Exec(command);
   }
   test::Pump(100);
   EXPECT_FALSE(page.web().find_bar().get_visible());
@@ -63,7 +63,7 @@ TEST_F(CommandsTest, TheFindBarCountsMatchesWithAndWithoutCase) {
   ASSERT_TRUE(page.Load(server_.Url("/find"), "Find"));
   platform::FindBar& bar = page.web().find_bar();
   EXPECT_FALSE(bar.get_visible());
-  page.control().ExecDocumentCommand(doccmd::kFind);
+  page.control().Exec(PageCommand::kFind);
   EXPECT_TRUE(bar.get_visible());
   EXPECT_TRUE(bar.entry().is_focus());
 
@@ -95,7 +95,7 @@ TEST_F(CommandsTest, ViewSourceShowsTheServedHtmlHighlighted) {
   Page page;
   std::string url = server_.Url("/source");
   ASSERT_TRUE(page.Load(url, "Source"));
-  page.control().ExecDocumentCommand(doccmd::kViewSource);
+  page.control().Exec(PageCommand::kViewSource);
   platform::SourceWindow* source = nullptr;
   for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
     if (auto* s = dynamic_cast<platform::SourceWindow*>(w)) source = s;
@@ -133,7 +133,7 @@ TEST_F(CommandsTest, SaveAsWritesAWholePageOrItsHtml) {
       chooser->set_current_name(c.name);
       Press(dialog, "保存(_S)");
     });
-    page.control().ExecWB(olecmd::kSaveAs);
+    page.control().Exec(PageCommand::kSaveAs);
     EXPECT_EQ(proposed, "Source.mht");
     std::string path = dir_.path() + "/" + c.name;
     ASSERT_TRUE(test::PumpUntil([&] {
@@ -156,7 +156,7 @@ TEST_F(CommandsTest, ZoomStepsThroughItsLevelsAndRoundAgain) {
   Page page;
   ASSERT_TRUE(page.Load(server_.Url("/title/Zoom"), "Zoom"));
   for (double expected : {1.25, 1.5, 2.0, 0.75, 1.0, 1.25}) {
-    page.control().ExecWB(olecmd::kZoom);
+    page.control().Exec(PageCommand::kZoom);
     EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(page.view()), expected);
   }
 }
@@ -166,8 +166,8 @@ TEST_F(CommandsTest, SelectAllAndCopyPutThePageTextOnTheClipboard) {
   ASSERT_TRUE(page.Load(server_.Url("/find"), "Find"));
   auto clipboard = Gtk::Clipboard::get();
   clipboard->set_text("before");
-  page.control().ExecWB(olecmd::kSelectAll);
-  page.control().ExecWB(olecmd::kCopy);
+  page.control().Exec(PageCommand::kSelectAll);
+  page.control().Exec(PageCommand::kCopy);
   std::string text;
   ASSERT_TRUE(test::PumpUntil([&] {
     text = clipboard->wait_for_text();
@@ -189,7 +189,7 @@ TEST_F(CommandsTest, PropertiesShowTitleAddressTypeSizeAndConnection) {
     }
     Press(dialog, "确定");
   });
-  page.control().ExecWB(olecmd::kProperties);
+  page.control().Exec(PageCommand::kProperties);
   ASSERT_TRUE(test::PumpUntil([&] { return !shown.empty(); }));
   EXPECT_EQ(shown["caption"], "属性");
   EXPECT_EQ(shown["property-title"], "Source");
@@ -211,7 +211,7 @@ TEST_F(CommandsTest, PrintPreviewHandsAPdfToTheDesktopViewer) {
     ++boxes;
     d.response(Gtk::RESPONSE_OK);
   });
-  page.control().ExecWB(olecmd::kPrintPreview);
+  page.control().Exec(PageCommand::kPrintPreview);
   ASSERT_TRUE(test::PumpUntil([&] { return ReadFile(copy).size() > 100; }, 30000));
   EXPECT_EQ(ReadFile(copy).rfind("%PDF-", 0), 0u);
   EXPECT_EQ(boxes, 0);
@@ -236,7 +236,7 @@ TEST_F(CommandsTest, PrintShowsThePrintDialogOverThePage) {
         return true;
       },
       50);
-  page.control().ExecWB(olecmd::kPrint);
+  page.control().Exec(PageCommand::kPrint);
   closer.disconnect();
   EXPECT_TRUE(shown);
   EXPECT_EQ(parent, page.window().gobj());
@@ -267,7 +267,7 @@ TEST_F(CommandsTest, InternetOptionsStoreTheSettingsOnOkOnly) {
       scripts->set_active(true);
       Press(dialog, c.press);
     });
-    page.control().ExecDocumentCommand(doccmd::kInternetOptions);
+    page.control().Exec(PageCommand::kInternetOptions);
     EXPECT_EQ(shown_home, "about:blank");
     EXPECT_FALSE(shown_scripts) << "windows without a click are blocked by default";
     EXPECT_EQ(WebControlSettings::StartPage(),

@@ -80,7 +80,7 @@ TEST(CookieTest, InternetOptionsDeleteCookies) {
     }
     Press(dialog, "确定");
   });
-  page.control().ExecDocumentCommand(platform::doccmd::kInternetOptions);
+  page.control().Exec(platform::PageCommand::kInternetOptions);
   EXPECT_EQ(status_after, "已删除 Cookie");
 
   page.control().Navigate(server.Url("/echocookie"));

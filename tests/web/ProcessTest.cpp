@@ -273,7 +273,7 @@ TEST_F(ProcessTest, ADestroyedControlReleasesItsViewAndContent) {
     ASSERT_TRUE(opener.WaitTitle("opened:true"));
     ASSERT_TRUE(popup && popup->WaitTitle("popup opener:true"));
     EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(popup->view())));
-    opener.control().ExecDocumentCommand(platform::doccmd::kFind);
+    opener.control().Exec(platform::PageCommand::kFind);
     for (Page* p : {&opener, popup.get()}) {
       watch.Add(p->view());
       watch.Add(webkit_web_view_get_user_content_manager(p->view()));

@@ -60,6 +60,21 @@ TEST_F(TabStripWebTest, AWindowOpenedByAPageReusesABlankTab) {
   EXPECT_EQ(strip_.page(0)->GetLocationURL(), server_.Url("/popup"));
 }
 
+TEST_F(TabStripWebTest, ATabOpenedOnAScriptAddressIsCaptionedWithIt) {
+  // Nothing loads for a script address, so no title would ever replace the
+  // loading caption.
+  strip_.AddTab("", "javascript:void(0)", true);
+  ASSERT_TRUE(WaitCaption(1, "    javascript:void(0)")) << "[" << strip_.caption(1) << "]";
+  // A page that has loaded runs the script and keeps its own title.
+  strip_.AddTab("", server_.Url("/title/Kept"), true);
+  ASSERT_TRUE(WaitCaption(2, "    Kept"));
+  strip_.NavigateCurrentTab("javascript:void(0)");
+  strip_.AddTab("", server_.Url("/title/Later"), true);
+  ASSERT_TRUE(WaitCaption(3, "    Later"));
+  EXPECT_EQ(strip_.caption(2), "    Kept");
+  EXPECT_EQ(strip_.caption(1), "    javascript:void(0)");
+}
+
 // What the frame is told for the address boxes and the progress bar.
 class TabStripReportTest : public TabStripWebTest {
  protected:

@@ -64,7 +64,7 @@ TEST_F(TlsTest, TheWarningNamesTheProblemAndContinuingLoadsThePage) {
     if (label) security = label->get_text();
     dialog.response(Gtk::RESPONSE_OK);
   });
-  page.control().ExecWB(platform::olecmd::kProperties);
+  page.control().Exec(platform::PageCommand::kProperties);
   ASSERT_TRUE(test::PumpUntil([&] { return !security.empty(); }));
   EXPECT_NE(security.find("已加密"), std::string::npos) << security;
   EXPECT_NE(security.find("CN=127.0.0.1"), std::string::npos) << security;

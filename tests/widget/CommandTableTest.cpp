@@ -41,7 +41,7 @@ class CommandTableTest : public ::testing::Test {
   CBrowserTabCtrl& strip() { return frame_->GetTabView()->strip(); }
   std::vector<std::string> Addresses() {
     std::vector<std::string> out;
-    for (int i = 0; i < strip().tab_count(); ++i) out.push_back(strip().page(i)->GetLocationURL());
+    for (int i = 0; i < strip().tab_count(); ++i) out.push_back(strip().tab_address(i));
     return out;
   }
   FakeWebControl* Current() { return Fake(strip().current_page()); }
@@ -179,15 +179,15 @@ TEST_F(CommandTableTest, PageCommandsReachTheCurrentOrTheContextPage) {
       {ID_VIEW_STOP, "Stop", false},           {ID_VIEW_REFRESH, "Refresh", false},
       {ID_GO_BACK, "GoBack", false},           {ID_GO_FORWARD, "GoForward", false},
       {ID_GO_HOME, "GoHome", false},           {IDC_BAR_HOME, "GoHome", false},
-      {ID_GO_SEARCH, "GoSearch", false},       {ID_EDIT_COPY, "ExecWB 12", false},
-      {ID_EDIT_CUT, "ExecWB 12", false},       {ID_EDIT_SELECT_ALL, "ExecWB 17", false},
-      {ID_FILE_PRINT, "ExecWB 6", false},      {ID_FILE_PRINT_PREVIEW, "ExecWB 7", false},
-      {ID_FILE_PROPERTIES, "ExecWB 10", false}, {ID_FILE_SAVE_AS, "ExecWB 4", false},
-      {IDC_BAR_SAVE_AS, "ExecWB 4", false},    {ID_EDIT_FIND, "Document 1", false},
-      {ID_VIEW_SOURCE, "Document 2", false},   {IDC_BAR_VIEW_SOURCE, "Document 2", false},
-      {ID_TOOLS_INTERNET_OPTIONS, "Document 3", false},
+      {ID_GO_SEARCH, "GoSearch", false},       {ID_EDIT_COPY, "Exec Copy", false},
+      {ID_EDIT_CUT, "Exec Copy", false},       {ID_EDIT_SELECT_ALL, "Exec SelectAll", false},
+      {ID_FILE_PRINT, "Exec Print", false},    {ID_FILE_PRINT_PREVIEW, "Exec PrintPreview", false},
+      {ID_FILE_PROPERTIES, "Exec Properties", false}, {ID_FILE_SAVE_AS, "Exec SaveAs", false},
+      {IDC_BAR_SAVE_AS, "Exec SaveAs", false}, {ID_EDIT_FIND, "Exec Find", false},
+      {ID_VIEW_SOURCE, "Exec ViewSource", false}, {IDC_BAR_VIEW_SOURCE, "Exec ViewSource", false},
+      {ID_TOOLS_INTERNET_OPTIONS, "Exec InternetOptions", false},
       {ID_TAB_STOP, "Stop", true},             {ID_TAB_REFRESH, "Refresh", true},
-      {ID_TAB_VIEW_SOURCE, "Document 2", true},
+      {ID_TAB_VIEW_SOURCE, "Exec ViewSource", true},
   };
   for (const Case& c : cases) {
     Reopen();
@@ -209,6 +209,31 @@ TEST_F(CommandTableTest, PageCommandsReachTheCurrentOrTheContextPage) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(Fake(strip().page(i))->calls, (std::vector<std::string>{"Stop", "Refresh"}));
   }
+}
+
+TEST_F(CommandTableTest, PageCommandsPassATabNotLoadedYetByExceptRefreshWhichLoadsIt) {
+  // Tabs 1 and 2 wait in the background, each put right of tab 0, the
+  // current one.
+  Reopen();
+  strip().model().Select(0);
+  strip().AddTab("", "http://bg2.test/", false);
+  strip().AddTab("", "http://bg1.test/", false);
+  ASSERT_EQ(strip().page(1), nullptr);
+  ASSERT_EQ(strip().page(2), nullptr);
+  strip().model().set_context(1);
+  for (int id : {ID_TAB_STOP, ID_TAB_VIEW_SOURCE, ID_VIEW_STOP_ALL}) frame_->OnCommand(id);
+  EXPECT_EQ(strip().page(1), nullptr);
+  // Refreshing the context tab loads it; Refresh All loads every other one.
+  frame_->OnCommand(ID_TAB_REFRESH);
+  ASSERT_NE(strip().page(1), nullptr);
+  EXPECT_EQ(Fake(strip().page(1))->calls, std::vector<std::string>{"Navigate http://bg1.test/"});
+  EXPECT_EQ(strip().current_tab(), 0);
+  frame_->OnCommand(ID_VIEW_REFRESH_ALL);
+  ASSERT_NE(strip().page(2), nullptr);
+  EXPECT_EQ(Fake(strip().page(2))->calls, std::vector<std::string>{"Navigate http://bg2.test/"});
+  EXPECT_EQ(Fake(strip().page(1))->calls,
+            (std::vector<std::string>{"Navigate http://bg1.test/", "Refresh"}));
+  EXPECT_EQ(strip().current_tab(), 0);
 }
 
 TEST_F(CommandTableTest, TabCommandsCloseAndSwitchByTheirRules) {

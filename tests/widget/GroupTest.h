@@ -322,13 +322,13 @@ class GroupWindowTest : public ::testing::Test {
   CBrowserTabCtrl& strip() { return frame_->GetTabView()->strip(); }
   Names Addresses() {
     Names out;
-    for (int i = 0; i < strip().tab_count(); ++i) out.push_back(strip().page(i)->GetLocationURL());
+    for (int i = 0; i < strip().tab_count(); ++i) out.push_back(strip().tab_address(i));
     return out;
   }
   Names Captions() {
     Names out;
     for (int i = 0; i < strip().tab_count(); ++i)
-      out.push_back(strip().page(i)->creation_caption());
+      out.push_back(strip().model().tab(i)->creation_caption());
     return out;
   }
   // Tabs showing these addresses, after the start tab.

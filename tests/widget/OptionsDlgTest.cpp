@@ -169,6 +169,26 @@ TEST(OptionsDlgTest,
   EXPECT_EQ(Snapshot(), expected);
 }
 
+TEST(OptionsDlgTest, BackgroundTabsLoadWhenShownUnlessTheBoxIsCleared) {
+  FreshStore store;
+  COptionsDlg dlg;
+  std::vector<bool> shown;
+  Person person([&](COptionsDlg& d) {
+    Gtk::CheckButton& box = Check(d, "后台标签页在首次显示时才载入");
+    shown.push_back(box.get_active());
+    box.clicked();
+    Press(d, "应用");
+  });
+  // On by default: a store without the value reads as on.
+  EXPECT_TRUE(settings::LoadTabsWhenShown());
+  EXPECT_EQ(dlg.DoModal(), COptionsDlg::kOk);
+  EXPECT_EQ(ValuesOf(key::kLoadWhenShown), (Values{{"0", "0"}}));
+  EXPECT_FALSE(settings::LoadTabsWhenShown());
+  EXPECT_EQ(dlg.DoModal(), COptionsDlg::kOk);
+  EXPECT_EQ(ValuesOf(key::kLoadWhenShown), (Values{{"1", "1"}}));
+  EXPECT_EQ(shown, (std::vector<bool>{true, false}));
+}
+
 TEST(OptionsDlgTest, LoadsWhatTheStoreHoldsAndWritesItBack) {
   FreshStore store;
   Store(key::kVisible, "1");

@@ -112,10 +112,13 @@ inline void RightClick(Gtk::Widget& widget, int x, int y) {
 }
 
 // What `widget` draws, drawn afresh into an image of its size.
-inline Glib::RefPtr<Gdk::Pixbuf> Render(Gtk::Widget& widget) {
+// At `scale` device pixels to the widget's pixel, as a display of that
+// scale factor draws it.
+inline Glib::RefPtr<Gdk::Pixbuf> Render(Gtk::Widget& widget, int scale = 1) {
   Pump(20);
-  int w = widget.get_allocated_width(), h = widget.get_allocated_height();
+  int w = widget.get_allocated_width() * scale, h = widget.get_allocated_height() * scale;
   auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, w, h);
+  cairo_surface_set_device_scale(surface->cobj(), scale, scale);
   auto cr = Cairo::Context::create(surface);
   gtk_widget_draw(widget.gobj(), cr->cobj());
   surface->flush();

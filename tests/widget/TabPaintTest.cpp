@@ -46,7 +46,7 @@ class TabPaintTest : public ::testing::Test {
   }
   Rgb LampPixel(const Glib::RefPtr<Gdk::Pixbuf>& shot, int tab) {
     Gdk::Rectangle r = strip_.TabRect(tab);
-    const auto& lamp = CTabStripModel::kLamp;
+    const auto lamp = strip_.TabLabel(tab)->LampRect();
     return Pixel(shot, r.get_x() + (lamp.left + lamp.right) / 2,
                  r.get_y() + (lamp.top + lamp.bottom) / 2);
   }
@@ -79,8 +79,11 @@ class TabPaintTest : public ::testing::Test {
 };
 
 TEST_F(TabPaintTest, LampsShowWhichPagesLoadAndTheSelectedLampIsFramed) {
-  Fake(strip_.page(0))->busy = true;
-  Fake(strip_.page(2))->busy = true;
+  // Two pages start loading, as the engine tells.
+  for (int tab : {0, 2}) {
+    Fake(strip_.page(tab))->busy = true;
+    Fake(strip_.page(tab))->FireProgress(1, 10);
+  }
   strip_.queue_draw();
   auto shot = Shot();
   EXPECT_EQ(LampPixel(shot, 0), (Rgb{255, 0, 0}));
@@ -89,9 +92,9 @@ TEST_F(TabPaintTest, LampsShowWhichPagesLoadAndTheSelectedLampIsFramed) {
 
   // The frame: shadow along the top and left, light along the bottom and
   // right, on the selected tab only.
-  const auto& f = CTabStripModel::kLampFrame;
   for (int tab = 0; tab < 3; ++tab) {
     Gdk::Rectangle r = strip_.TabRect(tab);
+    const auto f = strip_.TabLabel(tab)->LampFrameRect();
     Rgb top_left = Pixel(shot, r.get_x() + f.left, r.get_y() + f.top);
     Rgb bottom_right = Pixel(shot, r.get_x() + f.right - 1, r.get_y() + f.bottom - 1);
     if (tab == strip_.current_tab()) {
@@ -111,6 +114,49 @@ TEST_F(TabPaintTest, LampsShowWhichPagesLoadAndTheSelectedLampIsFramed) {
   EXPECT_TRUE(test::PumpUntil([&] { return !strip_.TabLabel(0)->drawn_busy(); }, 3000));
   EXPECT_TRUE(strip_.TabLabel(2)->drawn_busy());
   EXPECT_EQ(LampPixel(Shot(), 0), (Rgb{0, 200, 10}));
+}
+
+TEST_F(TabPaintTest, ATabNotLoadedYetHasAGreyLampUntilItIsShown) {
+  strip_.AddTab("", "http://later.test/", false);  // tab 3, in the background
+  ASSERT_TRUE(test::PumpUntil([&] { return strip_.TabRect(3).get_width() > 0; }));
+  EXPECT_EQ(strip_.caption(3), "    http://later.test/");
+  EXPECT_EQ(LampPixel(Shot(), 3), (Rgb{160, 160, 160}));
+  strip_.model().Select(3);
+  EXPECT_EQ(LampPixel(Shot(), 3), (Rgb{0, 200, 10}));
+}
+
+TEST_F(TabPaintTest, TheLampSitsOnTheCaptionsLineAndIsCrispAtEveryScale) {
+  // A caption with ascenders and descenders: its ink spans the line.
+  Fake(strip_.page(1))->FireTitle("Hgjy");
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    auto shot = test::Render(strip_, scale);
+    Gdk::Rectangle r = strip_.TabRect(1);
+    const auto lamp = strip_.TabLabel(1)->LampRect();
+    // Device pixels of the lamp's colour, exactly, and of a blend of it.
+    int lit = 0, blended = 0, ink_top = -1, ink_bottom = -1;
+    for (int y = r.get_y() * scale; y < (r.get_y() + r.get_height()) * scale; ++y) {
+      for (int x = r.get_x() * scale; x < (r.get_x() + r.get_width()) * scale; ++x) {
+        Rgb c = Pixel(shot, x, y);
+        bool in_lamp_columns = x < (r.get_x() + lamp.right + 2) * scale;
+        if (c == Rgb{0, 200, 10}) {
+          ++lit;
+        } else if (in_lamp_columns && c.g > c.r + 40 && c.g > c.b + 40) {
+          ++blended;
+        } else if (!in_lamp_columns && c.r < 100 && c.g < 100 && c.b < 100) {
+          if (ink_top < 0) ink_top = y;
+          ink_bottom = y;
+        }
+      }
+    }
+    EXPECT_EQ(lit, (lamp.right - lamp.left) * (lamp.bottom - lamp.top) * scale * scale);
+    EXPECT_EQ(blended, 0);
+    ASSERT_GE(ink_top, 0) << "the caption was drawn";
+    // The lamp's middle and the caption's middle, within a pixel.
+    double lamp_middle = (r.get_y() + (lamp.top + lamp.bottom) / 2.0) * scale;
+    double ink_middle = (ink_top + ink_bottom + 1) / 2.0;
+    EXPECT_NEAR(lamp_middle, ink_middle, 1.0 * scale);
+  }
 }
 
 TEST_F(TabPaintTest, TheTabUnderThePointerHasBlueTextUntilThePointerLeaves) {

@@ -25,9 +25,8 @@ class TabStripTest : public ::testing::Test {
     CBrowserTabCtrl::SetCommandLineAddress("");
     window_.set_default_size(800, 600);
     window_.add(strip_);
-    strip_.signal_address_report().connect([this](const std::string& a) {
-      reports_.push_back("address " + a);
-    });
+    strip_.signal_address_report().connect(
+        [this](const std::string& a) { reports_.push_back("address " + a); });
     strip_.signal_progress_report().connect([this](long p, long m) {
       reports_.push_back("progress " + std::to_string(p) + "/" + std::to_string(m));
     });
@@ -51,16 +50,24 @@ class TabStripTest : public ::testing::Test {
   }
   std::vector<std::string> Addresses() {
     std::vector<std::string> out;
-    for (int i = 0; i < strip_.tab_count(); ++i) out.push_back(strip_.page(i)->GetLocationURL());
+    for (int i = 0; i < strip_.tab_count(); ++i) out.push_back(strip_.tab_address(i));
     return out;
   }
-  // The strip's own widgets agree with its bookkeeping.
+  // The strip's own widgets agree with its model: each notebook page holds
+  // its tab's page (once loaded) under its tab's face, and the current tab
+  // is the one shown.
   void ExpectConsistent() {
     ASSERT_EQ(strip_.get_n_pages(), strip_.tab_count());
     for (int i = 0; i < strip_.tab_count(); ++i) {
-      EXPECT_EQ(strip_.get_nth_page(i), strip_.page(i)) << "tab " << i;
+      Gtk::Widget* pane = strip_.get_nth_page(i);
+      EXPECT_EQ(strip_.get_tab_label(*pane), strip_.TabLabel(i)) << "tab " << i;
+      if (CBrowserPageDlg* page = strip_.page(i)) {
+        EXPECT_EQ(page->get_parent(), pane) << "tab " << i;
+      }
     }
     EXPECT_EQ(strip_.get_current_page(), strip_.current_tab());
+    ASSERT_NE(strip_.current_page(), nullptr) << "the current tab has loaded";
+    EXPECT_TRUE(strip_.current_page()->current());
   }
 
   test::ScopedStore store_;
@@ -108,9 +115,15 @@ TEST_F(TabStripTest, CloseRulesKeepTheRightTabCurrent) {
     }
     reports_.clear();
     switch (c.op) {
-      case kCurrent: strip_.CloseCurrentTab(); break;
-      case kContext: strip_.CloseContextTab(); break;
-      case kFirst: strip_.CloseFirstTab(); break;
+      case kCurrent:
+        strip_.CloseCurrentTab();
+        break;
+      case kContext:
+        strip_.CloseContextTab();
+        break;
+      case kFirst:
+        strip_.CloseFirstTab();
+        break;
     }
     std::vector<std::string> expected;
     for (int i : c.remaining) expected.push_back(T(i));
@@ -199,13 +212,24 @@ TEST_F(TabStripTest, TheTabLimitIsFourHundredSeventy) {
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].caption, "Vextramo 警告   ");
   EXPECT_EQ(boxes.shown()[0].text, "你已经超过了列表界限了         .");
-  // A window asked for at the limit opens in tab 0.
+  // Windows a page asks for at the limit are refused, never put in another
+  // tab's page, and the limit is told once per page load.
+  strip_.model().Select(7);
   FakeWebControl* opener = Fake(strip_.page(7));
-  platform::WebControl* received = opener->FireNewWindow();
-  EXPECT_EQ(strip_.page(0)->browser().control(), received);
+  platform::WebControl* tab0 = strip_.page(0)->browser().control();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(opener->FireNewWindow(), nullptr);
+  ASSERT_TRUE(test::PumpUntil([&] { return boxes.shown().size() == 2u; }, 3000));
+  opener->FireBeforeNavigate("http://t.test/again");
+  opener->FireNewWindow();
+  ASSERT_TRUE(test::PumpUntil([&] { return boxes.shown().size() == 3u; }, 3000));
+  EXPECT_EQ(boxes.shown()[2].text, "你已经超过了列表界限了         .");
+  EXPECT_EQ(strip_.page(0)->browser().control(), tab0);
   EXPECT_EQ(strip_.tab_count(), 470);
-  EXPECT_EQ(boxes.shown().size(), 2u);
   ExpectConsistent();
+  // Once the box of the first refusal has been shown, only the new page
+  // load has told again.
+  test::Pump(50);
+  EXPECT_EQ(boxes.shown().size(), 3u);
 }
 
 TEST_F(TabStripTest, CaptionsFollowTheWidthSettingInCodePageBytes) {
@@ -256,8 +280,9 @@ TEST_F(TabStripTest, TheStartTabOpensByTheCommandLineAndTheStartupSetting) {
     CBrowserTabCtrl::SetCommandLineAddress(c.command_line);
     if (c.startup.empty()) {
       platform::Key k;
-      platform::Store().CreateKey(platform::Hive::LocalMachine,
-                                  platform::KeyPath::Parse(std::string(settings::kRoot) + "\\" + key::kStartup), &k);
+      platform::Store().CreateKey(
+          platform::Hive::LocalMachine,
+          platform::KeyPath::Parse(std::string(settings::kRoot) + "\\" + key::kStartup), &k);
       for (const char* n : {"0", "1", "2"}) platform::Store().DeleteValue(k, n);
     } else {
       Set(key::kStartup, c.startup);
@@ -325,6 +350,22 @@ TEST_F(TabStripTest, AScriptCloseClosesItsTabAfterTheEvent) {
   ExpectConsistent();
 }
 
+TEST_F(TabStripTest, WorkLeftForTheIdleLoopGoesWithTheStrip) {
+  // A close request and a refused window leave work for after the event; a
+  // strip gone by then takes that work with it (under AddressSanitizer a
+  // callback into the gone strip is an error).
+  test::BoxRecorder boxes;
+  auto strip = std::make_unique<CBrowserTabCtrl>();
+  strip->ResetTabs();
+  Fake(strip->page(0))->location = "http://t.test/0";  // no blank tab to reuse
+  while (strip->tab_count() < CTabStripModel::kMaxTabs) strip->AddTab("", "http://t.test/x", false);
+  Fake(strip->page(0))->FireClose();
+  EXPECT_EQ(Fake(strip->page(0))->FireNewWindow(), nullptr);
+  strip.reset();
+  test::Pump(30);
+  EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST_F(TabStripTest, CtrlNAsksForABlankTabAndPlainNReachesThePage) {
   Open(2);
   auto* entry = dynamic_cast<Gtk::Entry*>(&Fake(strip_.page(1))->widget());
@@ -339,15 +380,20 @@ TEST_F(TabStripTest, CtrlNAsksForABlankTabAndPlainNReachesThePage) {
   EXPECT_EQ(commands_.size(), 1u);
 }
 
-TEST_F(TabStripTest, TheBusyStateOfTheCurrentPageIsReportedEverySecond) {
+TEST_F(TabStripTest, TheBusyStateOfTheCurrentPageIsReportedEverySecondWhileAPageLoads) {
   Open(2);
+  EXPECT_FALSE(strip_.busy_timer_running()) << "nothing loads, nothing ticks";
+  // The page starts loading, as the engine tells.
   Fake(strip_.page(1))->busy = true;
+  Fake(strip_.page(1))->FireProgress(1, 10);
   ASSERT_TRUE(test::PumpUntil([&] { return !busy_.empty(); }, 3000));
   EXPECT_TRUE(busy_.back());
   Fake(strip_.page(1))->busy = false;
   size_t seen = busy_.size();
   ASSERT_TRUE(test::PumpUntil([&] { return busy_.size() > seen; }, 3000));
   EXPECT_FALSE(busy_.back());
+  // With nothing loading the report stops.
+  EXPECT_FALSE(strip_.busy_timer_running());
 }
 
 TEST_F(TabStripTest, ContextCommandsOnNoTabDoNothing) {

@@ -1,0 +1,43 @@
+#include "tabs/core/Tab.h"
+
+namespace {
+unsigned g_next_id = 1;
+}
+
+CTab::CTab(std::string creation_caption, Snapshot snapshot)
+    : id_(g_next_id++),
+      creation_caption_(std::move(creation_caption)),
+      stored_(std::move(snapshot)) {}
+
+CTab::CTab(std::string creation_caption, std::string address)
+    : CTab(std::move(creation_caption), Snapshot{std::move(address), "", "", 0}) {}
+
+// The page goes before the signal its face listens to.
+CTab::~CTab() { page_.reset(); }
+
+std::string CTab::address() const { return page_ ? page_->GetLocationURL() : stored_.address; }
+
+std::string CTab::title() const { return page_ ? page_->title() : stored_.title; }
+
+CTab::Snapshot CTab::snapshot() const {
+  if (!page_) return stored_;
+  Snapshot now = stored_;
+  // A page that has not shown anything yet still stands for its address.
+  if (std::string shown = page_->GetLocationURL(); !shown.empty()) now.address = shown;
+  if (!page_->title().empty()) now.title = page_->title();
+  now.scroll_y = page_->scroll_y();
+  return now;
+}
+
+void CTab::SetCaption(std::string caption) {
+  if (caption == caption_) return;
+  caption_ = std::move(caption);
+  caption_changed_.emit();
+}
+
+void CTab::AttachPage(std::unique_ptr<CTabPage> page) { page_ = std::move(page); }
+
+std::unique_ptr<CTabPage> CTab::DetachPage() {
+  if (page_) stored_ = snapshot();
+  return std::move(page_);
+}
