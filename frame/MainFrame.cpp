@@ -11,6 +11,7 @@
 #include "groups/GroupStore.h"
 #include "history/History.h"
 #include "history/HistoryWindow.h"
+#include "platform/I18n.h"
 #include "platform/Mail.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
@@ -257,9 +258,8 @@ void CMainFrame::BuildFavoritesMenu() {
   FillFavoritesMenu(*menu, read.entries, [this](int id) { OnCommand(id); });
   if (read.truncated) {
     platform::MessageBox(nullptr,
-                         "收藏夹中的链接超过 " +
-                             std::to_string(ID_FAVORITES_LAST - ID_FAVORITES_FIRST + 1) +
-                             " 个，其余的链接没有列在收藏菜单中。",
+                         platform::Compose(_("收藏夹中的链接超过 %1 个，其余的链接没有列在收藏菜单中。"),
+                                           {std::to_string(ID_FAVORITES_LAST - ID_FAVORITES_FIRST + 1)}),
                          "", platform::mb::kOk | platform::mb::kIconInformation);
   }
 }
@@ -302,9 +302,9 @@ void CMainFrame::TellGroupMenuFull() {
   if (told_group_menu_full_) return;
   told_group_menu_full_ = true;
   platform::MessageBox(this,
-                       "分组菜单最多只能列出 500 个分组, 新的分组不会再加入菜单.\n"
-                       "它们仍然列在分组栏中, 可以在那里打开.",
-                       "Vextramo 警告   ", platform::mb::kOk | platform::mb::kIconInformation);
+                       _("分组菜单最多只能列出 500 个分组, 新的分组不会再加入菜单.\n"
+                         "它们仍然列在分组栏中, 可以在那里打开."),
+                       _("Vextramo 警告   "), platform::mb::kOk | platform::mb::kIconInformation);
 }
 
 bool CMainFrame::OnGroupRenamed(const std::string& old_name, const std::string& new_name) {
@@ -407,7 +407,7 @@ void CMainFrame::OnStatusTextReport(const std::string& text) {
   SetStatusText(text);
 }
 
-void CMainFrame::ShowPageStatus() { SetStatusText(page_status_.empty() ? "完成" : page_status_); }
+void CMainFrame::ShowPageStatus() { SetStatusText(page_status_.empty() ? _("完成") : page_status_); }
 
 void CMainFrame::OnBusyReport(bool busy) {
   if (!close_bar_) return;
@@ -523,9 +523,9 @@ void CMainFrame::OnFileOpenAddress() {
 
 void CMainFrame::OnFileOpen() {
   // Opening a document means opening a local file as a page.
-  Gtk::FileChooserDialog chooser(*this, "打开", Gtk::FILE_CHOOSER_ACTION_OPEN);
-  chooser.add_button("取消", Gtk::RESPONSE_CANCEL);
-  chooser.add_button("打开", Gtk::RESPONSE_OK);
+  Gtk::FileChooserDialog chooser(*this, _("打开"), Gtk::FILE_CHOOSER_ACTION_OPEN);
+  chooser.add_button(_("取消"), Gtk::RESPONSE_CANCEL);
+  chooser.add_button(_("打开"), Gtk::RESPONSE_OK);
   chooser.set_default_response(Gtk::RESPONSE_OK);
   if (platform::RunModal(chooser) != Gtk::RESPONSE_OK) return;
   std::string uri = chooser.get_uri();
@@ -535,7 +535,7 @@ void CMainFrame::OnFileOpen() {
 void CMainFrame::OnFileCloseAll() {
   std::string token = settings::ReadOption(key::kConfirmCloseAll);
   if (token == "1") {
-    if (platform::MessageBox(this, "你想要关闭全部的浏览器窗口吗 ?", "Confirmation",
+    if (platform::MessageBox(this, _("你想要关闭全部的浏览器窗口吗 ?"), "Confirmation",
                              platform::mb::kOkCancel | platform::mb::kIconQuestion) !=
         platform::id::kOk) {
       return;
@@ -601,7 +601,7 @@ void CMainFrame::OnViewAddressBar() {
     std::string next = token == "0" ? "1" : "0";
     if (long e = settings::WriteOption(key::kViewAddressBar, {"0", "1"}, next, next)) {
       // The bar stays as the store still says.
-      platform::ShowStoreFailure(this, "地址栏的显示设置没有保存, 地址栏保持原样。", e);
+      platform::ShowStoreFailure(this, _("地址栏的显示设置没有保存, 地址栏保持原样。"), e);
       return;
     }
     if (token == "1") address_bar_shown_ = true;
@@ -654,7 +654,7 @@ void CMainFrame::OnGroupSaveTabs() {
   bool exists = groups::GroupExists(name);
   long e = exists ? view->strip().ReplaceGroupWithTabs(name) : view->strip().SaveTabsToGroup(name);
   if (e) {
-    platform::ShowStoreFailure(this, "打开的标签没有保存为分组“" + name + "”。", e);
+    platform::ShowStoreFailure(this, platform::Compose(_("打开的标签没有保存为分组“%1”。"), {name}), e);
     return;
   }
   if (!exists) {
@@ -667,7 +667,7 @@ void CMainFrame::OnGroupAddCurrent() {
   std::string name = one_view_.ChooseGroupForAdd();
   if (name.empty()) return;
   if (long e = GetTabView()->strip().AddCurrentTabToGroup(name)) {
-    platform::ShowStoreFailure(this, "当前标签没有添加到分组“" + name + "”。", e);
+    platform::ShowStoreFailure(this, platform::Compose(_("当前标签没有添加到分组“%1”。"), {name}), e);
   }
 }
 
@@ -726,7 +726,7 @@ bool CMainFrame::on_delete_event(GdkEventAny*) {
 void CMainFrame::OnClose() {
   std::string token = settings::ReadOption(key::kConfirmShutdown);
   if (token == "1") {
-    if (platform::MessageBox(this, "您真的想退出 Vextramo 吗?    ", "Vextramo 关闭选项    ",
+    if (platform::MessageBox(this, _("您真的想退出 Vextramo 吗?    "), _("Vextramo 关闭选项    "),
                              platform::mb::kOkCancel | platform::mb::kIconQuestion) !=
         platform::id::kOk) {
       return;

@@ -1,5 +1,6 @@
 #include "frame/MenuBuilder.h"
 
+#include "platform/I18n.h"
 #include "res/StringTable.h"
 
 CMenuBuilder::CMenuBuilder(CommandSink run, PromptSink prompt)
@@ -84,10 +85,12 @@ Gtk::MenuItem* CMenuBuilder::Make(const res::MenuItem& item, Gtk::RadioMenuItem:
   }
   // The text left, the shortcut label as the resource writes it right; the
   // menu-icon manager puts the picture before them and rewrites the shortcut.
+  // The resource text is shown in the user's language.
+  const char* text = _(item.text);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
-  auto* label = Gtk::make_managed<Gtk::Label>(Label(item.text), true);
+  auto* label = Gtk::make_managed<Gtk::Label>(Label(text), true);
   label->set_xalign(0);
-  auto* keys = Gtk::make_managed<Gtk::Label>(KeyText(item.text));
+  auto* keys = Gtk::make_managed<Gtk::Label>(KeyText(text));
   keys->get_style_context()->add_class("accelerator");
   keys->set_xalign(1);
   keys->set_margin_start(24);
@@ -96,9 +99,9 @@ Gtk::MenuItem* CMenuBuilder::Make(const res::MenuItem& item, Gtk::RadioMenuItem:
   entry->add(*row);
   label->set_mnemonic_widget(*entry);
   row->show_all();
-  keys->set_visible(!KeyText(item.text).empty());
+  keys->set_visible(!KeyText(text).empty());
   keys->set_no_show_all(true);
-  CCoolMenuManager::TagItem(*entry, item.items.empty() ? item.id : 0, item.text);
+  CCoolMenuManager::TagItem(*entry, item.items.empty() ? item.id : 0, text);
   if (!item.items.empty()) {
     auto* menu = Gtk::make_managed<Gtk::Menu>();
     Fill(*menu, item.items);

@@ -2,6 +2,7 @@
 
 #include "groups/GroupStore.h"
 #include "groups/ListColumns.h"
+#include "platform/I18n.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 
@@ -25,9 +26,9 @@ CGroupEditorDlg::CGroupEditorDlg(CUiBuilder&& ui)
       delete_(ui_.get_widget<Gtk::Button>("delete_button")),
       exit_(ui_.get_widget<Gtk::Button>("exit_button")) {
   list_.set_model(rows_);
-  groups::AddListColumn(list_, "网站名称   ", columns_.page, 21);
-  groups::AddListColumn(list_, "链接    ", columns_.address, 42);
-  groups::AddListColumn(list_, "锁定  ", columns_.lock, 22);
+  groups::AddListColumn(list_, _("网站名称   "), columns_.page, 21);
+  groups::AddListColumn(list_, _("链接    "), columns_.address, 42);
+  groups::AddListColumn(list_, _("锁定  "), columns_.lock, 22);
   list_.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
   list_.set_grid_lines(Gtk::TREE_VIEW_GRID_LINES_BOTH);
   // The row under a resting pointer is selected (track-select). The
@@ -125,7 +126,7 @@ void CGroupEditorDlg::OnDelete() {
   if (!it) return;
   std::string page = Glib::ustring((*it)[columns_.page]);
   if (long e = groups::DeleteGroupItem(group, page)) {
-    platform::ShowStoreFailure(this, "项目“" + page + "”没有从分组“" + group + "”中删除。", e);
+    platform::ShowStoreFailure(this, platform::Compose(_("项目“%1”没有从分组“%2”中删除。"), {page, group}), e);
     return;
   }
   rows_->erase(it);

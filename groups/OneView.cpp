@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "chrome/UiBuilder.h"
+#include "platform/I18n.h"
 #include "platform/MessageBox.h"
 #include "res/Menus.h"
 #include "res/Strings.h"
@@ -13,7 +14,7 @@ namespace {
 
 constexpr int kGroupImage = 0;
 constexpr int kRootImage = 3;
-constexpr const char* kRenameCaption = "Vextramo 重命名选项   ";
+constexpr const char* kRenameCaption = N_("Vextramo 重命名选项   ");
 
 // A menu text's mnemonic the toolkit's way: "&" marks it, "_" stands for itself.
 std::string MenuLabel(const std::string& text) {
@@ -47,7 +48,7 @@ COneView::COneView() : store_(Gtk::TreeStore::create(columns_)) {
 
   tree_.set_model(store_);
   // Named as the menu item that shows and hides it.
-  tree_.get_accessible()->set_name("分组栏");
+  tree_.get_accessible()->set_name(_("分组栏"));
   tree_.set_headers_visible(false);
   tree_.set_enable_search(false);
   tree_.set_show_expanders(true);
@@ -80,7 +81,7 @@ void COneView::BuildMenu(Gtk::Menu& menu, int popup) {
       menu.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
       continue;
     }
-    auto* entry = Gtk::make_managed<Gtk::MenuItem>(MenuLabel(item.text), true);
+    auto* entry = Gtk::make_managed<Gtk::MenuItem>(MenuLabel(_(item.text)), true);
     int id = item.id;
     // The menu has closed and given up its grab by the time an item is
     // activated, so the command may run its dialogs at once.
@@ -259,7 +260,7 @@ void COneView::OnDelete() {
   if (!it) return;
   std::string name = Glib::ustring((*it)[columns_.name]);
   if (long e = groups::DeleteGroup(name)) {
-    platform::ShowStoreFailure(Owner(), "分组“" + name + "”没有删除。", e);
+    platform::ShowStoreFailure(Owner(), platform::Compose(_("分组“%1”没有删除。"), {name}), e);
     return;
   }
   store_->erase(it);
@@ -276,11 +277,11 @@ void COneView::OnRename() {
   while (!groups::IsValidGroupName(new_name)) {
     namespace mb = platform::mb;
     if (new_name.empty()) {
-      platform::MessageBox(Owner(), "请输入有效的名称         ", kRenameCaption,
+      platform::MessageBox(Owner(), _("请输入有效的名称         "), _(kRenameCaption),
                            mb::kOkCancel | mb::kIconQuestion);
     } else {
       // A backslash would name a key below another group.
-      platform::MessageBox(Owner(), "分组名称中不能含有 \\ 字符.", kRenameCaption,
+      platform::MessageBox(Owner(), _("分组名称中不能含有 \\ 字符."), _(kRenameCaption),
                            mb::kOk | mb::kIconInformation);
     }
     if (rename_dialog_.DoModal(Owner()) != platform::id::kOk) return;
@@ -289,7 +290,7 @@ void COneView::OnRename() {
   if (new_name == old_name) return;
   if (long e = groups::RenameGroup(old_name, new_name)) {
     // The store kept the old group: so do the tree and the menu.
-    platform::ShowStoreFailure(Owner(), "分组“" + old_name + "”没有改名为“" + new_name + "”。", e);
+    platform::ShowStoreFailure(Owner(), platform::Compose(_("分组“%1”没有改名为“%2”。"), {old_name, new_name}), e);
     return;
   }
   (*it)[columns_.name] = new_name;

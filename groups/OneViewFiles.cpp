@@ -5,6 +5,7 @@
 #include "groups/GroupFile.h"
 #include "groups/GroupFileReader.h"
 #include "groups/OneView.h"
+#include "platform/I18n.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/Registry.h"
@@ -12,9 +13,9 @@
 namespace {
 
 namespace mb = platform::mb;
-constexpr const char* kWarningCaption = "Vextramo 警告   ";
+constexpr const char* kWarningCaption = N_("Vextramo 警告   ");
 // What the user is told when reading or writing an open file fails.
-constexpr const char* kCommandFailed = "命令无效。";
+constexpr const char* kCommandFailed = N_("命令无效。");
 
 }  // namespace
 
@@ -23,10 +24,10 @@ void COneView::ExportGroupFile() {
   if (!it) return;
   std::string group = Glib::ustring((*it)[columns_.name]);
 
-  Gtk::FileChooserDialog chooser("另存为", Gtk::FILE_CHOOSER_ACTION_SAVE);
+  Gtk::FileChooserDialog chooser(_("另存为"), Gtk::FILE_CHOOSER_ACTION_SAVE);
   if (Gtk::Window* owner = Owner()) chooser.set_transient_for(*owner);
-  chooser.add_button("取消", Gtk::RESPONSE_CANCEL);
-  chooser.add_button("保存", Gtk::RESPONSE_ACCEPT);
+  chooser.add_button(_("取消"), Gtk::RESPONSE_CANCEL);
+  chooser.add_button(_("保存"), Gtk::RESPONSE_ACCEPT);
   chooser.set_default_response(Gtk::RESPONSE_ACCEPT);
   auto filter = Gtk::FileFilter::create();
   filter->set_name("TabGroup Files (*.tbg)");
@@ -44,8 +45,9 @@ void COneView::ExportGroupFile() {
     out = path + ".tbg";
     if (!Glib::file_test(out, Glib::FILE_TEST_EXISTS)) break;
     if (platform::MessageBox(&chooser,
-                             Glib::filename_display_basename(out) + " 已存在。\n要替换它吗?",
-                             "另存为", mb::kYesNo | mb::kIconExclamation) == platform::id::kYes) {
+                             platform::Compose(_("%1 已存在。\n要替换它吗?"),
+                                               {Glib::filename_display_basename(out)}),
+                             _("另存为"), mb::kYesNo | mb::kIconExclamation) == platform::id::kYes) {
       break;
     }
   }
@@ -60,7 +62,9 @@ void COneView::ExportGroupFile() {
   } catch (const Glib::Error& e) {
     // Not a silent end: the user would take the group for exported.
     platform::MessageBox(Owner(),
-                         "无法创建文件 " + Glib::filename_display_name(out) + "\n" + e.what(), "",
+                         platform::Compose(_("无法创建文件 %1\n%2"),
+                                           {Glib::filename_display_name(out), e.what()}),
+                         "",
                          mb::kOk | mb::kIconStop);
     return;
   }
@@ -69,18 +73,18 @@ void COneView::ExportGroupFile() {
     stream->write_all(bytes, written);
     stream->close();
   } catch (const Glib::Error&) {
-    platform::MessageBox(Owner(), kCommandFailed, "", mb::kOk | mb::kIconStop);
+    platform::MessageBox(Owner(), _(kCommandFailed), "", mb::kOk | mb::kIconStop);
   }
 }
 
 std::string COneView::ChooseImportFile() {
-  Gtk::FileChooserDialog chooser("打开", Gtk::FILE_CHOOSER_ACTION_OPEN);
+  Gtk::FileChooserDialog chooser(_("打开"), Gtk::FILE_CHOOSER_ACTION_OPEN);
   if (Gtk::Window* owner = Owner()) chooser.set_transient_for(*owner);
-  chooser.add_button("取消", Gtk::RESPONSE_CANCEL);
-  chooser.add_button("打开", Gtk::RESPONSE_ACCEPT);
+  chooser.add_button(_("取消"), Gtk::RESPONSE_CANCEL);
+  chooser.add_button(_("打开"), Gtk::RESPONSE_ACCEPT);
   chooser.set_default_response(Gtk::RESPONSE_ACCEPT);
   auto filter = Gtk::FileFilter::create();
-  filter->set_name("分组数据文件   (*.tbg)");
+  filter->set_name(_("分组数据文件   (*.tbg)"));
   filter->add_pattern("*.tbg");
   chooser.add_filter(filter);
   if (platform::RunModal(chooser) != Gtk::RESPONSE_ACCEPT) return {};
@@ -98,10 +102,10 @@ void COneView::ImportGroupFile() {
   std::optional<std::string> name = groups::GroupNameFromFileName(file_name);
   if (!name) {
     platform::MessageBox(Owner(),
-                         "文件名 \"" + file_name +
-                             "\" 太短, 无法得到分组名称.\n"
-                             "分组名称是文件名去掉最后四个字符, 例如 News.tbg 得到 News.",
-                         kWarningCaption, mb::kOk | mb::kIconInformation);
+                         platform::Compose(_("文件名 \"%1\" 太短, 无法得到分组名称.\n"
+                                             "分组名称是文件名去掉最后四个字符, 例如 News.tbg 得到 News."),
+                                           {file_name}),
+                         _(kWarningCaption), mb::kOk | mb::kIconInformation);
     return;
   }
   std::string group = groups::SafeGroupName(*name);
@@ -114,7 +118,7 @@ void COneView::ImportGroupFile() {
   long e = WriteImportedItems(group, std::move(decoded->items), file_name);
   if (e == platform::reg::kCancelled) return;
   if (e) {
-    platform::ShowStoreFailure(Owner(), "文件“" + file_name + "”没有载入分组“" + group + "”。", e);
+    platform::ShowStoreFailure(Owner(), platform::Compose(_("文件“%1”没有载入分组“%2”。"), {file_name, group}), e);
     return;
   }
   if (is_new) {
@@ -123,16 +127,16 @@ void COneView::ImportGroupFile() {
   }
   if (decoded->skipped_lines > 0) {
     platform::MessageBox(Owner(),
-                         "文件中有 " + std::to_string(decoded->skipped_lines) +
-                             " 行不是分组项目或是脚本地址 (javascript:, data:), 已跳过.",
-                         kWarningCaption, mb::kOk | mb::kIconInformation);
+                         platform::Compose(_("文件中有 %1 行不是分组项目或是脚本地址 (javascript:, data:), 已跳过."),
+                                           {std::to_string(decoded->skipped_lines)}),
+                         _(kWarningCaption), mb::kOk | mb::kIconInformation);
   }
 }
 
 std::optional<groups::DecodedGroupFile> COneView::ReadImportFile(const std::string& path,
                                                                  const std::string& shown_name) {
   groups::GroupFileRead read;
-  progress_dialog_.Run(Owner(), "正在读取 " + shown_name + " ...",
+  progress_dialog_.Run(Owner(), platform::Compose(_("正在读取 %1 ..."), {shown_name}),
                        [&read, path](platform::Worker::Control& control) {
                          read = groups::ReadGroupFile(
                              path, {[&control] { return control.cancelled(); },
@@ -141,7 +145,7 @@ std::optional<groups::DecodedGroupFile> COneView::ReadImportFile(const std::stri
   if (read.status == groups::ReadStatus::kCancelled) return std::nullopt;
   if (read.status != groups::ReadStatus::kDone) {
     platform::MessageBox(Owner(), groups::ReadFailureText(read, shown_name),
-                         platform::kFailureCaption, mb::kOk | mb::kIconStop);
+                         _(platform::kFailureCaption), mb::kOk | mb::kIconStop);
     return std::nullopt;
   }
   return std::move(read.file);
@@ -156,7 +160,7 @@ long COneView::WriteImportedItems(const std::string& group, std::vector<groups::
   long result = platform::reg::kSuccess;
   // The job holds the only reference to the connection.
   auto store = std::make_shared<std::unique_ptr<platform::Registry>>(std::move(connection));
-  progress_dialog_.Run(Owner(), "正在把 " + shown_name + " 写入分组 " + group + " ...",
+  progress_dialog_.Run(Owner(), platform::Compose(_("正在把 %1 写入分组 %2 ..."), {shown_name, group}),
                        [&, store](platform::Worker::Control& control) {
                          result = groups::WriteGroupItems(
                              **store, group, items, [&control] { return control.cancelled(); },

@@ -3,6 +3,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdk.h>
 
+#include "platform/I18n.h"
 #include "res/resource.h"
 
 namespace res {
@@ -14,124 +15,124 @@ MenuItem Sep() { return {nullptr, 0, {}}; }
 
 const std::vector<MenuItem>& MainMenu() {
   static const std::vector<MenuItem> menu = {
-      {"文件(&F)", 0, {
-           {"新建(&N)", 0, {
-                {"空白页(&B)", ID_FILE_NEW_BLANK, {}},
-                {"主页(&H)\tCtrl+H", ID_FILE_NEW_HOME, {}},
-                {"当前页(&C)", ID_FILE_NEW_CURRENT, {}},
+      {N_("文件(&F)"), 0, {
+           {N_("新建(&N)"), 0, {
+                {N_("空白页(&B)"), ID_FILE_NEW_BLANK, {}},
+                {N_("主页(&H)\tCtrl+H"), ID_FILE_NEW_HOME, {}},
+                {N_("当前页(&C)"), ID_FILE_NEW_CURRENT, {}},
             }},
-           {"打开(&O)", ID_FILE_OPEN_ADDRESS, {}},
-           {"关闭(&C)", ID_FILE_CLOSE_TAB, {}},
-           {"全部关闭(&C)", 0, {
-                {"全部关闭(&C)\t Shift+Ctrl+W", ID_FILE_CLOSE_ALL, {}},
-                {"关闭当前页", ID_FILE_CLOSE_OTHERS, {}},
+           {N_("打开(&O)"), ID_FILE_OPEN_ADDRESS, {}},
+           {N_("关闭(&C)"), ID_FILE_CLOSE_TAB, {}},
+           {N_("全部关闭(&C)"), 0, {
+                {N_("全部关闭(&C)\t Shift+Ctrl+W"), ID_FILE_CLOSE_ALL, {}},
+                {N_("关闭当前页"), ID_FILE_CLOSE_OTHERS, {}},
             }},
-           {"另存为(&A)...", ID_FILE_SAVE_AS, {}},
+           {N_("另存为(&A)..."), ID_FILE_SAVE_AS, {}},
            Sep(),
-           {"打印(&P)...\tCtrl+P", ID_FILE_PRINT, {}},
-           {"打印预览(&V)", ID_FILE_PRINT_PREVIEW, {}},
-           {"打印设置(&R)...", ID_FILE_PRINT_SETUP, {}},
+           {N_("打印(&P)...\tCtrl+P"), ID_FILE_PRINT, {}},
+           {N_("打印预览(&V)"), ID_FILE_PRINT_PREVIEW, {}},
+           {N_("打印设置(&R)..."), ID_FILE_PRINT_SETUP, {}},
            Sep(),
-           {"发送到(&S)", 0, {
-                {"邮寄当前网页(&P)...", ID_FILE_MAIL_PAGE, {}},
-                {"邮寄网页链接(&L)...", ID_FILE_MAIL_LINK, {}},
+           {N_("发送到(&S)"), 0, {
+                {N_("邮寄当前网页(&P)..."), ID_FILE_MAIL_PAGE, {}},
+                {N_("邮寄网页链接(&L)..."), ID_FILE_MAIL_LINK, {}},
             }},
            Sep(),
-           {"属性(&P)", ID_FILE_PROPERTIES, {}},
-           {"退出(&X)", ID_APP_EXIT, {}},
+           {N_("属性(&P)"), ID_FILE_PROPERTIES, {}},
+           {N_("退出(&X)"), ID_APP_EXIT, {}},
        }},
-      {"编辑(&E)", 0, {
-           {"剪切(&T)      \tCtrl+X", ID_EDIT_CUT, {}},
-           {"复制(&C)\tCtrl+C", ID_EDIT_COPY, {}},
-           {"粘贴(&P)\tCtrl+V", ID_EDIT_PASTE, {}},
+      {N_("编辑(&E)"), 0, {
+           {N_("剪切(&T)      \tCtrl+X"), ID_EDIT_CUT, {}},
+           {N_("复制(&C)\tCtrl+C"), ID_EDIT_COPY, {}},
+           {N_("粘贴(&P)\tCtrl+V"), ID_EDIT_PASTE, {}},
            Sep(),
-           {"全选&S)...\tCtrl+A", ID_EDIT_SELECT_ALL, {}},
+           {N_("全选&S)...\tCtrl+A"), ID_EDIT_SELECT_ALL, {}},
            Sep(),
-           {"查找当前页面(&F)...\tCtrl+F", ID_EDIT_FIND, {}},
+           {N_("查找当前页面(&F)...\tCtrl+F"), ID_EDIT_FIND, {}},
        }},
-      {"查看(&V)", 0, {
-           {"分组栏(&G)\tF4", ID_VIEW_GROUP_PANE, {}},
-           {"工具栏(&T)", ID_VIEW_TOOLBAR, {}, true},
-           {"状态栏(&S)", ID_VIEW_STATUS_BAR, {}, true},
+      {N_("查看(&V)"), 0, {
+           {N_("分组栏(&G)\tF4"), ID_VIEW_GROUP_PANE, {}},
+           {N_("工具栏(&T)"), ID_VIEW_TOOLBAR, {}, true},
+           {N_("状态栏(&S)"), ID_VIEW_STATUS_BAR, {}, true},
            // Not in the original menu; offered so the address bar can be
            // hidden and shown again.
-           {"地址栏(&A)", ID_VIEW_ADDRESS_BAR, {}, true},
+           {N_("地址栏(&A)"), ID_VIEW_ADDRESS_BAR, {}, true},
            Sep(),
-           {"停止(&S)\tEsc", ID_VIEW_STOP, {}},
-           {"刷新(&R)\tF5", ID_VIEW_REFRESH, {}},
+           {N_("停止(&S)\tEsc"), ID_VIEW_STOP, {}},
+           {N_("刷新(&R)\tF5"), ID_VIEW_REFRESH, {}},
            Sep(),
-           {"全部停止(&S)\tShift+Esc", ID_VIEW_STOP_ALL, {}},
-           {"全部刷新(&R)\tShift+F5", ID_VIEW_REFRESH_ALL, {}},
+           {N_("全部停止(&S)\tShift+Esc"), ID_VIEW_STOP_ALL, {}},
+           {N_("全部刷新(&R)\tShift+F5"), ID_VIEW_REFRESH_ALL, {}},
            Sep(),
-           {"查看源文件(&V)", ID_VIEW_SOURCE, {}},
+           {N_("查看源文件(&V)"), ID_VIEW_SOURCE, {}},
        }},
-      {"转到(&G)", 0, {
-           {"后退(&B)", ID_GO_BACK, {}},
-           {"前进(&F)", ID_GO_FORWARD, {}},
+      {N_("转到(&G)"), 0, {
+           {N_("后退(&B)"), ID_GO_BACK, {}},
+           {N_("前进(&F)"), ID_GO_FORWARD, {}},
            Sep(),
-           {"主页(&H)", ID_GO_HOME, {}},
-           {"搜索(&S)", ID_GO_SEARCH, {}},
+           {N_("主页(&H)"), ID_GO_HOME, {}},
+           {N_("搜索(&S)"), ID_GO_SEARCH, {}},
            Sep(),
-           {"浏览下一窗口(&N)", ID_GO_NEXT_TAB, {}},
-           {"浏览上一窗口(&R)", ID_GO_PREVIOUS_TAB, {}},
+           {N_("浏览下一窗口(&N)"), ID_GO_NEXT_TAB, {}},
+           {N_("浏览上一窗口(&R)"), ID_GO_PREVIOUS_TAB, {}},
            Sep(),
-           {"历史记录(&H)", ID_GO_HISTORY, {}},
+           {N_("历史记录(&H)"), ID_GO_HISTORY, {}},
        }},
-      {"收藏(&F)", 0, {
-           {"添加到收藏夹(&A)", ID_FAVORITES_ADD, {}},
-           {"整理收藏夹(&O)", ID_FAVORITES_ORGANIZE, {}},
+      {N_("收藏(&F)"), 0, {
+           {N_("添加到收藏夹(&A)"), ID_FAVORITES_ADD, {}},
+           {N_("整理收藏夹(&O)"), ID_FAVORITES_ORGANIZE, {}},
        }},
-      {"分组(&T)", 0, {
-           {"添加到分组栏(&A)", ID_GROUP_ADD_CURRENT, {}},
-           {"另存为分组栏(&S)", ID_GROUP_SAVE_TABS, {}},
-           {"整理分组栏 (&O)", ID_GROUP_ORGANIZE, {}},
+      {N_("分组(&T)"), 0, {
+           {N_("添加到分组栏(&A)"), ID_GROUP_ADD_CURRENT, {}},
+           {N_("另存为分组栏(&S)"), ID_GROUP_SAVE_TABS, {}},
+           {N_("整理分组栏 (&O)"), ID_GROUP_ORGANIZE, {}},
        }},
-      {"工具(&T)", 0, {
-           {"翻译当前网页", 0, {
-                {"英文翻译法文", 2857, {}},
-                {"英文翻译德文", 2858, {}},
-                {"英文翻译意大利文", 2859, {}},
-                {"英文翻译阿拉伯文", 2860, {}},
-                {"英文翻译西班牙文", 2861, {}},
-                {"法文翻译英文", 2862, {}},
-                {"德文翻译英文", 2863, {}},
-                {"意大利文翻译英文", 2864, {}},
-                {"西班牙文翻译英文", 2865, {}},
-                {"阿拉伯文翻译英文", 2866, {}},
-                {"德文翻译法文", 2867, {}},
-                {"法文翻译德文", 2868, {}},
-                {"俄文翻译英文", 2869, {}},
-                {"英文翻译日文", 2870, {}},
-                {"英文翻译朝鲜文", 2871, {}},
-                {"英文翻译中文", 2872, {}},
-                {"日文翻译英文", 2873, {}},
-                {"朝鲜文翻译英文", 2874, {}},
-                {"中文翻译英文", 2875, {}},
+      {N_("工具(&T)"), 0, {
+           {N_("翻译当前网页"), 0, {
+                {N_("英文翻译法文"), 2857, {}},
+                {N_("英文翻译德文"), 2858, {}},
+                {N_("英文翻译意大利文"), 2859, {}},
+                {N_("英文翻译阿拉伯文"), 2860, {}},
+                {N_("英文翻译西班牙文"), 2861, {}},
+                {N_("法文翻译英文"), 2862, {}},
+                {N_("德文翻译英文"), 2863, {}},
+                {N_("意大利文翻译英文"), 2864, {}},
+                {N_("西班牙文翻译英文"), 2865, {}},
+                {N_("阿拉伯文翻译英文"), 2866, {}},
+                {N_("德文翻译法文"), 2867, {}},
+                {N_("法文翻译德文"), 2868, {}},
+                {N_("俄文翻译英文"), 2869, {}},
+                {N_("英文翻译日文"), 2870, {}},
+                {N_("英文翻译朝鲜文"), 2871, {}},
+                {N_("英文翻译中文"), 2872, {}},
+                {N_("日文翻译英文"), 2873, {}},
+                {N_("朝鲜文翻译英文"), 2874, {}},
+                {N_("中文翻译英文"), 2875, {}},
             }},
            Sep(),
-           {"载入分组数据", ID_GROUP_IMPORT, {}},
-           {"Internet 选项(&I)", ID_TOOLS_INTERNET_OPTIONS, {}},
-           {"&Vextramo 选项", ID_TOOLS_OPTIONS, {}},
+           {N_("载入分组数据"), ID_GROUP_IMPORT, {}},
+           {N_("Internet 选项(&I)"), ID_TOOLS_INTERNET_OPTIONS, {}},
+           {N_("&Vextramo 选项"), ID_TOOLS_OPTIONS, {}},
        }},
-      {"帮助(&H)", 0, {
-           {"Vextramo 联机帮助", ID_HELP_ONLINE, {}},
-           {"Vextramo 官方网站", ID_HELP_SITE, {}},
-           {"常见问题FAQ(&F)", ID_HELP_FAQ, {}},
-           {"产品更新(&P)", ID_HELP_UPDATES, {}},
+      {N_("帮助(&H)"), 0, {
+           {N_("Vextramo 联机帮助"), ID_HELP_ONLINE, {}},
+           {N_("Vextramo 官方网站"), ID_HELP_SITE, {}},
+           {N_("常见问题FAQ(&F)"), ID_HELP_FAQ, {}},
+           {N_("产品更新(&P)"), ID_HELP_UPDATES, {}},
            Sep(),
-           {"建议和注释(&C)", ID_HELP_SUGGESTIONS, {}},
-           {"问题回报(&R)", ID_HELP_REPORT, {}},
+           {N_("建议和注释(&C)"), ID_HELP_SUGGESTIONS, {}},
+           {N_("问题回报(&R)"), ID_HELP_REPORT, {}},
            Sep(),
-           {"&Quorvin 其他产品(&G)", ID_HELP_PRODUCTS, {}},
-           {"扩展业务(&D)", 0, {
+           {N_("&Quorvin 其他产品(&G)"), ID_HELP_PRODUCTS, {}},
+           {N_("扩展业务(&D)"), 0, {
                 {"ASP/CF/PHP", ID_HELP_ASP, {}},
                 Sep(),
                 {"&DELPHI", ID_HELP_DELPHI, {}},
                 {"&VB/VC++", ID_HELP_VB, {}},
             }},
-           {"与我们联系广告业务(&A)", ID_HELP_ADVERTISING, {}},
+           {N_("与我们联系广告业务(&A)"), ID_HELP_ADVERTISING, {}},
            Sep(),
-           {"关于 Vextramo (&A)", ID_APP_ABOUT, {}},
+           {N_("关于 Vextramo (&A)"), ID_APP_ABOUT, {}},
        }},
   };
   return menu;
@@ -139,25 +140,25 @@ const std::vector<MenuItem>& MainMenu() {
 
 const std::vector<MenuItem>& TabMenu() {
   static const std::vector<MenuItem> menu = {
-      {"添加到(&A)", 0, {
-           {"添加到收藏夹(&A)", ID_TAB_ADD_FAVORITE, {}},
+      {N_("添加到(&A)"), 0, {
+           {N_("添加到收藏夹(&A)"), ID_TAB_ADD_FAVORITE, {}},
        }},
       Sep(),
-      {"全部刷新(&R)\tShift+F5", ID_VIEW_REFRESH_ALL, {}},
-      {"刷新(&R)\tF5", ID_TAB_REFRESH, {}},
+      {N_("全部刷新(&R)\tShift+F5"), ID_VIEW_REFRESH_ALL, {}},
+      {N_("刷新(&R)\tF5"), ID_TAB_REFRESH, {}},
       Sep(),
-      {"全部停止(&S)\tShift+Esc", ID_VIEW_STOP_ALL, {}},
-      {"停止(&S)\tEsc", ID_TAB_STOP, {}},
+      {N_("全部停止(&S)\tShift+Esc"), ID_VIEW_STOP_ALL, {}},
+      {N_("停止(&S)\tEsc"), ID_TAB_STOP, {}},
       Sep(),
-      {"查看源文件(&V)", ID_TAB_VIEW_SOURCE, {}},
+      {N_("查看源文件(&V)"), ID_TAB_VIEW_SOURCE, {}},
       Sep(),
-      {"打开(&O)", ID_FILE_OPEN_ADDRESS, {}},
+      {N_("打开(&O)"), ID_FILE_OPEN_ADDRESS, {}},
       Sep(),
-      {"全部关闭(&C)", 0, {
-           {"全部关闭(&C)\t Shift+Ctrl+W", ID_FILE_CLOSE_ALL, {}},
-           {"关闭除了当前以外的所有窗口(&A)", ID_TAB_CLOSE_OTHERS, {}},
+      {N_("全部关闭(&C)"), 0, {
+           {N_("全部关闭(&C)\t Shift+Ctrl+W"), ID_FILE_CLOSE_ALL, {}},
+           {N_("关闭除了当前以外的所有窗口(&A)"), ID_TAB_CLOSE_OTHERS, {}},
        }},
-      {"关闭(&C)", ID_TAB_CLOSE, {}},
+      {N_("关闭(&C)"), ID_TAB_CLOSE, {}},
   };
   return menu;
 }
@@ -165,16 +166,16 @@ const std::vector<MenuItem>& TabMenu() {
 const std::vector<MenuItem>& GroupTreeMenu() {
   static const std::vector<MenuItem> menu = {
       {"Functions", 0, {
-           {"整理(&O)... ", ID_GROUP_TREE_ORGANIZE, {}},
+           {N_("整理(&O)... "), ID_GROUP_TREE_ORGANIZE, {}},
            Sep(),
-           {"删除(&D)... ", ID_GROUP_TREE_DELETE, {}},
+           {N_("删除(&D)... "), ID_GROUP_TREE_DELETE, {}},
            Sep(),
-           {"重命名(&R)...", ID_GROUP_TREE_RENAME, {}},
+           {N_("重命名(&R)..."), ID_GROUP_TREE_RENAME, {}},
            Sep(),
-           {"输出(&E)...", ID_GROUP_EXPORT, {}},
+           {N_("输出(&E)..."), ID_GROUP_EXPORT, {}},
        }},
       {"Add Group", 0, {
-           {"载入(&I)...", ID_GROUP_TREE_IMPORT, {}},
+           {N_("载入(&I)..."), ID_GROUP_TREE_IMPORT, {}},
        }},
   };
   return menu;

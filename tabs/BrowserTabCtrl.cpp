@@ -1,5 +1,6 @@
 #include "tabs/BrowserTabCtrl.h"
 
+#include "platform/I18n.h"
 #include "platform/MessageBox.h"
 #include "settings/SettingsStore.h"
 
@@ -151,7 +152,7 @@ void CBrowserTabCtrl::StartOver() {
   SetHover(-1);
   std::string startup = settings::ReadOption(settings::key::kStartup);
   std::string address = CTabStripModel::StartAddress(CommandLineAddress(), startup, ProductSite());
-  AddTab("正在载入..", address, true);
+  AddTab(_("正在载入.."), address, true);
   if (startup == "1") {
     if (CBrowserPageDlg* start = page(0)) start->Exec(platform::PageCommand::kHome);
   }
@@ -169,11 +170,13 @@ int CBrowserTabCtrl::AddTab(const std::string& caption, const std::string& addre
 }
 
 void CBrowserTabCtrl::TellLimit(int not_opened) {
-  std::string text = kLimitMessage;
+  std::string text = _(kLimitMessage);
   if (not_opened > 0) {
-    text += "\n分组中有 " + std::to_string(not_opened) + " 个网页没有打开.";
+    text += "\n" + platform::Compose(ngettext("分组中有 %1 个网页没有打开.", "分组中有 %1 个网页没有打开.",
+                                                  not_opened),
+                                         {std::to_string(not_opened)});
   }
-  platform::MessageBox(dynamic_cast<Gtk::Window*>(get_toplevel()), text, kLimitCaption,
+  platform::MessageBox(dynamic_cast<Gtk::Window*>(get_toplevel()), text, _(kLimitCaption),
                        platform::mb::kOk | platform::mb::kIconInformation);
 }
 
