@@ -205,6 +205,27 @@ class AccessibleNamesTest : public ::testing::TestWithParam<const char*> {
     g_object_unref(editable);
     return done;
   }
+  // The open popup menu that holds an item named `item`.
+  Accessible PopupOf(const std::string& item) {
+    for (Accessible& top : desktop_.App().children()) {
+      if (top.get() == desktop_.Window().get()) continue;
+      Accessible menu = top.Find([&](const Accessible& a) {
+        if (a.role() != ATSPI_ROLE_MENU) return false;
+        for (const Accessible& child : a.children()) {
+          if (child.name() == item && child.showing()) return true;
+        }
+        return false;
+      });
+      if (menu) return menu;
+    }
+    return {};
+  }
+  // A popup menu's items (the popup itself, like any context menu, has no
+  // name of its own).
+  void ExpectItemsNamed(const Accessible& menu, const std::string& what) {
+    ASSERT_TRUE(menu) << what << "\n" << desktop_.App().Outline(3);
+    for (const Accessible& item : menu.children()) ExpectNamed(item, what);
+  }
   // Every control of `window` has a name; in English none is Chinese.
   void ExpectNamed(const Accessible& window, const std::string& what) {
     if (!window) return;
@@ -240,6 +261,16 @@ TEST_P(AccessibleNamesTest, EveryControlOfTheMainWindowHasAName) {
   // The walk goes into the menus: their items are there, closed or not.
   EXPECT_TRUE(desktop_.Window().Find(ATSPI_ROLE_MENU_ITEM, Menu("关于 Vextramo (&A)")))
       << desktop_.Outline();
+  // The tab strip's menu, opened on the tab.
+  Accessible tab = desktop_.Window().Find(ATSPI_ROLE_PAGE_TAB);
+  ASSERT_TRUE(Desktop::Click(tab, 3));
+  const std::string refresh_all = Menu("全部刷新(&R)\tShift+F5");
+  ASSERT_TRUE(Desktop::WaitUntil([&] { return bool(PopupOf(refresh_all)); }))
+      << desktop_.App().Outline(3);
+  ExpectItemsNamed(PopupOf(refresh_all), "the tab menu");
+  // Closed by one of its items that changes nothing the test looks at.
+  ASSERT_TRUE(PopupOf(refresh_all).Find(ATSPI_ROLE_MENU_ITEM, Menu("刷新(&R)\tF5")).DoAction());
+  ASSERT_TRUE(Desktop::WaitUntil([&] { return !PopupOf(refresh_all); }));
   // With the address bar hidden the button bar shows its own address entry.
   ASSERT_TRUE(desktop_.PressMenuItem(Menus({"查看(&V)", "地址栏(&A)"})));
   EXPECT_TRUE(showing(ATSPI_ROLE_LABEL, Shown("地址")));
@@ -348,7 +379,7 @@ TEST_P(AccessibleNamesTest, TheGroupTreesRenameDialogHasNamesForItsControls) {
     return bool(rename);
   });
   ASSERT_TRUE(rename) << desktop_.App().Outline(3);
-  ExpectNamed(rename, "the group's menu");
+  ExpectItemsNamed(PopupOf(rename_item), "the group's menu");
   ASSERT_TRUE(rename.DoAction());
   Accessible dialog = WaitTopLevel(Shown("重命名分组"));
   ASSERT_TRUE(dialog) << desktop_.App().Outline(1);
