@@ -346,10 +346,21 @@ TEST_P(AccessibleNamesTest, EveryControlOfEveryDialogHasAName) {
   }
 }
 
-TEST_P(AccessibleNamesTest, TheHistoryWindowHasNamesForItsControls) {
-  Accessible window = Open(Menus({"转到(&G)", "历史记录(&H)"}), Shown("历史记录"));
-  ASSERT_TRUE(window);
-  ExpectNamed(window, "历史记录");
+// The windows that stay open beside the main window, closed by their own
+// window frame.
+TEST_P(AccessibleNamesTest, TheHistoryAndSourceWindowsHaveNamesForTheirControls) {
+  Accessible history = Open(Menus({"转到(&G)", "历史记录(&H)"}), Shown("历史记录"));
+  ASSERT_TRUE(history);
+  ExpectNamed(history, "历史记录");
+  ASSERT_TRUE(Desktop::WaitUntil([&] {
+    std::vector<std::string> captions = desktop_.TabCaptions();
+    return captions.size() == 1 && captions[0].find(kExample) != std::string::npos;
+  })) << desktop_.Outline();
+  std::string title = Shown("源文件 - %1");
+  title.replace(title.find("%1"), 2, page_);
+  Accessible source = Open(Menus({"查看(&V)", "查看源文件(&V)"}), title);
+  ASSERT_TRUE(source);
+  ExpectNamed(source, title);
 }
 
 TEST_P(AccessibleNamesTest, TheGroupTreesRenameDialogHasNamesForItsControls) {
