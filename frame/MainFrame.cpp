@@ -1,5 +1,7 @@
 #include "frame/MainFrame.h"
 
+#include <filesystem>
+
 #include "app/AboutDlg.h"
 #include "app/MorlentApp.h"
 #include "app/SingleInstance.h"
@@ -580,7 +582,14 @@ void CMainFrame::OnAppExit() { OnClose(); }
 void CMainFrame::OnEditPaste() {}
 
 void CMainFrame::OnAppAbout() {
-  CAboutDlg about(platform::FindDataFile(AppDir(), "vextramoabout.gif"), this);
+  // The picture has words on it: a translation names a picture of its own,
+  // and the original stands in while that one is missing.
+  std::string picture = platform::FindDataFile(AppDir(), _("vextramoabout.gif"));
+  std::error_code ec;
+  if (!std::filesystem::exists(picture, ec)) {
+    picture = platform::FindDataFile(AppDir(), "vextramoabout.gif");
+  }
+  CAboutDlg about(picture, this);
   platform::RunModal(about);
 }
 
