@@ -409,6 +409,47 @@ std::unique_ptr<WebControl> WebKitControl::CreateRelated() {
   return control;
 }
 
+std::string WebKitControl::SessionState() const {
+  if (!view_ || !used_) return "";
+  WebKitWebViewSessionState* state = webkit_web_view_get_session_state(view_);
+  if (!state) return "";
+  GBytes* bytes = webkit_web_view_session_state_serialize(state);
+  webkit_web_view_session_state_unref(state);
+  if (!bytes) return "";
+  gsize size = 0;
+  const auto* data = static_cast<const guchar*>(g_bytes_get_data(bytes, &size));
+  std::string text;
+  if (size > 0) {
+    gchar* encoded = g_base64_encode(data, size);
+    text = encoded;
+    g_free(encoded);
+  }
+  g_bytes_unref(bytes);
+  return text;
+}
+
+bool WebKitControl::RestoreSessionState(const std::string& state, const std::string& address) {
+  if (state.empty() || opened_) return false;
+  gsize size = 0;
+  guchar* data = g_base64_decode(state.c_str(), &size);
+  GBytes* bytes = g_bytes_new_take(data, size);
+  WebKitWebViewSessionState* restored = webkit_web_view_session_state_new(bytes);
+  g_bytes_unref(bytes);
+  if (!restored) return false;
+  // The view is made for the page's site, as a navigation would make it.
+  std::string site = SiteOf(NormalizeTypedAddress(address));
+  if (view_ && !used_ && WebEngine::Get().PoolSite(view_) != site) DestroyView();
+  EnsureView(site);
+  webkit_web_view_restore_session_state(view_, restored);
+  webkit_web_view_session_state_unref(restored);
+  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view_);
+  WebKitBackForwardListItem* item = list ? webkit_back_forward_list_get_current_item(list) : nullptr;
+  if (!item) return false;
+  used_ = true;
+  webkit_web_view_go_to_back_forward_list_item(view_, item);
+  return true;
+}
+
 double WebKitControl::NextZoomLevel(double level) {
   for (double step : kZoomLevels) {
     if (step > level + 1e-6) return step;

@@ -48,6 +48,8 @@ class WebKitControl : public WebControl {
   void Exec(PageCommand command) override;
   void RunScript(const std::string& script, ScriptDone done) override;
   std::unique_ptr<WebControl> CreateRelated() override;
+  std::string SessionState() const override;
+  bool RestoreSessionState(const std::string& state, const std::string& address) override;
 
   // The view, made now (with a process of its own) when the control has
   // not navigated or been shown yet.
