@@ -158,8 +158,8 @@ CMainFrame::CMainFrame()
     Glib::signal_idle().connect_once(sigc::track_obj([this, id] { OnCommand(id); }, *this));
   });
 
-  // The start tab first: its web process starts while the rest of the
-  // window is built.
+  // The start tab first. In the program its page waits for the engine,
+  // which is made once the window is on the screen.
   two_view_.OnInitialUpdate();
 
   // The menus get the pictures of tool bar 165 and the shortcut names of

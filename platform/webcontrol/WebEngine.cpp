@@ -46,6 +46,40 @@ void OnCleared(GObject* source, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
+namespace {
+
+struct Held {
+  bool held = false;
+  std::vector<std::pair<std::weak_ptr<int>, std::function<void()>>> work;
+};
+
+Held& TheHold() {
+  static Held hold;
+  return hold;
+}
+
+}  // namespace
+
+void WebEngine::Hold() { TheHold().held = true; }
+
+bool WebEngine::held() { return TheHold().held; }
+
+void WebEngine::Defer(std::weak_ptr<int> alive, std::function<void()> work) {
+  TheHold().work.emplace_back(std::move(alive), std::move(work));
+}
+
+void WebEngine::Release() {
+  Held& hold = TheHold();
+  if (!hold.held) return;
+  hold.held = false;
+  Get();
+  auto work = std::move(hold.work);
+  hold.work.clear();
+  for (auto& [alive, run] : work) {
+    if (!alive.expired()) run();
+  }
+}
+
 WebEngine& WebEngine::Get() {
   static WebEngine* engine = new WebEngine();
   return *engine;

@@ -181,7 +181,7 @@ WebKitControl::WebKitControl() {
   // a process of the page's site. One shown before that gets a view of its
   // own once the loop is idle (a page navigates right after it is shown).
   root_.signal_map().connect([this] {
-    if (view_ || view_idle_.connected()) return;
+    if (view_ || view_idle_.connected() || deferred_) return;
     view_idle_ = Glib::signal_idle().connect([this] {
       EnsureView("");
       return false;
@@ -221,6 +221,8 @@ void WebKitControl::Build() {
 
 void WebKitControl::EnsureView(const std::string& site) {
   view_idle_.disconnect();
+  // A view cannot wait: the engine is made now.
+  if (WebEngine::held()) WebEngine::Release();
   if (view_) return;
   view_ = WebEngine::Get().NewTopLevelView(content_, site);
   AttachView();
@@ -305,9 +307,25 @@ void WebKitControl::GoHome() { Navigate(WebControlSettings::StartPage()); }
 
 void WebKitControl::GoSearch() { Navigate(WebControlSettings::SearchPage()); }
 
+bool WebKitControl::DeferWhileHeld(std::function<void()> work) {
+  if (!WebEngine::held()) return false;
+  // Only the last request counts, as a later navigation replaces an earlier one.
+  bool queued = static_cast<bool>(deferred_);
+  deferred_ = std::move(work);
+  if (!queued) {
+    WebEngine::Defer(alive_, [this] {
+      auto work = std::move(deferred_);
+      deferred_ = nullptr;
+      if (work) work();
+    });
+  }
+  return true;
+}
+
 void WebKitControl::Navigate(const std::string& address) {
   std::string uri = NormalizeTypedAddress(address);
   if (uri.empty()) return;
+  if (DeferWhileHeld([this, address] { Navigate(address); })) return;
   std::string site = SiteOf(uri);
   // A view that has shown nothing yet (a blank tab's, made when it was
   // shown) has no process yet either: it is made anew for the page's site,
@@ -430,6 +448,11 @@ std::string WebKitControl::SessionState() const {
 
 bool WebKitControl::RestoreSessionState(const std::string& state, const std::string& address) {
   if (state.empty() || opened_) return false;
+  if (DeferWhileHeld([this, state, address] {
+        if (!RestoreSessionState(state, address)) Navigate(address);
+      })) {
+    return true;
+  }
   gsize size = 0;
   guchar* data = g_base64_decode(state.c_str(), &size);
   GBytes* bytes = g_bytes_new_take(data, size);

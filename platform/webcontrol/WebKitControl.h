@@ -69,6 +69,9 @@ class WebKitControl : public WebControl {
   void Build();
   // Makes the view, for a page of `site`, when there is none yet.
   void EnsureView(const std::string& site);
+  // While the engine is held, keeps `work` for its release; false when the
+  // engine is there.
+  bool DeferWhileHeld(std::function<void()> work);
   void AttachView();
   void DestroyView();
   Gtk::Window* Owner();
@@ -167,6 +170,9 @@ class WebKitControl : public WebControl {
   std::vector<WebKitWebView*> created_;
   // Asynchronous work checks this is still alive before it calls back.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  // What the control was asked to load while the engine was held: done
+  // when it is released.
+  std::function<void()> deferred_;
 };
 
 // The factory the program installs with SetWebControlFactory.

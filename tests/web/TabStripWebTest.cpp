@@ -1,5 +1,6 @@
 // The tab strip with the real engine: pages load into tabs, titles reach
 // captions, and windows that pages open land in tabs as the strip's rules say.
+#include "platform/webcontrol/WebEngine.h"
 #include "platform/webcontrol/WebKitControl.h"
 #include "tabs/BrowserTabCtrl.h"
 #include "tabs/MainLoopTimer.h"
@@ -105,6 +106,23 @@ TEST_F(TabStripWebTest, AClosedTabReopensAtItsPlaceWithItsBackHistory) {
   strip_.Exec(CBrowserTabCtrl::PageTarget::kCurrent, platform::PageCommand::kBack);
   ASSERT_TRUE(WaitCaption(1, "    First"));
   EXPECT_EQ(strip_.page(1)->GetLocationURL(), server_.Url("/title/First"));
+}
+
+TEST_F(TabStripWebTest, PagesAskedForWhileTheEngineIsHeldLoadWhenItIsReleased) {
+  struct Hold {
+    Hold() { platform::WebEngine::Hold(); }
+    ~Hold() { platform::WebEngine::Release(); }
+  } hold;
+  strip_.AddTab("", server_.Url("/title/Early"), true);
+  strip_.AddTab("", server_.Url("/title/Replaced"), true);
+  strip_.NavigateCurrentTab(server_.Url("/title/Late"));
+  test::Pump(300);
+  EXPECT_EQ(server_.Hits("/title/Early"), 0);
+  EXPECT_EQ(strip_.caption(1), CTabStripModel::kLoadingCaption);
+  platform::WebEngine::Release();
+  ASSERT_TRUE(WaitCaption(1, "    Early"));
+  ASSERT_TRUE(WaitCaption(2, "    Late"));
+  EXPECT_EQ(server_.Hits("/title/Replaced"), 0) << "only a tab's last request counts";
 }
 
 // What the frame is told for the address boxes and the progress bar.
