@@ -75,6 +75,9 @@ void CMenuBuilder::SetNameItemText(Gtk::MenuItem& item, const std::string& name)
 
 Gtk::MenuItem* CMenuBuilder::Make(const res::MenuItem& item, Gtk::RadioMenuItem::Group* radio_group) {
   if (!item.text) return Gtk::make_managed<Gtk::SeparatorMenuItem>();
+  // The resource texts are shown in the user's language where a
+  // catalogue has them.
+  const char* text = _(item.text);
   Gtk::MenuItem* entry = nullptr;
   if (item.radio) {
     entry = Gtk::make_managed<Gtk::RadioMenuItem>(*radio_group);
@@ -85,8 +88,6 @@ Gtk::MenuItem* CMenuBuilder::Make(const res::MenuItem& item, Gtk::RadioMenuItem:
   }
   // The text left, the shortcut label as the resource writes it right; the
   // menu-icon manager puts the picture before them and rewrites the shortcut.
-  // The resource text is shown in the user's language.
-  const char* text = _(item.text);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
   auto* label = Gtk::make_managed<Gtk::Label>(Label(text), true);
   label->set_xalign(0);
