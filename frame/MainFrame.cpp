@@ -80,6 +80,8 @@ const CMainFrame::CommandEntry CMainFrame::kCommands[] = {
     {ID_FAVORITES_ORGANIZE, &CMainFrame::OnFavoritesOrganize},
     {IDC_BAR_ORGANIZE_FAVORITES, &CMainFrame::OnFavoritesOrganize},
     {ID_GO_HISTORY, &CMainFrame::OnGoHistory},
+    {ID_GO_FOCUS_ADDRESS, &CMainFrame::OnGoFocusAddress},
+    {ID_VIEW_FULL_SCREEN, &CMainFrame::OnViewFullScreen},
 };
 
 // Rows that are one operation of the tab strip.
@@ -130,15 +132,13 @@ const CMainFrame::PageCommandEntry CMainFrame::kPageCommands[] = {
 };
 
 CMainFrame::CMainFrame()
-    : menus_([this](int id) { OnCommand(id); }, [this](const std::string& p) { SetStatusText(p); }),
-      accel_group_(Gtk::AccelGroup::create()) {
+    : menus_([this](int id) { OnCommand(id); }, [this](const std::string& p) { SetStatusText(p); }) {
   set_title(doc_.FrameCaption());
   set_default_size(1024, 720);
   Gdk::Geometry hints{};
   hints.min_width = 710;
   hints.min_height = 500;
   set_geometry_hints(*this, hints, Gdk::HINT_MIN_SIZE);
-  add_accel_group(accel_group_);
 
   CBrowserTabCtrl& strip = two_view_.strip();
   strip.signal_busy_report().connect(sigc::mem_fun(*this, &CMainFrame::OnBusyReport));
@@ -349,26 +349,8 @@ void CMainFrame::SetActiveView(Gtk::Widget* view) {
 }
 
 void CMainFrame::BuildAccelerators() {
-  struct Binding {
-    CMainFrame* frame;
-    int id;
-  };
-  auto bind = [this](guint key, GdkModifierType mods, int id) {
-    GClosure* closure = g_cclosure_new(G_CALLBACK(+[](GtkAccelGroup*, GObject*, guint,
-                                                      GdkModifierType, gpointer data) -> gboolean {
-                                         auto* b = static_cast<Binding*>(data);
-                                         b->frame->OnCommand(b->id);
-                                         return TRUE;
-                                       }),
-                                       new Binding{this, id}, [](gpointer data, GClosure*) {
-                                         delete static_cast<Binding*>(data);
-                                       });
-    gtk_accel_group_connect(accel_group_->gobj(), key, mods, GTK_ACCEL_VISIBLE, closure);
-  };
   accelerators_ = MainAccelerators();
-  // F4 has always shown and worked in the menu beside the group pane item.
-  accelerators_.push_back({GDK_KEY_F4, 0, ID_VIEW_GROUP_PANE});
-  for (const Accelerator& a : accelerators_) bind(a.key, GdkModifierType(a.modifiers), a.id);
+  keys_ = std::make_unique<CKeyRouter>(*this, accelerators_, [this](int id) { return OnCommand(id); });
 }
 
 void CMainFrame::ApplyStartupLayout() {
@@ -434,6 +416,7 @@ void CMainFrame::OnProgressReport(long position, long maximum) {
 
 bool CMainFrame::HasHandler(int id) const {
   if (id >= ID_FAVORITES_FIRST && id <= ID_GROUP_LAST) return true;
+  if (id >= ID_GO_TAB_FIRST && id <= ID_GO_LAST_TAB) return true;
   if (id >= ID_TRANSLATE_FIRST && id <= ID_TRANSLATE_LAST) return true;
   if (HelpLinkOption(id)) return true;
   for (const CommandEntry& entry : kCommands) {
@@ -462,6 +445,10 @@ bool CMainFrame::OnCommand(int id) {
   if (id >= ID_GROUP_FIRST && id <= ID_GROUP_LAST) {
     auto it = group_menu_.find(id);
     if (it != group_menu_.end()) view->OpenGroup(it->second.name, "");
+    return true;
+  }
+  if (id >= ID_GO_TAB_FIRST && id <= ID_GO_LAST_TAB) {
+    view->strip().model().SelectNumber(id - ID_GO_TAB_FIRST + 1);
     return true;
   }
   if (const char* option = HelpLinkOption(id)) {
@@ -710,6 +697,33 @@ void CMainFrame::OnGoHistory() {
         [this](const std::string& address) { GetTabView()->OpenTab("", address); });
   }
   history_window_->Present(this);
+}
+
+void CMainFrame::OnGoFocusAddress() {
+  // The address bar's box, or the button bar's while the bar is hidden.
+  CAddressControls& controls =
+      address_bar_shown_ ? address_bar_.controls() : button_bar_.address_controls();
+  if (full_screen_) OnViewFullScreen();
+  Gtk::Entry* entry = controls.address_box().get_entry();
+  if (!entry) return;
+  entry->grab_focus();
+  entry->select_region(0, -1);
+}
+
+void CMainFrame::OnViewFullScreen() {
+  // The page takes the screen: the menu bar, the bars and the status bar
+  // go, the tabs stay; the same key brings everything back.
+  full_screen_ = !full_screen_;
+  if (full_screen_) status_bar_before_full_screen_ = status_bar_.get_visible();
+  menu_bar_.set_visible(!full_screen_);
+  bands_.set_visible(!full_screen_);
+  status_bar_.set_visible(!full_screen_ && status_bar_before_full_screen_);
+  menus_.SetChecked(ID_VIEW_FULL_SCREEN, full_screen_);
+  if (full_screen_) {
+    fullscreen();
+  } else {
+    unfullscreen();
+  }
 }
 
 void CMainFrame::OnHandOff() {

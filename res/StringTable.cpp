@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include <glib/gi18n.h>  // N_(): the texts are translated where they are shown
 #include "res/Strings.h"
 
 #ifndef VEXTRAMO_MAKER_SITE
@@ -51,6 +52,7 @@ constexpr Entry kStrings[] = {
     {2792, "转到后一个浏览器窗口\n浏览下一个窗口"},
     {2791, "转到前一个浏览器窗口\n浏览上一个窗口"},
     {3200, "显示你浏览过的网页, 可以搜索、打开和删除\n历史记录"},
+    {3360, N_("让网页占满整个屏幕, 再按一次 F11 恢复\n全屏显示")},
     {2783, "将当前网页添加到你的收藏夹\n添加到收藏夹"},
     {2891, "添加当前页面链接到你的收藏夹\n添加到收藏夹"},
     {2784, "整理你的收藏夹内容\n整理收藏夹"},

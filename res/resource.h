@@ -62,6 +62,17 @@ constexpr int ID_GO_NEXT_TAB = 2792;
 constexpr int ID_GO_PREVIOUS_TAB = 2791;
 constexpr int ID_GO_NEW_WINDOW_KEY = 2801;  // Ctrl+N in the accelerator table; nothing serves it
 constexpr int ID_GO_HISTORY = 3200;         // the history window
+// Alt+1..8 select the first eight tabs, Alt+9 the last one.
+constexpr int ID_GO_TAB_FIRST = 3350;
+constexpr int ID_GO_TAB_EIGHTH = 3357;
+constexpr int ID_GO_LAST_TAB = 3358;
+// Ctrl+L and Alt+D: the address box, its text selected.
+constexpr int ID_GO_FOCUS_ADDRESS = 3359;
+constexpr int ID_VIEW_FULL_SCREEN = 3360;
+// Zoom of the current page, kept per site.
+constexpr int ID_VIEW_ZOOM_IN = 3361;
+constexpr int ID_VIEW_ZOOM_OUT = 3362;
+constexpr int ID_VIEW_ZOOM_RESET = 3363;
 
 // Favorites.
 constexpr int ID_FAVORITES_ADD = 2783;
