@@ -1,5 +1,7 @@
 #include "frame/MainFrame.h"
 
+#include <cmath>
+
 #include "app/AboutDlg.h"
 #include "app/MorlentApp.h"
 #include "app/SingleInstance.h"
@@ -11,6 +13,8 @@
 #include "groups/GroupStore.h"
 #include "history/History.h"
 #include "history/HistoryWindow.h"
+#include "history/SiteZoom.h"
+#include "platform/I18n.h"
 #include "platform/Mail.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
@@ -82,6 +86,9 @@ const CMainFrame::CommandEntry CMainFrame::kCommands[] = {
     {ID_GO_HISTORY, &CMainFrame::OnGoHistory},
     {ID_GO_FOCUS_ADDRESS, &CMainFrame::OnGoFocusAddress},
     {ID_VIEW_FULL_SCREEN, &CMainFrame::OnViewFullScreen},
+    {ID_VIEW_ZOOM_IN, &CMainFrame::OnViewZoomIn},
+    {ID_VIEW_ZOOM_OUT, &CMainFrame::OnViewZoomOut},
+    {ID_VIEW_ZOOM_RESET, &CMainFrame::OnViewZoomReset},
 };
 
 // Rows that are one operation of the tab strip.
@@ -151,6 +158,8 @@ CMainFrame::CMainFrame()
   });
   strip.signal_page_visited().connect(sigc::ptr_fun(&history::RecordVisit));
   strip.signal_page_titled().connect(sigc::ptr_fun(&history::RecordTitle));
+  // Pages take the zoom kept for their site as they load.
+  platform::WebControl::SetZoomSource(&history::ZoomFor);
   // Commands from pages (Ctrl+N) arrive once the page's event has returned,
   // as a posted command would.
   strip.signal_command().connect([this](int id) {
@@ -403,6 +412,43 @@ void CMainFrame::OnBusyReport(bool busy) {
 void CMainFrame::OnAddressReport(const std::string& address) {
   address_bar_.SetAddressText(address);
   button_bar_.SetAddressText(address);
+  ShowZoom();
+}
+
+void CMainFrame::ZoomCurrent(int direction) {
+  CBrowserTabCtrl& strip = GetTabView()->strip();
+  CBrowserPageDlg* current = strip.current_page();
+  platform::WebControl* control = current ? current->browser().control() : nullptr;
+  if (!control) return;
+  const std::string site = history::ZoomSite(current->GetLocationURL());
+  const double level =
+      direction == 0 ? 1.0 : history::NextZoomStep(control->ZoomLevel(), direction);
+  if (site.empty()) {
+    // A page of no site (about:blank) is zoomed alone, and nothing is kept.
+    control->SetZoomLevel(level);
+  } else {
+    history::SetZoomFor(current->GetLocationURL(), level);
+    for (int i = 0; i < strip.tab_count(); ++i) {
+      CBrowserPageDlg* page = strip.page(i);
+      platform::WebControl* other = page ? page->browser().control() : nullptr;
+      if (other && history::ZoomSite(page->GetLocationURL()) == site) other->SetZoomLevel(level);
+    }
+  }
+  ShowZoom();
+}
+
+void CMainFrame::ShowZoom() {
+  CBrowserPageDlg* current = GetTabView() ? GetTabView()->strip().current_page() : nullptr;
+  platform::WebControl* control = current ? current->browser().control() : nullptr;
+  double level = 1.0;
+  if (control) {
+    // The site's level is what the page shows once it has loaded.
+    const std::string address = current->GetLocationURL();
+    level = history::ZoomSite(address).empty() ? control->ZoomLevel() : history::ZoomFor(address);
+  }
+  status_bar_.SetPaneText(1, std::abs(level - 1.0) < 0.005
+                                 ? std::string(kIndicatorPane1)
+                                 : std::string(_("缩放")) + " " + history::ZoomText(level));
 }
 
 void CMainFrame::OnProgressReport(long position, long maximum) {

@@ -169,6 +169,15 @@ class CMainFrame : public CFrameWnd {
   void OnGoHistory();
   void OnGoFocusAddress();
   void OnViewFullScreen();
+  void OnViewZoomIn() { ZoomCurrent(1); }
+  void OnViewZoomOut() { ZoomCurrent(-1); }
+  void OnViewZoomReset() { ZoomCurrent(0); }
+  // Zooms the current page a step in (1) or out (-1), or back to its
+  // actual size (0); the level is kept for the page's site and given to
+  // every tab of that site.
+  void ZoomCurrent(int direction);
+  // Status pane 1 shows the current page's zoom while it is not 100 %.
+  void ShowZoom();
 
   // The Favorites folder; "" (after saying so) when it cannot be had.
   std::string FavoritesPath();

@@ -59,6 +59,12 @@ const std::vector<MenuItem>& MainMenu() {
            {"地址栏(&A)", ID_VIEW_ADDRESS_BAR, {}, true},
            {N_("全屏显示(&U)\tF11"), ID_VIEW_FULL_SCREEN, {}, true},
            Sep(),
+           {N_("缩放(&Z)"), 0, {
+                {N_("放大(&I)\tCtrl++"), ID_VIEW_ZOOM_IN, {}},
+                {N_("缩小(&O)\tCtrl+-"), ID_VIEW_ZOOM_OUT, {}},
+                {N_("实际大小(&A)\tCtrl+0"), ID_VIEW_ZOOM_RESET, {}},
+            }},
+           Sep(),
            {"停止(&S)\tEsc", ID_VIEW_STOP, {}},
            {"刷新(&R)\tF5", ID_VIEW_REFRESH, {}},
            Sep(),
@@ -230,6 +236,15 @@ const std::vector<Accelerator>& MainAccelerators() {
         {GDK_KEY_Right, kAlt, ID_GO_FORWARD},
         {GDK_KEY_F11, 0, ID_VIEW_FULL_SCREEN},
         {GDK_KEY_d, kCtrl, ID_FAVORITES_ADD},
+        // Zoom: Ctrl and + (with or without Shift, or on the keypad), Ctrl
+        // and =, Ctrl and -, Ctrl and 0.
+        {GDK_KEY_equal, kCtrl, ID_VIEW_ZOOM_IN},
+        {GDK_KEY_KP_Add, kCtrl, ID_VIEW_ZOOM_IN, false, true},
+        {GDK_KEY_plus, kCtrl, ID_VIEW_ZOOM_IN},
+        {GDK_KEY_KP_Subtract, kCtrl, ID_VIEW_ZOOM_OUT, false, true},
+        {GDK_KEY_minus, kCtrl, ID_VIEW_ZOOM_OUT},
+        {GDK_KEY_KP_0, kCtrl, ID_VIEW_ZOOM_RESET, false, true},
+        {GDK_KEY_0, kCtrl, ID_VIEW_ZOOM_RESET},
     };
     for (int i = 0; i < 8; ++i) t.push_back({GDK_KEY_1 + unsigned(i), kAlt, ID_GO_TAB_FIRST + i});
     t.push_back({GDK_KEY_9, kAlt, ID_GO_LAST_TAB});

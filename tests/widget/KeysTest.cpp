@@ -2,6 +2,7 @@
 
 #include "frame/KeyRouter.h"
 #include "frame/MainFrame.h"
+#include "history/History.h"
 #include "res/Menus.h"
 #include "res/resource.h"
 #include "tests/fakes/FakeWebControl.h"
@@ -243,6 +244,42 @@ TEST_F(KeysTest, CtrlNInAPageStillOpensABlankTab) {
   EXPECT_EQ(strip().tab_address(strip().current_tab()), "about:blank");
 }
 
+TEST_F(KeysTest, ZoomIsKeptPerSiteAndGivenToEveryTabOfIt) {
+  // Tabs: about:blank, one.test, two.test (current), three.test (not loaded).
+  Fake(strip().page(1))->Navigate("http://two.test/other");
+  FocusOn(Focus::kPage);
+  auto pane = [&] { return frame_->status_bar().GetPaneText(1); };
+  Press(GDK_KEY_equal, kCtrl);
+  Press(GDK_KEY_plus, kCtrl | kShift);
+  EXPECT_DOUBLE_EQ(Current()->zoom, 1.25);
+  EXPECT_DOUBLE_EQ(Fake(strip().page(1))->zoom, 1.25) << "the same site";
+  EXPECT_DOUBLE_EQ(Fake(strip().page(0))->zoom, 1.0);
+  EXPECT_EQ(pane(), "缩放 125%");
+  // A tab of the site that loads later takes its level; another site not.
+  strip().model().Select(3);
+  Fake(strip().page(3))->Navigate("http://two.test/third");
+  EXPECT_DOUBLE_EQ(Fake(strip().page(3))->zoom, 1.25);
+  strip().model().Select(0);
+  frame_->OnAddressReport("about:blank");
+  EXPECT_EQ(pane().find("缩放"), std::string::npos) << "100 % shows nothing";
+  // Ctrl and the wheel over a page zoom it as the keys do.
+  strip().model().Select(2);
+  frame_->OnAddressReport("http://two.test/");
+  Current()->FireZoomRequest(-1);
+  test::PumpUntil([&] { return Current()->zoom < 1.2; }, 3000);
+  EXPECT_DOUBLE_EQ(Current()->zoom, 1.1);
+  EXPECT_DOUBLE_EQ(history::ZoomFor("http://two.test/"), 1.1);
+  // The actual size forgets the site's level.
+  Press(GDK_KEY_0, kCtrl);
+  EXPECT_DOUBLE_EQ(Current()->zoom, 1.0);
+  EXPECT_DOUBLE_EQ(Fake(strip().page(1))->zoom, 1.0);
+  EXPECT_DOUBLE_EQ(history::ZoomFor("http://two.test/"), 1.0);
+  EXPECT_EQ(pane().find("缩放"), std::string::npos);
+  Press(GDK_KEY_minus, kCtrl);
+  EXPECT_DOUBLE_EQ(Current()->zoom, 0.9);
+  EXPECT_EQ(pane(), "缩放 90%");
+}
+
 TEST(KeyRouterTest, KeysMatchTheirEntriesInEitherCaseAndSpelling) {
   struct Case {
     guint keyval;
@@ -253,6 +290,11 @@ TEST(KeyRouterTest, KeysMatchTheirEntriesInEitherCaseAndSpelling) {
       {GDK_KEY_w, kCtrl, ID_FILE_CLOSE_TAB},
       {GDK_KEY_W, kCtrl | kShift, ID_FILE_CLOSE_ALL},
       {GDK_KEY_ISO_Left_Tab, kCtrl | kShift, ID_GO_PREVIOUS_TAB},
+      {GDK_KEY_plus, kCtrl | kShift, ID_VIEW_ZOOM_IN},
+      {GDK_KEY_equal, kCtrl, ID_VIEW_ZOOM_IN},
+      {GDK_KEY_KP_Add, kCtrl, ID_VIEW_ZOOM_IN},
+      {GDK_KEY_minus, kCtrl, ID_VIEW_ZOOM_OUT},
+      {GDK_KEY_0, kCtrl, ID_VIEW_ZOOM_RESET},
       {GDK_KEY_Escape, kShift, ID_VIEW_STOP_ALL},
       // Caps Lock and Num Lock do not count.
       {GDK_KEY_R, kCtrl | GDK_LOCK_MASK, ID_VIEW_REFRESH},
