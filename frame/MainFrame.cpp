@@ -446,15 +446,25 @@ void CMainFrame::ShowZoom() {
     const std::string address = current->GetLocationURL();
     level = history::ZoomSite(address).empty() ? control->ZoomLevel() : history::ZoomFor(address);
   }
-  status_bar_.SetPaneText(1, std::abs(level - 1.0) < 0.005
-                                 ? std::string(kIndicatorPane1)
-                                 : std::string(_("缩放")) + " " + history::ZoomText(level));
+  const std::string text = std::abs(level - 1.0) < 0.005
+                               ? std::string()
+                               : std::string(_("缩放")) + " " + history::ZoomText(level);
+  // Once the progress bar is over the pane, the level is its message, with
+  // the bar right of it.
+  if (progress_bar_.exists()) {
+    progress_bar_.SetMessage(text);
+  } else {
+    status_bar_.SetPaneText(1, text.empty() ? std::string(kIndicatorPane1) : text);
+  }
 }
 
 void CMainFrame::OnProgressReport(long position, long maximum) {
   if (!progress_bar_.exists()) {
+    // The pane's own text stays under the bar; the zoom is the bar's message.
+    status_bar_.SetPaneText(1, kIndicatorPane1);
     progress_bar_.Create("", 100, 5000, true, 1);
     progress_bar_.SetStep(50);
+    ShowZoom();
   }
   progress_bar_.SetRange(0, static_cast<int>(maximum), 50);
   progress_bar_.SetPos(static_cast<int>(position));

@@ -249,12 +249,21 @@ TEST_F(KeysTest, ZoomIsKeptPerSiteAndGivenToEveryTabOfIt) {
   Fake(strip().page(1))->Navigate("http://two.test/other");
   FocusOn(Focus::kPage);
   auto pane = [&] { return frame_->status_bar().GetPaneText(1); };
+  // Before a page has reported its progress, the level is the pane's text;
+  // after, it stays in view left of the progress bar.
+  Press(GDK_KEY_equal, kCtrl);
+  EXPECT_EQ(pane(), "缩放 110%");
+  Press(GDK_KEY_0, kCtrl);
+  frame_->OnProgressReport(10, 100);
+  ASSERT_TRUE(frame_->progress_bar().exists());
   Press(GDK_KEY_equal, kCtrl);
   Press(GDK_KEY_plus, kCtrl | kShift);
   EXPECT_DOUBLE_EQ(Current()->zoom, 1.25);
   EXPECT_DOUBLE_EQ(Fake(strip().page(1))->zoom, 1.25) << "the same site";
   EXPECT_DOUBLE_EQ(Fake(strip().page(0))->zoom, 1.0);
   EXPECT_EQ(pane(), "缩放 125%");
+  EXPECT_EQ(frame_->progress_bar().message(), "缩放 125%");
+  EXPECT_GT(frame_->progress_bar().last_rect().get_x(), 0) << "the bar stands right of the level";
   // A tab of the site that loads later takes its level; another site not.
   strip().model().Select(3);
   Fake(strip().page(3))->Navigate("http://two.test/third");
