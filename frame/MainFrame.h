@@ -25,7 +25,7 @@
 #include "chrome/OpenAddressDlg.h"
 #include "chrome/ProgressBar.h"
 #include "chrome/StatusBar.h"
-#include "frame/KeyRouter.h"
+#include "chrome/KeyRouter.h"
 #include "frame/MenuBuilder.h"
 #include "groups/OneView.h"
 

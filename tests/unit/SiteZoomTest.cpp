@@ -67,9 +67,11 @@ TEST(SiteZoomTest, LevelsAreKeptPerSiteAcrossRunsAndOutliveClearingTheHistory) {
   EXPECT_DOUBLE_EQ(ZoomFor("http://b.test/x"), 0.8);
   // The actual size forgets the site's level.
   SetZoomFor("http://a.test/", 1.0);
-  HistoryDatabase::Statement rows(Installed()->database(), "SELECT count(*) FROM site_zoom");
-  ASSERT_TRUE(rows.Row());
-  EXPECT_EQ(rows.Int(0), 1);
+  {
+    HistoryDatabase::Statement rows(Installed()->database(), "SELECT count(*) FROM site_zoom");
+    ASSERT_TRUE(rows.Row());
+    EXPECT_EQ(rows.Int(0), 1);
+  }
   EXPECT_DOUBLE_EQ(ZoomFor("http://a.test/"), 1.0);
   // No site, nothing kept.
   SetZoomFor("about:blank", 2.0);

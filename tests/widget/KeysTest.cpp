@@ -1,6 +1,6 @@
 #include <functional>
 
-#include "frame/KeyRouter.h"
+#include "chrome/KeyRouter.h"
 #include "frame/MainFrame.h"
 #include "history/History.h"
 #include "res/Menus.h"

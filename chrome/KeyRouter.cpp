@@ -1,4 +1,4 @@
-#include "frame/KeyRouter.h"
+#include "chrome/KeyRouter.h"
 
 namespace {
 
