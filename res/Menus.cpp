@@ -3,7 +3,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdk.h>
 
-#include <glib/gi18n.h>  // N_(): the texts are translated where they are shown
+#include "platform/I18n.h"
 #include "res/resource.h"
 
 namespace res {
@@ -26,6 +26,10 @@ const std::vector<MenuItem>& MainMenu() {
            {"全部关闭(&C)", 0, {
                 {"全部关闭(&C)\t Shift+Ctrl+W", ID_FILE_CLOSE_ALL, {}},
                 {"关闭当前页", ID_FILE_CLOSE_OTHERS, {}},
+            }},
+           // The frame lists the closed tabs below the first item.
+           {N_("最近关闭的标签页(&R)"), 0, {
+                {N_("重新打开关闭的标签页(&T)\tShift+Ctrl+T"), ID_FILE_REOPEN_TAB, {}},
             }},
            {"另存为(&A)...", ID_FILE_SAVE_AS, {}},
            Sep(),
@@ -209,6 +213,7 @@ const std::vector<Accelerator>& MainAccelerators() {
         {GDK_KEY_z, kCtrl, ID_EDIT_UNDO, true},
         // Ctrl+H is the home page's; the history window takes Shift with it.
         {GDK_KEY_h, kCtrl | kShift, ID_GO_HISTORY},
+        {GDK_KEY_t, kCtrl | kShift, ID_FILE_REOPEN_TAB},
         // F4 has always shown and worked beside the group pane item.
         {GDK_KEY_F4, 0, ID_VIEW_GROUP_PANE},
         // The keys the menus name.
