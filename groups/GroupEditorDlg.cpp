@@ -33,8 +33,10 @@ CGroupEditorDlg::CGroupEditorDlg(CUiBuilder&& ui)
   list_.set_model(rows_);
   groups::AddListColumn(list_, "网站名称   ", columns_.page, 21);
   groups::AddListColumn(list_, "链接    ", columns_.address, 42);
-  groups::AddListColumn(list_, "锁定  ", columns_.lock, 22);
+  // What a link check found stands beside the address it is about.
   groups::AddListColumn(list_, _("检查结果"), columns_.link, 30);
+  groups::AddListColumn(list_, "锁定  ", columns_.lock, 22);
+  list_.get_column(2)->set_visible(false);
   list_.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
   list_.set_grid_lines(Gtk::TREE_VIEW_GRID_LINES_BOTH);
   // The row under a resting pointer is selected (track-select). The
@@ -177,6 +179,14 @@ void CGroupEditorDlg::OnCheck() {
   // by position.
   for (Gtk::Button* b : {&insert_, &update_, &delete_}) b->set_sensitive(false);
   check_.set_label(_("停止检查"));
+  // The results' column shows from the first check on, the dialog wider by it.
+  if (!list_.get_column(2)->get_visible()) {
+    list_.get_column(2)->set_visible(true);
+    Gtk::Widget& scroll = ui_.get_widget<Gtk::Widget>("list_scroll");
+    int width = 0, height = 0;
+    scroll.get_size_request(width, height);
+    scroll.set_size_request(width + list_.get_column(2)->get_fixed_width(), height);
+  }
   check_label_.set_text(
       Glib::ustring::compose(_("正在检查链接: 0 / %1"), checked_addresses_.size()));
   checker_->Start(checked_addresses_);

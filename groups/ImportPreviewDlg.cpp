@@ -42,8 +42,8 @@ CImportPreviewDlg::CImportPreviewDlg(CUiBuilder&& ui)
   int at = list_.append_column(_("添加"), *tick) - 1;
   list_.get_column(at)->add_attribute(tick->property_active(), columns_.keep);
   groups::AddListColumn(list_, _("名称"), columns_.name, 24);
-  groups::AddListColumn(list_, _("地址"), columns_.address, 36);
-  groups::AddListColumn(list_, _("状态"), columns_.state, 20);
+  groups::AddListColumn(list_, _("地址"), columns_.address, 32);
+  groups::AddListColumn(list_, _("状态"), columns_.state, 28);
   skipped_list_.set_model(skipped_rows_);
   groups::AddListColumn(skipped_list_, _("分组"), skipped_columns_.group, 16);
   groups::AddListColumn(skipped_list_, _("条目"), skipped_columns_.entry, 40);

@@ -400,8 +400,10 @@ TEST_F(GroupEditorTest, ShowsTheItemsInOrderWithItsColumnsAndNoSelection) {
     ASSERT_EQ(editor.item_list().get_n_columns(), 4u);
     EXPECT_EQ(editor.item_list().get_column(0)->get_title(), "网站名称   ");
     EXPECT_EQ(editor.item_list().get_column(1)->get_title(), "链接    ");
-    EXPECT_EQ(editor.item_list().get_column(2)->get_title(), "锁定  ");
-    EXPECT_EQ(editor.item_list().get_column(3)->get_title(), "检查结果");
+    // The link check's column shows once a check has run.
+    EXPECT_EQ(editor.item_list().get_column(2)->get_title(), "检查结果");
+    EXPECT_FALSE(editor.item_list().get_column(2)->get_visible());
+    EXPECT_EQ(editor.item_list().get_column(3)->get_title(), "锁定  ");
     // Widths of 21, 42 and 22 "X"s.
     int w21 = editor.item_list().get_column(0)->get_fixed_width();
     int w42 = editor.item_list().get_column(1)->get_fixed_width();
