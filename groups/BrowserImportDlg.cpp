@@ -40,10 +40,23 @@ CBrowserImportDlg::CBrowserImportDlg(CUiBuilder&& ui)
 
 CBrowserImportDlg::~CBrowserImportDlg() = default;
 
-CBrowserImportDlg::Choice CBrowserImportDlg::Run(
-    Gtk::Window* owner, const std::vector<interop::BrowserProfile>& profiles) {
+std::vector<CBrowserImportDlg::ProfileContents> CBrowserImportDlg::ReadProfiles(
+    const std::vector<interop::BrowserProfile>& profiles, const std::function<bool()>& cancelled) {
+  std::vector<ProfileContents> contents;
+  for (const interop::BrowserProfile& profile : profiles) {
+    if (cancelled && cancelled()) break;
+    ProfileContents& c = contents.emplace_back();
+    c.profile = profile;
+    c.bookmarks = interop::ReadProfileBookmarks(profile);
+    if (!profile.session_file.empty()) c.session = interop::ReadProfileSession(profile);
+  }
+  return contents;
+}
+
+CBrowserImportDlg::Choice CBrowserImportDlg::Run(Gtk::Window* owner,
+                                                 std::vector<ProfileContents> contents) {
   if (owner) set_transient_for(*owner);
-  Fill(profiles);
+  Fill(std::move(contents));
   ui_.get_widget<Gtk::Button>("import_button").grab_focus();
   int answer = platform::RunModal(*this);
   hide();
@@ -66,10 +79,11 @@ CBrowserImportDlg::Choice CBrowserImportDlg::Run(
   return choice;
 }
 
-void CBrowserImportDlg::Fill(const std::vector<interop::BrowserProfile>& profiles) {
+void CBrowserImportDlg::Fill(std::vector<ProfileContents> contents) {
   rows_->clear();
   read_.clear();
-  for (const interop::BrowserProfile& profile : profiles) {
+  for (ProfileContents& c : contents) {
+    const interop::BrowserProfile& profile = c.profile;
     Gtk::TreeRow head = *rows_->append();
     head[columns_.keep] = false;
     head[columns_.can_keep] = true;
@@ -93,9 +107,8 @@ void CBrowserImportDlg::Fill(const std::vector<interop::BrowserProfile>& profile
         read_.emplace_back(group, profile.Label());
       }
     };
-    add(interop::ReadProfileBookmarks(profile), "");
-    if (!profile.session_file.empty())
-      add(interop::ReadProfileSession(profile), _("打开的标签: "));
+    add(c.bookmarks, "");
+    if (c.session) add(*c.session, _("打开的标签: "));
   }
   list_.expand_all();
 }

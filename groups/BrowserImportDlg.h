@@ -6,6 +6,8 @@
 
 #include <gtkmm.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +27,20 @@ class CBrowserImportDlg : public Gtk::Dialog {
     std::vector<interop::BookmarkGroup> groups;
     std::string source;
   };
+  // What one profile holds, read before the dialog shows (off the
+  // window's thread: a large places database takes a while to copy).
+  struct ProfileContents {
+    interop::BrowserProfile profile;
+    interop::BookmarkRead bookmarks;
+    std::optional<interop::BookmarkRead> session;  // none without a session file
+  };
+  static std::vector<ProfileContents> ReadProfiles(
+      const std::vector<interop::BrowserProfile>& profiles,
+      const std::function<bool()>& cancelled = {});
+
   // Lists what the profiles hold and answers the ticked groups; none when
   // cancelled or nothing was ticked.
-  Choice Run(Gtk::Window* owner, const std::vector<interop::BrowserProfile>& profiles);
+  Choice Run(Gtk::Window* owner, std::vector<ProfileContents> contents);
 
   // The rows: a row per profile, below it a row per group or one saying
   // why nothing could be read.
@@ -52,7 +65,7 @@ class CBrowserImportDlg : public Gtk::Dialog {
 
  private:
   explicit CBrowserImportDlg(CUiBuilder&& ui);
-  void Fill(const std::vector<interop::BrowserProfile>& profiles);
+  void Fill(std::vector<ProfileContents> contents);
 
   CUiBuilder ui_;
   Columns columns_;

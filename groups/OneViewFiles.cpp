@@ -218,7 +218,18 @@ void COneView::ImportFromBrowsers() {
                          kWarningCaption, mb::kOk | mb::kIconInformation);
     return;
   }
-  CBrowserImportDlg::Choice choice = browser_dialog_.Run(Owner(), profiles);
+  // The profiles' files are read off the window's thread, with progress
+  // and cancel when that takes a while.
+  std::vector<CBrowserImportDlg::ProfileContents> contents;
+  bool cancelled = false;
+  progress_dialog_.Run(Owner(), _("正在读取其他浏览器的书签 ..."),
+                       [&](platform::Worker::Control& control) {
+                         contents = CBrowserImportDlg::ReadProfiles(
+                             profiles, [&control] { return control.cancelled(); });
+                         cancelled = control.cancelled();
+                       });
+  if (cancelled) return;
+  CBrowserImportDlg::Choice choice = browser_dialog_.Run(Owner(), std::move(contents));
   if (choice.groups.empty()) return;
   ImportGroups(choice.groups, choice.source);
 }
