@@ -114,8 +114,12 @@ std::vector<GroupWrite> ChooseWrites(const std::vector<PlannedGroup>& plan, Impo
       }
       write.items.push_back({UniqueName(item.name, taken), item.address});
     }
-    // A new group is made even when empty (a group file of its header
-    // alone); an existing one is written only when something changes.
+    // A group whose every item the user unticked is left alone, whatever
+    // the choice. A new group is made even when empty (a group file of its
+    // header alone); an existing one is written only when something changes.
+    bool any_kept = false;
+    for (const PlannedItem& item : group.items) any_kept = any_kept || item.keep;
+    if (!group.items.empty() && !any_kept) continue;
     if (write.items.empty() && group.exists && !write.replace) continue;
     writes.push_back(std::move(write));
   }

@@ -97,6 +97,13 @@ TEST(ImportPlanTest, EachChoiceWritesWhatItSays) {
                                   kStore);
   EXPECT_EQ(groups::ChooseWrites(known, ImportChoice::kAddNew, kStore),
             (std::vector<GroupWrite>{{"Empty", false, {}}}));
+  // A group unticked whole is neither made nor replaced.
+  auto unticked = groups::PlanImport({Found("news", {{"A", "http://x.test/"}}),
+                                      Found("Fresh", {{"F", "http://f.test/"}})},
+                                     kStore);
+  unticked[0].items[0].keep = unticked[1].items[0].keep = false;
+  for (ImportChoice choice : {ImportChoice::kAddAll, ImportChoice::kReplace})
+    EXPECT_TRUE(groups::ChooseWrites(unticked, choice, kStore).empty()) << int(choice);
 }
 
 class ImportWriteTest : public ::testing::Test {
