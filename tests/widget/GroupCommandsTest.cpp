@@ -610,12 +610,17 @@ TEST_F(GroupFileTest, AnImportThatTakesAWhileShowsProgressAndACancelChangesNothi
   for (int i = 0; i < 2000; ++i)
     items.push_back({std::to_string(i), "http://big.test/" + std::to_string(i)});
   WriteFile("Big.tbg", groups::EncodeGroupFile("Big", items));
+  // The window's session is written first: a write of it due while the
+  // store is busy would hold the window's thread past the import's wait.
+  frame_->GetTabView()->session().Flush();
   std::unique_ptr<platform::Registry> other = platform::Store().Reopen();
   std::optional<platform::Registry::Transaction> busy(std::in_place, *other);
   ASSERT_TRUE(busy->ok());
 
   DialogScript script;
-  script.Then(OpenFile("Big.tbg")).Then(PreviewPressing("全部添加")).Progress("正在把 Big.tbg 写入分组 Big ...", [&](Gtk::Dialog& d) {
+  script.Then(OpenFile("Big.tbg"))
+      .Then(PreviewPressing("全部添加"))
+      .Progress("正在把 Big.tbg 写入分组 Big ...", [&](Gtk::Dialog& d) {
     auto& progress = dynamic_cast<CImportProgressDlg&>(d);
     EXPECT_EQ(progress.get_title(), "载入分组数据");
     progress.cancel_button().clicked();
