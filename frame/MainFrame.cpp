@@ -78,6 +78,9 @@ const CMainFrame::CommandEntry CMainFrame::kCommands[] = {
     // Export belongs to the group tree: it works while the tree is the
     // active view.
     {ID_GROUP_EXPORT, &CMainFrame::OnGroupExport},
+    {ID_GROUP_IMPORT_BOOKMARKS, &CMainFrame::OnGroupImportBookmarks},
+    {ID_GROUP_EXPORT_ALL_BOOKMARKS, &CMainFrame::OnGroupExportAllBookmarks},
+    {ID_TOOLS_IMPORT_BROWSERS, &CMainFrame::OnToolsImportBrowsers},
     {IDOK_ADDRESS, &CMainFrame::OnAddressEnter},
     {IDC_GO, &CMainFrame::OnAddressGo},
     {ID_FAVORITES_ADD, &CMainFrame::OnFavoritesAdd},
@@ -763,6 +766,12 @@ void CMainFrame::OnGroupAddCurrent() {
 
 void CMainFrame::OnGroupOrganize() { one_view_.OrganizeGroups(); }
 void CMainFrame::OnGroupImport() { one_view_.ImportGroupFile(); }
+
+void CMainFrame::OnGroupImportBookmarks() { one_view_.ImportBookmarkFile(); }
+
+void CMainFrame::OnGroupExportAllBookmarks() { one_view_.ExportAllBookmarks(); }
+
+void CMainFrame::OnToolsImportBrowsers() { one_view_.ImportFromBrowsers(); }
 
 void CMainFrame::OnGroupExport() {
   if (active_view_ == &one_view_) one_view_.ExportGroupFile();

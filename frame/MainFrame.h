@@ -162,6 +162,9 @@ class CMainFrame : public CFrameWnd {
   void OnGroupOrganize();
   void OnGroupImport();
   void OnGroupExport();
+  void OnGroupImportBookmarks();
+  void OnGroupExportAllBookmarks();
+  void OnToolsImportBrowsers();
   void OnAddressEnter();
   void OnAddressGo();
   void OpenAddressFromBar(const std::string& text, bool enter);

@@ -1,5 +1,7 @@
 #include "groups/GroupEditorDlg.h"
 
+#include <map>
+
 #include "groups/GroupStore.h"
 #include "groups/ListColumns.h"
 #include "platform/I18n.h"
@@ -24,11 +26,17 @@ CGroupEditorDlg::CGroupEditorDlg(CUiBuilder&& ui)
       insert_(ui_.get_widget<Gtk::Button>("insert_button")),
       update_(ui_.get_widget<Gtk::Button>("update_button")),
       delete_(ui_.get_widget<Gtk::Button>("delete_button")),
-      exit_(ui_.get_widget<Gtk::Button>("exit_button")) {
+      exit_(ui_.get_widget<Gtk::Button>("exit_button")),
+      check_(ui_.get_widget<Gtk::Button>("check_button")),
+      check_label_(ui_.get_widget<Gtk::Label>("check_label")) {
+  set_link_checker(std::make_unique<interop::LinkChecker>());
   list_.set_model(rows_);
   groups::AddListColumn(list_, _("网站名称   "), columns_.page, 21);
   groups::AddListColumn(list_, _("链接    "), columns_.address, 42);
+  // What a link check found stands beside the address it is about.
+  groups::AddListColumn(list_, _("检查结果"), columns_.link, 30);
   groups::AddListColumn(list_, _("锁定  "), columns_.lock, 22);
+  list_.get_column(2)->set_visible(false);
   list_.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
   list_.set_grid_lines(Gtk::TREE_VIEW_GRID_LINES_BOTH);
   // The row under a resting pointer is selected (track-select). The
@@ -46,10 +54,20 @@ CGroupEditorDlg::CGroupEditorDlg(CUiBuilder&& ui)
   insert_.signal_clicked().connect(sigc::mem_fun(*this, &CGroupEditorDlg::OnInsert));
   update_.signal_clicked().connect(sigc::mem_fun(*this, &CGroupEditorDlg::OnUpdate));
   delete_.signal_clicked().connect(sigc::mem_fun(*this, &CGroupEditorDlg::OnDelete));
+  check_.signal_clicked().connect(sigc::mem_fun(*this, &CGroupEditorDlg::OnCheck));
   exit_.signal_clicked().connect([this] { response(platform::id::kOk); });
 }
 
-CGroupEditorDlg::~CGroupEditorDlg() { hover_.disconnect(); }
+CGroupEditorDlg::~CGroupEditorDlg() {
+  hover_.disconnect();
+  offer_.disconnect();
+}
+
+void CGroupEditorDlg::set_link_checker(std::unique_ptr<interop::LinkChecker> checker) {
+  checker_ = std::move(checker);
+  checker_->set_progress_handler(sigc::mem_fun(*this, &CGroupEditorDlg::OnCheckProgress));
+  checker_->set_finished_handler(sigc::mem_fun(*this, &CGroupEditorDlg::OnCheckFinished));
+}
 
 bool CGroupEditorDlg::OnListMotion(GdkEventMotion* event) {
   hover_.disconnect();
@@ -72,7 +90,10 @@ int CGroupEditorDlg::DoModal(Gtk::Window* owner) {
   if (owner) set_transient_for(*owner);
   Fill();
   exit_.grab_focus();
+  check_label_.set_text("");
   platform::RunModal(*this);
+  // A check still running ends with the editor.
+  StopCheck();
   hide();
   return platform::id::kOk;
 }
@@ -130,4 +151,114 @@ void CGroupEditorDlg::OnDelete() {
     return;
   }
   rows_->erase(it);
+}
+
+void CGroupEditorDlg::StopCheck() {
+  offer_.disconnect();
+  if (!checker_->running()) return;
+  // The finished call of a cancelled check comes later, on the main loop;
+  // the rows keep what was found.
+  checker_->Cancel();
+}
+
+void CGroupEditorDlg::OnCheck() {
+  if (checker_->running()) {
+    checker_->Cancel();
+    check_label_.set_text(_("正在停止检查..."));
+    return;
+  }
+  checked_pages_.clear();
+  checked_addresses_.clear();
+  for (Gtk::TreeRow row : rows_->children()) {
+    checked_pages_.push_back(Glib::ustring(row[columns_.page]));
+    checked_addresses_.push_back(Glib::ustring(row[columns_.address]));
+    row[columns_.link] = _("等待检查");
+  }
+  if (checked_addresses_.empty()) return;
+  // The rows stay as they are while the check runs: its results go to them
+  // by position.
+  for (Gtk::Button* b : {&insert_, &update_, &delete_}) b->set_sensitive(false);
+  check_.set_label(_("停止检查"));
+  // The results' column shows from the first check on, the dialog wider by it.
+  if (!list_.get_column(2)->get_visible()) {
+    list_.get_column(2)->set_visible(true);
+    Gtk::Widget& scroll = ui_.get_widget<Gtk::Widget>("list_scroll");
+    int width = 0, height = 0;
+    scroll.get_size_request(width, height);
+    scroll.set_size_request(width + list_.get_column(2)->get_fixed_width(), height);
+  }
+  check_label_.set_text(
+      Glib::ustring::compose(_("正在检查链接: 0 / %1"), checked_addresses_.size()));
+  checker_->Start(checked_addresses_);
+}
+
+void CGroupEditorDlg::OnCheckProgress(size_t index, const interop::LinkResult& result,
+                                      size_t done, size_t total) {
+  if (index < rows_->children().size()) {
+    Gtk::TreeRow row = rows_->children()[index];
+    std::string text = _(interop::LinkStateText(result.state));
+    if (result.state == interop::LinkState::kMoved) {
+      text += " → " + result.moved_to;
+    } else if (result.state == interop::LinkState::kGone) {
+      text += " (" + std::to_string(result.status) + ")";
+    } else if (!result.detail.empty() && result.state != interop::LinkState::kOk) {
+      text += ": " + result.detail;
+    }
+    row[columns_.link] = text;
+  }
+  check_label_.set_text(Glib::ustring::compose(_("正在检查链接: %1 / %2"), done, total));
+}
+
+void CGroupEditorDlg::OnCheckFinished(bool cancelled) {
+  for (Gtk::Button* b : {&insert_, &update_, &delete_}) b->set_sensitive(true);
+  check_.set_label(_("检查链接"));
+  size_t counts[5] = {};
+  for (const interop::LinkResult& r : checker_->results()) ++counts[static_cast<int>(r.state)];
+  using interop::LinkState;
+  check_label_.set_text(Glib::ustring::compose(
+      cancelled ? _("检查已停止: 正常 %1, 已移动 %2, 已失效 %3, 无法访问 %4")
+                : _("检查完毕: 正常 %1, 已移动 %2, 已失效 %3, 无法访问 %4"),
+      counts[int(LinkState::kOk)], counts[int(LinkState::kMoved)],
+      counts[int(LinkState::kGone)], counts[int(LinkState::kUnreachable)]));
+  if (cancelled || !is_visible()) return;
+  if (counts[int(LinkState::kMoved)] + counts[int(LinkState::kGone)] == 0) return;
+  // Asked once the checker's own call is over.
+  offer_ = Glib::signal_idle().connect([this] {
+    OfferFixes();
+    return false;
+  });
+}
+
+void CGroupEditorDlg::OfferFixes() {
+  std::vector<groups::GroupItem> moved;
+  std::vector<std::string> gone;
+  const std::vector<interop::LinkResult>& results = checker_->results();
+  for (size_t i = 0; i < results.size() && i < checked_pages_.size(); ++i) {
+    if (results[i].state == interop::LinkState::kMoved)
+      moved.push_back({checked_pages_[i], results[i].moved_to});
+    else if (results[i].state == interop::LinkState::kGone)
+      gone.push_back(checked_pages_[i]);
+  }
+  std::string text = Glib::ustring::compose(
+      _("%1 个项目已移动到新地址, %2 个项目已失效 (404/410)。\n要更新移动的地址并删除失效的项目吗?"),
+      moved.size(), gone.size());
+  if (platform::MessageBox(this, text, "Vextramo", platform::mb::kYesNo | platform::mb::kIconQuestion) !=
+      platform::id::kYes) {
+    return;
+  }
+  if (long e = groups::UpdateAndRemoveItems(group, moved, gone)) {
+    platform::ShowStoreFailure(this, Glib::ustring::compose(_("分组“%1”的链接没有修正。"), group), e);
+    return;
+  }
+  // The rows show what the store now holds, each with what was found.
+  std::vector<std::string> marks;
+  for (Gtk::TreeRow row : rows_->children()) marks.push_back(Glib::ustring(row[columns_.link]));
+  std::map<std::string, std::string> mark_of;
+  for (size_t i = 0; i < marks.size() && i < checked_pages_.size(); ++i)
+    mark_of[checked_pages_[i]] = marks[i];
+  Fill();
+  for (Gtk::TreeRow row : rows_->children()) {
+    auto it = mark_of.find(Glib::ustring(row[columns_.page]));
+    if (it != mark_of.end()) row[columns_.link] = it->second;
+  }
 }

@@ -1,14 +1,20 @@
 // The group editor: lists the items of one group (page name and address)
-// and lets the user insert, update and delete items. Each change goes to the
+// and lets the user insert, update and delete items, and check whether the
+// addresses still lead to their pages (检查链接): each row is marked as
+// its check ends, without the window waiting, and moved and gone items can
+// then be fixed in one change. Each change goes to the
 // store at once; closing the editor undoes nothing. The dialog is laid out
 // in res/ui/GroupEditorDlg.ui.
 #pragma once
 
 #include <gtkmm.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "chrome/UiBuilder.h"
+#include "interop/LinkChecker.h"
 #include "groups/InsertItemDlg.h"
 #include "groups/UpdateItemDlg.h"
 
@@ -25,15 +31,18 @@ class CGroupEditorDlg : public Gtk::Dialog {
   // The group being edited; set before each use.
   std::string group;
 
-  // The rows: page name, address, and the lock column, always empty.
+  // The rows: page name, address, the lock column, always empty, and what
+  // the last link check found.
   struct Columns : Gtk::TreeModelColumnRecord {
     Gtk::TreeModelColumn<Glib::ustring> page;
     Gtk::TreeModelColumn<Glib::ustring> address;
     Gtk::TreeModelColumn<Glib::ustring> lock;
+    Gtk::TreeModelColumn<Glib::ustring> link;
     Columns() {
       add(page);
       add(address);
       add(lock);
+      add(link);
     }
   };
   const Columns& columns() const { return columns_; }
@@ -43,6 +52,11 @@ class CGroupEditorDlg : public Gtk::Dialog {
   Gtk::Button& update_button() { return update_; }
   Gtk::Button& delete_button() { return delete_; }
   Gtk::Button& exit_button() { return exit_; }
+  Gtk::Button& check_button() { return check_; }
+  Gtk::Label& check_label() { return check_label_; }
+  interop::LinkChecker& link_checker() { return *checker_; }
+  // For tests: a checker with other limits (a shorter time-out).
+  void set_link_checker(std::unique_ptr<interop::LinkChecker> checker);
   CInsertItemDlg& insert_dialog() { return insert_dialog_; }
   CUpdateItemDlg& update_dialog() { return update_dialog_; }
 
@@ -53,6 +67,14 @@ class CGroupEditorDlg : public Gtk::Dialog {
   void OnInsert();
   void OnUpdate();
   void OnDelete();
+  // Starts the check, or stops the one running.
+  void OnCheck();
+  void OnCheckProgress(size_t index, const interop::LinkResult& result, size_t done,
+                       size_t total);
+  void OnCheckFinished(bool cancelled);
+  // Offers to update the moved addresses and remove the gone items.
+  void OfferFixes();
+  void StopCheck();
   // Selects the row under the pointer once it has rested there a moment.
   bool OnListMotion(GdkEventMotion* event);
   // The first selected row from the top, or an invalid iterator.
@@ -66,6 +88,13 @@ class CGroupEditorDlg : public Gtk::Dialog {
   Gtk::Button& update_;
   Gtk::Button& delete_;
   Gtk::Button& exit_;
+  Gtk::Button& check_;
+  Gtk::Label& check_label_;
+  std::unique_ptr<interop::LinkChecker> checker_;
+  // The rows' page names and addresses as the check started, and what it found.
+  std::vector<std::string> checked_pages_;
+  std::vector<std::string> checked_addresses_;
+  sigc::connection offer_;
   sigc::connection hover_;
   CInsertItemDlg insert_dialog_;
   CUpdateItemDlg update_dialog_;

@@ -179,6 +179,20 @@ long ReplaceGroupItem(const std::string& group, const std::string& old_page,
   return Finish(tx, e);
 }
 
+long UpdateAndRemoveItems(const std::string& group, const std::vector<GroupItem>& updated,
+                          const std::vector<std::string>& removed) {
+  Registry::Transaction tx(platform::Store());
+  if (!tx.ok()) return tx.status();
+  Key key;
+  long e = OpenGroupKey(group, &key);
+  if (e == reg::kSuccess) e = WriteInto(platform::Store(), key, updated);
+  for (size_t i = 0; e == reg::kSuccess && i < removed.size(); ++i) {
+    e = platform::Store().DeleteValue(key, removed[i]);
+    if (e == reg::kFileNotFound) e = reg::kSuccess;
+  }
+  return Finish(tx, e);
+}
+
 long DeleteGroup(const std::string& name) {
   if (!IsValidGroupName(name)) return reg::kSuccess;  // no key can have it
   long e = platform::Store().DeleteKey(Hive::LocalMachine, kGroupRoot / name);

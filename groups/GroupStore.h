@@ -68,6 +68,11 @@ std::vector<GroupItem> ReadGroupItems(const std::string& group);
 // crash in between cannot lose the item.
 [[nodiscard]] long ReplaceGroupItem(const std::string& group, const std::string& old_page,
                                     const std::string& page, const std::string& address);
+// Items given new addresses (by page name) and items removed, as one
+// change: the fixes a link check offers.
+[[nodiscard]] long UpdateAndRemoveItems(const std::string& group,
+                                        const std::vector<GroupItem>& updated,
+                                        const std::vector<std::string>& removed);
 // Removes a group with all its items; a missing group is no error.
 [[nodiscard]] long DeleteGroup(const std::string& name);
 // Moves every value of the old group (the unnamed value too) into the group

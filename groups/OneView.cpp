@@ -215,6 +215,12 @@ void COneView::OnCommand(int id) {
     case res::ID_GROUP_TREE_IMPORT:
       ImportGroupFile();
       break;
+    case res::ID_GROUP_EXPORT_BOOKMARKS:
+      ExportBookmarkFile();
+      break;
+    case res::ID_GROUP_TREE_IMPORT_BOOKMARKS:
+      ImportBookmarkFile();
+      break;
     default:
       break;
   }

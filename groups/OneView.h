@@ -16,10 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "groups/BrowserImportDlg.h"
 #include "groups/GroupEditorDlg.h"
 #include "groups/GroupFile.h"
 #include "groups/GroupListDlg.h"
 #include "groups/GroupStore.h"
+#include "groups/ImportPlan.h"
+#include "groups/ImportPreviewDlg.h"
 #include "groups/ImportProgressDlg.h"
 #include "groups/RenameGroupDlg.h"
 
@@ -42,6 +45,19 @@ class COneView : public Gtk::ScrolledWindow {
   void OrganizeGroups();
   void ImportGroupFile();
   void ExportGroupFile();
+  // Bookmark files: the selected group, or every group, out as one; one
+  // read in, each folder a group, through the preview.
+  void ExportBookmarkFile();
+  void ExportAllBookmarks();
+  void ImportBookmarkFile();
+  // Groups found elsewhere (another browser's profile, named `source`)
+  // through the preview into the store; the tree and the menu gain the new
+  // groups once the store holds them. False when nothing was written.
+  bool ImportGroups(const std::vector<interop::BookmarkGroup>& found, const std::string& source);
+  // 从其他浏览器导入: the profiles found below the roots (the user's folders
+  // unless set), their ticked folders through the preview.
+  void ImportFromBrowsers();
+  void set_profile_roots(interop::ProfileRoots roots) { profile_roots_ = std::move(roots); }
 
   // The context menu's commands: organize, delete, rename, export (on the
   // selected group) and import.
@@ -81,6 +97,8 @@ class COneView : public Gtk::ScrolledWindow {
   CGroupListDlg& group_list_dialog() { return list_dialog_; }
   CGroupEditorDlg& group_editor() { return editor_; }
   CRenameGroupDlg& rename_dialog() { return rename_dialog_; }
+  CImportPreviewDlg& preview_dialog() { return preview_dialog_; }
+  CBrowserImportDlg& browser_dialog() { return browser_dialog_; }
   // Popup 0 "Functions" and popup 1 "Add Group" of the context menu.
   Gtk::Menu& context_menu(int popup) { return popup == 0 ? functions_menu_ : add_group_menu_; }
 
@@ -120,8 +138,18 @@ class COneView : public Gtk::ScrolledWindow {
   // answers the store's error (kCancelled when the user cancelled).
   std::optional<groups::DecodedGroupFile> ReadImportFile(const std::string& path,
                                                          const std::string& shown_name);
-  long WriteImportedItems(const std::string& group, std::vector<groups::GroupItem> items,
-                          const std::string& shown_name);
+  long WriteImportedGroups(std::vector<groups::GroupWrite> writes, const std::string& shown_name);
+  // Shows the plan of `found` and writes what the user chose; tells of a
+  // store failure. False when nothing was written.
+  bool PreviewAndWrite(std::vector<groups::PlannedGroup> plan, const groups::StoreGroups& store,
+                       const std::string& shown_name);
+  // The file the user picks to save as, with `extension` appended unless
+  // typed; asks before replacing a file. "" when cancelled.
+  std::string ChooseSaveFile(const std::string& suggested, const std::string& filter_name,
+                             const std::string& extension);
+  // Writes `bytes` to `path`, telling the user when it fails.
+  void WriteExportFile(const std::string& path, const std::string& bytes);
+  void ExportBookmarks(const std::vector<std::string>& groups, const std::string& suggested);
   // The selected item when it is a group, else an invalid iterator.
   Gtk::TreeIter SelectedGroup();
   Gtk::Window* Owner();
@@ -138,6 +166,9 @@ class COneView : public Gtk::ScrolledWindow {
   CGroupListDlg list_dialog_;
   CGroupEditorDlg editor_;
   CImportProgressDlg progress_dialog_;
+  CImportPreviewDlg preview_dialog_;
+  CBrowserImportDlg browser_dialog_;
+  std::optional<interop::ProfileRoots> profile_roots_;
   std::function<groups::GroupTabTarget*()> tab_target_;
 
   // The last left press, to tell the second press of a double click.

@@ -1,10 +1,12 @@
-// The group tree's group files: export of the selected group to a ".tbg"
-// file and import of such a file into the store.
+// The group tree's files: export of groups to a ".tbg" file or a bookmark
+// file, and import of such files into the store through the preview.
 #include <cstdio>
 
 #include "groups/GroupFile.h"
 #include "groups/GroupFileReader.h"
 #include "groups/OneView.h"
+#include "interop/BookmarkHtml.h"
+#include "interop/ProfileFile.h"
 #include "platform/I18n.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
@@ -19,30 +21,32 @@ constexpr const char* kCommandFailed = N_("命令无效。");
 
 }  // namespace
 
-void COneView::ExportGroupFile() {
-  Gtk::TreeIter it = SelectedGroup();
-  if (!it) return;
-  std::string group = Glib::ustring((*it)[columns_.name]);
-
+std::string COneView::ChooseSaveFile(const std::string& suggested,
+                                     const std::string& filter_name,
+                                     const std::string& extension) {
   Gtk::FileChooserDialog chooser(_("另存为"), Gtk::FILE_CHOOSER_ACTION_SAVE);
   if (Gtk::Window* owner = Owner()) chooser.set_transient_for(*owner);
   chooser.add_button(_("取消"), Gtk::RESPONSE_CANCEL);
   chooser.add_button(_("保存"), Gtk::RESPONSE_ACCEPT);
   chooser.set_default_response(Gtk::RESPONSE_ACCEPT);
   auto filter = Gtk::FileFilter::create();
-  filter->set_name("TabGroup Files (*.tbg)");
-  filter->add_pattern("*.tbg");
+  filter->set_name(filter_name);
+  filter->add_pattern("*" + extension);
   chooser.add_filter(filter);
-  chooser.set_current_name(group);
-  // The file written is the chosen name with ".tbg" appended, so that is the
-  // file whose replacement is asked about.
+  chooser.set_current_name(suggested);
+  // The file written may be the chosen name with the extension appended,
+  // so that is the file whose replacement is asked about.
   chooser.set_do_overwrite_confirmation(false);
-  std::string path, out;
+  std::string out;
   for (;;) {
-    if (platform::RunModal(chooser) != Gtk::RESPONSE_ACCEPT) return;
-    path = chooser.get_filename();
-    if (path.empty()) return;
-    out = path + ".tbg";
+    if (platform::RunModal(chooser) != Gtk::RESPONSE_ACCEPT) return {};
+    std::string path = chooser.get_filename();
+    if (path.empty()) return {};
+    out = path;
+    // A group file always gets its extension (the file name gives the
+    // group's name when it comes back); a bookmark file only when none
+    // was typed.
+    if (extension == ".tbg" || !g_str_has_suffix(path.c_str(), extension.c_str())) out += extension;
     if (!Glib::file_test(out, Glib::FILE_TEST_EXISTS)) break;
     if (platform::MessageBox(&chooser,
                              platform::Compose(_("%1 已存在。\n要替换它吗?"),
@@ -52,9 +56,10 @@ void COneView::ExportGroupFile() {
     }
   }
   chooser.hide();
+  return out;
+}
 
-  std::string bytes =
-      groups::EncodeGroupFile(Glib::filename_display_basename(path), groups::ReadGroupItems(group));
+void COneView::WriteExportFile(const std::string& out, const std::string& bytes) {
   Glib::RefPtr<Gio::File> file = Gio::File::create_for_path(out);
   Glib::RefPtr<Gio::FileOutputStream> stream;
   try {
@@ -75,6 +80,45 @@ void COneView::ExportGroupFile() {
   } catch (const Glib::Error&) {
     platform::MessageBox(Owner(), _(kCommandFailed), "", mb::kOk | mb::kIconStop);
   }
+}
+
+void COneView::ExportGroupFile() {
+  Gtk::TreeIter it = SelectedGroup();
+  if (!it) return;
+  std::string group = Glib::ustring((*it)[columns_.name]);
+  std::string out = ChooseSaveFile(group, "TabGroup Files (*.tbg)", ".tbg");
+  if (out.empty()) return;
+  // The header names the file as typed, without the extension added.
+  std::string typed = Glib::filename_display_basename(out);
+  typed.resize(typed.size() - 4);
+  WriteExportFile(out, groups::EncodeGroupFile(typed, groups::ReadGroupItems(group)));
+}
+
+void COneView::ExportBookmarkFile() {
+  Gtk::TreeIter it = SelectedGroup();
+  if (!it) return;
+  std::string group = Glib::ustring((*it)[columns_.name]);
+  ExportBookmarks({group}, group + ".html");
+}
+
+void COneView::ExportAllBookmarks() { ExportBookmarks(groups::ListGroups(), "bookmarks.html"); }
+
+void COneView::ExportBookmarks(const std::vector<std::string>& names,
+                               const std::string& suggested) {
+  std::string out = ChooseSaveFile(suggested, _("书签文件 (*.html)"), ".html");
+  if (out.empty()) return;
+  std::vector<interop::BookmarkGroup> found;
+  for (const std::string& name : names) {
+    interop::BookmarkGroup& group = found.emplace_back();
+    group.name = name;
+    for (const groups::GroupItem& item : groups::ReadGroupItems(name)) {
+      // Saved tabs are named by their position ("0", "1", ...), which is no
+      // title: those go out as their address.
+      bool numbered = item.name.find_first_not_of("0123456789") == std::string::npos;
+      group.items.push_back({numbered ? item.address : item.name, item.address, 0});
+    }
+  }
+  WriteExportFile(out, interop::EncodeBookmarkHtml(found, g_get_real_time() / G_USEC_PER_SEC));
 }
 
 std::string COneView::ChooseImportFile() {
@@ -112,25 +156,124 @@ void COneView::ImportGroupFile() {
 
   std::optional<groups::DecodedGroupFile> decoded = ReadImportFile(path, file_name);
   if (!decoded) return;
-  // A new name gets a tree item and a menu item once the store holds the
-  // group; an existing group keeps its items and gains the file's.
-  bool is_new = !groups::GroupExists(group);
-  long e = WriteImportedItems(group, std::move(decoded->items), file_name);
-  if (e == platform::reg::kCancelled) return;
-  if (e) {
-    platform::ShowStoreFailure(Owner(), platform::Compose(_("文件“%1”没有载入分组“%2”。"), {file_name, group}), e);
+  groups::StoreGroups store = groups::ReadStoreGroups();
+  std::vector<groups::PlannedGroup> plan =
+      groups::PlanImport({groups::GroupFromItems(group, decoded->items)}, store);
+  plan[0].skipped_lines = decoded->skipped_lines;
+  decoded.reset();
+  PreviewAndWrite(std::move(plan), store, file_name);
+}
+
+void COneView::ImportBookmarkFile() {
+  Gtk::FileChooserDialog chooser(_("打开"), Gtk::FILE_CHOOSER_ACTION_OPEN);
+  if (Gtk::Window* owner = Owner()) chooser.set_transient_for(*owner);
+  chooser.add_button(_("取消"), Gtk::RESPONSE_CANCEL);
+  chooser.add_button(_("打开"), Gtk::RESPONSE_ACCEPT);
+  chooser.set_default_response(Gtk::RESPONSE_ACCEPT);
+  auto filter = Gtk::FileFilter::create();
+  filter->set_name(_("书签文件 (*.html, *.htm)"));
+  filter->add_pattern("*.html");
+  filter->add_pattern("*.htm");
+  filter->add_pattern("*.HTML");
+  filter->add_pattern("*.HTM");
+  chooser.add_filter(filter);
+  if (platform::RunModal(chooser) != Gtk::RESPONSE_ACCEPT) return;
+  std::string path = chooser.get_filename();
+  chooser.hide();
+  if (path.empty()) return;
+  std::string file_name = Glib::filename_display_basename(path);
+
+  // Reading and parsing a large file off the window's thread.
+  std::vector<interop::BookmarkGroup> found;
+  std::string error;
+  bool read = false;
+  const std::string loose = interop::GroupNameFromBookmarkFile(file_name);
+  progress_dialog_.Run(Owner(), platform::Compose(_("正在读取 %1 ..."), {file_name}),
+                       [&, path](platform::Worker::Control& control) {
+                         std::optional<std::string> bytes = interop::ReadProfileFile(
+                             path, groups::kMaxGroupFileBytes, &error);
+                         if (!bytes || control.cancelled()) return;
+                         control.SetProgress(0.5);
+                         found = interop::DecodeBookmarkHtml(*bytes, loose);
+                         read = !control.cancelled();
+                       });
+  if (!read) {
+    if (!error.empty()) {
+      platform::MessageBox(Owner(), Glib::ustring::compose(_("无法读取 %1:\n%2"), file_name, error),
+                           _(platform::kFailureCaption), mb::kOk | mb::kIconStop);
+    }
     return;
   }
-  if (is_new) {
+  if (found.empty()) {
+    platform::MessageBox(Owner(),
+                         Glib::ustring::compose(_("%1 中没有书签。"), file_name),
+                         _(kWarningCaption), mb::kOk | mb::kIconInformation);
+    return;
+  }
+  ImportGroups(found, file_name);
+}
+
+void COneView::ImportFromBrowsers() {
+  std::vector<interop::BrowserProfile> profiles = interop::FindBrowserProfiles(
+      profile_roots_ ? *profile_roots_ : interop::ProfileRoots::FromEnvironment());
+  if (profiles.empty()) {
+    platform::MessageBox(Owner(), _("没有找到 Firefox、Chromium、Chrome 或 GNOME Web 的书签。"),
+                         _(kWarningCaption), mb::kOk | mb::kIconInformation);
+    return;
+  }
+  // The profiles' files are read off the window's thread, with progress
+  // and cancel when that takes a while.
+  std::vector<CBrowserImportDlg::ProfileContents> contents;
+  bool cancelled = false;
+  progress_dialog_.Run(Owner(), _("正在读取其他浏览器的书签 ..."),
+                       [&](platform::Worker::Control& control) {
+                         contents = CBrowserImportDlg::ReadProfiles(
+                             profiles, [&control] { return control.cancelled(); });
+                         cancelled = control.cancelled();
+                       });
+  if (cancelled) return;
+  CBrowserImportDlg::Choice choice = browser_dialog_.Run(Owner(), std::move(contents));
+  if (choice.groups.empty()) return;
+  ImportGroups(choice.groups, choice.source);
+}
+
+bool COneView::ImportGroups(const std::vector<interop::BookmarkGroup>& found,
+                            const std::string& source) {
+  groups::StoreGroups store = groups::ReadStoreGroups();
+  return PreviewAndWrite(groups::PlanImport(found, store), store, source);
+}
+
+bool COneView::PreviewAndWrite(std::vector<groups::PlannedGroup> plan,
+                               const groups::StoreGroups& store, const std::string& shown_name) {
+  std::optional<groups::ImportChoice> choice = preview_dialog_.Run(Owner(), shown_name, plan);
+  if (!choice) return false;
+  std::vector<groups::GroupWrite> writes = groups::ChooseWrites(plan, *choice, store);
+  plan.clear();
+  if (writes.empty()) return false;
+  // A new name gets a tree item and a menu item once the store holds the
+  // group; an existing group keeps its place.
+  std::vector<std::string> fresh;
+  for (const groups::GroupWrite& write : writes) {
+    if (!groups::GroupExists(write.group)) fresh.push_back(write.group);
+  }
+  const std::string first = writes[0].group;
+  const size_t count = writes.size();
+  long e = WriteImportedGroups(std::move(writes), shown_name);
+  if (e == platform::reg::kCancelled) return false;
+  if (e) {
+    platform::ShowStoreFailure(
+        Owner(),
+        count == 1 ? platform::Compose(_("文件“%1”没有载入分组“%2”。"), {shown_name, first})
+                   : std::string(Glib::ustring::compose(_("“%1”没有载入 %2 个分组。"),
+                                                        shown_name, count)),
+        e);
+    return false;
+  }
+  for (const std::string& group : fresh) {
     AppendGroupItem(group);
     imported_.emit(group);
   }
-  if (decoded->skipped_lines > 0) {
-    platform::MessageBox(Owner(),
-                         platform::Compose(_("文件中有 %1 行不是分组项目或是脚本地址 (javascript:, data:), 已跳过."),
-                                           {std::to_string(decoded->skipped_lines)}),
-                         _(kWarningCaption), mb::kOk | mb::kIconInformation);
-  }
+  return true;
 }
 
 std::optional<groups::DecodedGroupFile> COneView::ReadImportFile(const std::string& path,
@@ -151,26 +294,31 @@ std::optional<groups::DecodedGroupFile> COneView::ReadImportFile(const std::stri
   return std::move(read.file);
 }
 
-long COneView::WriteImportedItems(const std::string& group, std::vector<groups::GroupItem> items,
-                                  const std::string& shown_name) {
+long COneView::WriteImportedGroups(std::vector<groups::GroupWrite> writes,
+                                   const std::string& shown_name) {
   // The worker writes through a connection of its own, as one transaction;
-  // the window's connection sees the group once it is committed.
+  // the window's connection sees the groups once they are committed.
   std::unique_ptr<platform::Registry> connection = platform::Store().Reopen();
   if (!connection) return platform::reg::kAccessDenied;
   long result = platform::reg::kSuccess;
+  size_t total = 0;
+  for (const groups::GroupWrite& write : writes) total += write.items.size();
+  std::string text = writes.size() == 1
+                         ? platform::Compose(_("正在把 %1 写入分组 %2 ..."), {shown_name, writes[0].group})
+                         : std::string(Glib::ustring::compose(_("正在把 %1 写入 %2 个分组 ..."),
+                                                              shown_name, writes.size()));
   // The job holds the only reference to the connection.
   auto store = std::make_shared<std::unique_ptr<platform::Registry>>(std::move(connection));
-  progress_dialog_.Run(Owner(), platform::Compose(_("正在把 %1 写入分组 %2 ..."), {shown_name, group}),
-                       [&, store](platform::Worker::Control& control) {
-                         result = groups::WriteGroupItems(
-                             **store, group, items, [&control] { return control.cancelled(); },
-                             [&control, n = items.size()](size_t written) {
-                               control.SetProgress(n ? double(written) / double(n) : 1.0);
-                             });
-                         // Closing the connection and freeing a million
-                         // items take a while: not on the window's thread.
-                         store->reset();
-                         std::vector<groups::GroupItem>().swap(items);
-                       });
+  progress_dialog_.Run(Owner(), text, [&, store, total](platform::Worker::Control& control) {
+    result = groups::WriteImport(
+        **store, writes, [&control] { return control.cancelled(); },
+        [&control, total](size_t written) {
+          control.SetProgress(total ? double(written) / double(total) : 1.0);
+        });
+    // Closing the connection and freeing a million items take a while:
+    // not on the window's thread.
+    store->reset();
+    std::vector<groups::GroupWrite>().swap(writes);
+  });
   return result;
 }

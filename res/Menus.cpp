@@ -122,6 +122,9 @@ const std::vector<MenuItem>& MainMenu() {
             }},
            Sep(),
            {N_("载入分组数据"), ID_GROUP_IMPORT, {}},
+           {N_("载入书签文件"), ID_GROUP_IMPORT_BOOKMARKS, {}},
+           {N_("全部分组输出为书签文件"), ID_GROUP_EXPORT_ALL_BOOKMARKS, {}},
+           {N_("从其他浏览器导入"), ID_TOOLS_IMPORT_BROWSERS, {}},
            {N_("Internet 选项(&I)"), ID_TOOLS_INTERNET_OPTIONS, {}},
            {N_("&Vextramo 选项"), ID_TOOLS_OPTIONS, {}},
        }},
@@ -184,9 +187,11 @@ const std::vector<MenuItem>& GroupTreeMenu() {
            {N_("重命名(&R)..."), ID_GROUP_TREE_RENAME, {}},
            Sep(),
            {N_("输出(&E)..."), ID_GROUP_EXPORT, {}},
+           {N_("输出为书签文件(&B)..."), ID_GROUP_EXPORT_BOOKMARKS, {}},
        }},
       {"Add Group", 0, {
            {N_("载入(&I)..."), ID_GROUP_TREE_IMPORT, {}},
+           {N_("载入书签文件(&B)..."), ID_GROUP_TREE_IMPORT_BOOKMARKS, {}},
        }},
   };
   return menu;

@@ -94,6 +94,13 @@ constexpr int ID_GROUP_TREE_DELETE = 2772;
 constexpr int ID_GROUP_TREE_RENAME = 2935;
 constexpr int ID_GROUP_EXPORT = 2962;
 constexpr int ID_GROUP_TREE_IMPORT = 2963;
+// Bookmark files (the format every browser reads and writes) and the other
+// browsers' profiles.
+constexpr int ID_GROUP_EXPORT_BOOKMARKS = 3450;       // the selected group
+constexpr int ID_GROUP_TREE_IMPORT_BOOKMARKS = 3451;  // the tree root's menu
+constexpr int ID_GROUP_IMPORT_BOOKMARKS = 3452;
+constexpr int ID_GROUP_EXPORT_ALL_BOOKMARKS = 3453;
+constexpr int ID_TOOLS_IMPORT_BROWSERS = 3454;
 
 // Tools.
 constexpr int ID_TRANSLATE_FIRST = 2857;

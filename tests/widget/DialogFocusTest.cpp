@@ -19,6 +19,8 @@
 #include "groups/GroupEditorDlg.h"
 #include "groups/GroupListDlg.h"
 #include "groups/GroupStore.h"
+#include "groups/BrowserImportDlg.h"
+#include "groups/ImportPreviewDlg.h"
 #include "groups/ImportProgressDlg.h"
 #include "groups/RenameGroupDlg.h"
 #include "settings/OptionsDlg.h"
@@ -102,6 +104,8 @@ TEST(DialogFocusTest, TabWalksEveryDialogInReadingOrderAndEnterPressesItsDefault
   COptionsDlg options;
   COpenAddressDlg open_address;
   CImportProgressDlg progress;
+  CImportPreviewDlg preview;
+  CBrowserImportDlg browser;
   const FocusCase cases[] = {
       {"insert item",
        [&] { editor.insert_dialog().DoModal(nullptr); },
@@ -123,7 +127,8 @@ TEST(DialogFocusTest, TabWalksEveryDialogInReadingOrderAndEnterPressesItsDefault
        "ok_button"},
       {"group editor",
        [&] { editor.DoModal(nullptr); },
-       {"exit_button", "item_list", "insert_button", "update_button", "delete_button"},
+       {"exit_button", "item_list", "insert_button", "update_button", "delete_button",
+        "check_button"},
        "exit_button"},
       {"options",
        [&] { options.DoModal(nullptr); },
@@ -172,6 +177,26 @@ TEST(DialogFocusTest, TabWalksEveryDialogInReadingOrderAndEnterPressesItsDefault
        },
        {"cancel_button"},
        "(none)"},
+      // The first choice has the focus; Tab goes along the buttons, then to
+      // the lists.
+      {"import preview",
+       [&] {
+         std::vector<groups::PlannedGroup> plan =
+             groups::PlanImport({{"News", {{"A", "http://a.test/", 0}}, {}}}, {});
+         preview.Run(nullptr, "News.tbg", plan);
+       },
+       {"add_all_button", "add_new_button", "replace_button", "cancel_button", "item_list",
+        "skipped_list"},
+       "add_all_button"},
+      {"browser import",
+       [&] {
+         interop::BrowserProfile profile;
+         profile.browser_name = "Firefox";
+         profile.name = "default";
+         browser.Run(nullptr, {{profile, {{{"Menu", {{"A", "http://a.test/", 0}}, {}}}, ""}, {}}});
+       },
+       {"import_button", "cancel_button", "source_list"},
+       "import_button"},
   };
   for (const FocusCase& c : cases) {
     SCOPED_TRACE(c.dialog);

@@ -501,7 +501,7 @@ TEST_F(GroupFileTest, ImportAddsToAGroupOfTheFileNameAndANameOfOtherCaseCountsAs
   DialogScript script;
 
   // Into an existing group: items join it; tree and menu stay.
-  script.Then(OpenFile("Alpha.tbg"));
+  script.Then(OpenFile("Alpha.tbg")).Then(PreviewPressing("全部添加"));
   ImportFromTree();
   EXPECT_EQ(groups::ReadGroupItems("Alpha"),
             (Items{{"0", "http://a0.test/"}, {"9 ", "http://a9.test/"}}));
@@ -510,7 +510,7 @@ TEST_F(GroupFileTest, ImportAddsToAGroupOfTheFileNameAndANameOfOtherCaseCountsAs
 
   // News.tbg while "news" exists: a second entry in the tree and the menu,
   // the items in the one stored group.
-  script.Then(OpenFile("News.tbg"));
+  script.Then(OpenFile("News.tbg")).Then(PreviewPressing("全部添加"));
   frame_->OnCommand(res::ID_GROUP_IMPORT);
   EXPECT_EQ(TreeGroups(), (Names{"Alpha", "news", "News"}));
   EXPECT_EQ(MenuGroups(), (Names{"Alpha", "news", "News"}));
@@ -522,7 +522,7 @@ TEST_F(GroupFileTest, ImportAddsToAGroupOfTheFileNameAndANameOfOtherCaseCountsAs
                                                    {"网页 ", "http://n1.test/?a=b"}}));
 
   // A file of the header alone: a new, empty group.
-  script.Then(OpenFile("新组.tbg"));
+  script.Then(OpenFile("新组.tbg")).Then(PreviewPressing("全部添加"));
   ImportFromTree();
   EXPECT_EQ(TreeGroups().back(), "新组");
   EXPECT_EQ(MenuGroups().back(), "新组");
@@ -546,7 +546,7 @@ TEST_F(GroupFileTest, ExportThenImportOnAnotherMachineKeepsEveryAddressWhole) {
   ScopedStore other;
   Open();
   ASSERT_TRUE(TreeGroups().empty());
-  script.Then(OpenFile("旅行.tbg"));
+  script.Then(OpenFile("旅行.tbg")).Then(PreviewPressing("全部添加"));
   ImportFromTree();
   EXPECT_EQ(TreeGroups(), (Names{"旅行"}));
   EXPECT_EQ(MenuGroups(), (Names{"旅行"}));
@@ -568,12 +568,17 @@ TEST_F(GroupFileTest, ImportTellsOfSkippedLinesAndRefusesAFileNameTooShortForAGr
                .substr(groups::EncodeGroupFile("x", {}).size());
   WriteFile("Mixed.tbg", bytes);
   DialogScript script;
-  script.Then(OpenFile("Mixed.tbg")).Box();
+  script.Then(OpenFile("Mixed.tbg")).Then([](Gtk::Dialog& d) {
+    auto& preview = dynamic_cast<CImportPreviewDlg&>(d);
+    const auto& c = preview.skipped_columns();
+    ASSERT_EQ(preview.skipped_rows()->children().size(), 1u);
+    Gtk::TreeRow row = preview.skipped_rows()->children()[0];
+    EXPECT_EQ(Glib::ustring(row[c.entry]), "4 行");
+    EXPECT_EQ(Glib::ustring(row[c.reason]), "不是分组项目或是脚本地址 (javascript:, data:)");
+    PreviewPressing("全部添加")(d);
+  });
   ImportFromTree();
-  ASSERT_EQ(script.boxes().size(), 1u);
-  EXPECT_EQ(script.boxes()[0].caption, "Vextramo 警告   ");
-  EXPECT_EQ(script.boxes()[0].text,
-            "文件中有 4 行不是分组项目或是脚本地址 (javascript:, data:), 已跳过.");
+  EXPECT_TRUE(script.boxes().empty());
   EXPECT_EQ(groups::ReadGroupItems("Mixed"),
             (Items{{"0 ", "http://m0.test/"}, {"1 ", "http://m1.test/"}}));
 
@@ -587,9 +592,9 @@ TEST_F(GroupFileTest, ImportTellsOfSkippedLinesAndRefusesAFileNameTooShortForAGr
   });
   script.Box();
   ImportFromTree();
-  ASSERT_EQ(script.boxes().size(), 2u);
-  EXPECT_EQ(script.boxes()[1].caption, "Vextramo 警告   ");
-  EXPECT_NE(script.boxes()[1].text.find("太短"), std::string::npos);
+  ASSERT_EQ(script.boxes().size(), 1u);
+  EXPECT_EQ(script.boxes()[0].caption, "Vextramo 警告   ");
+  EXPECT_NE(script.boxes()[0].text.find("太短"), std::string::npos);
   EXPECT_EQ(TreeGroups(), (Names{"Mixed"}));
   EXPECT_EQ(groups::ListGroups(), (Names{"Mixed"}));
   EXPECT_EQ(script.left(), 0u);
@@ -605,12 +610,17 @@ TEST_F(GroupFileTest, AnImportThatTakesAWhileShowsProgressAndACancelChangesNothi
   for (int i = 0; i < 2000; ++i)
     items.push_back({std::to_string(i), "http://big.test/" + std::to_string(i)});
   WriteFile("Big.tbg", groups::EncodeGroupFile("Big", items));
+  // The window's session is written first: a write of it due while the
+  // store is busy would hold the window's thread past the import's wait.
+  frame_->GetTabView()->session().Flush();
   std::unique_ptr<platform::Registry> other = platform::Store().Reopen();
   std::optional<platform::Registry::Transaction> busy(std::in_place, *other);
   ASSERT_TRUE(busy->ok());
 
   DialogScript script;
-  script.Then(OpenFile("Big.tbg")).Progress("正在把 Big.tbg 写入分组 Big ...", [&](Gtk::Dialog& d) {
+  script.Then(OpenFile("Big.tbg"))
+      .Then(PreviewPressing("全部添加"))
+      .Progress("正在把 Big.tbg 写入分组 Big ...", [&](Gtk::Dialog& d) {
     auto& progress = dynamic_cast<CImportProgressDlg&>(d);
     EXPECT_EQ(progress.get_title(), "载入分组数据");
     progress.cancel_button().clicked();
@@ -626,7 +636,7 @@ TEST_F(GroupFileTest, AnImportThatTakesAWhileShowsProgressAndACancelChangesNothi
   EXPECT_EQ(groups::ListGroups(), (Names{"Alpha"}));
 
   // Once the store is free, the same import goes through.
-  script.Then(OpenFile("Big.tbg"));
+  script.Then(OpenFile("Big.tbg")).Then(PreviewPressing("全部添加"));
   ImportFromTree();
   EXPECT_EQ(script.left(), 0u);
   EXPECT_EQ(TreeGroups(), (Names{"Alpha", "Big"}));

@@ -15,6 +15,7 @@
 #include "frame/MainFrame.h"
 #include "groups/GroupEditorDlg.h"
 #include "groups/GroupStore.h"
+#include "groups/ImportPreviewDlg.h"
 #include "groups/ImportProgressDlg.h"
 #include "platform/Modal.h"
 #include "res/resource.h"
@@ -125,6 +126,17 @@ class DialogScript {
   std::vector<ShownBox> boxes_;
   platform::ModalResponder previous_;
 };
+
+// The import's preview, answered with the button labelled `press` ("全部添加",
+// "只添加新项目", "替换分组" or "取消").
+inline DialogScript::Step PreviewPressing(const std::string& press) {
+  return [press](Gtk::Dialog& d) {
+    ASSERT_NE(dynamic_cast<CImportPreviewDlg*>(&d), nullptr) << "got \"" << d.get_title() << "\"";
+    Gtk::Button* button = platform::FindButton(d, press);
+    ASSERT_NE(button, nullptr) << press;
+    button->clicked();
+  };
+}
 
 // Waits until a widget is on screen with its size, as a person sees it.
 inline void WaitShown(Gtk::Widget& w) {

@@ -147,7 +147,8 @@ TEST_F(GroupTreeTest, TheRightButtonOffersTheGroupsFunctionsOrTheRootsImport) {
   Gtk::Menu& functions = pane().context_menu(0);
   EXPECT_TRUE(functions.get_visible());
   EXPECT_EQ(MenuLabels(functions),
-            (Names{"整理(O)... ", "-", "删除(D)... ", "-", "重命名(R)...", "-", "输出(E)..."}));
+            (Names{"整理(O)... ", "-", "删除(D)... ", "-", "重命名(R)...", "-", "输出(E)...",
+                   "输出为书签文件(B)..."}));
   functions.popdown();
   Pump();
 
@@ -156,7 +157,7 @@ TEST_F(GroupTreeTest, TheRightButtonOffersTheGroupsFunctionsOrTheRootsImport) {
   Gtk::Menu& add_group = pane().context_menu(1);
   EXPECT_TRUE(add_group.get_visible());
   EXPECT_FALSE(functions.get_visible());
-  EXPECT_EQ(MenuLabels(add_group), (Names{"载入(I)..."}));
+  EXPECT_EQ(MenuLabels(add_group), (Names{"载入(I)...", "载入书签文件(B)..."}));
   EXPECT_EQ(Selected(), "Gamma");
   add_group.popdown();
   Pump();
@@ -396,10 +397,13 @@ TEST_F(GroupEditorTest, ShowsTheItemsInOrderWithItsColumnsAndNoSelection) {
     EXPECT_EQ(editor.get_title(), "分组栏");
     EXPECT_EQ(editor.group, "Alpha");
     EXPECT_EQ(Rows(editor), (Items{{"首页", "http://a0.test/"}, {"1", "http://a1.test/"}}));
-    ASSERT_EQ(editor.item_list().get_n_columns(), 3u);
+    ASSERT_EQ(editor.item_list().get_n_columns(), 4u);
     EXPECT_EQ(editor.item_list().get_column(0)->get_title(), "网站名称   ");
     EXPECT_EQ(editor.item_list().get_column(1)->get_title(), "链接    ");
-    EXPECT_EQ(editor.item_list().get_column(2)->get_title(), "锁定  ");
+    // The link check's column shows once a check has run.
+    EXPECT_EQ(editor.item_list().get_column(2)->get_title(), "检查结果");
+    EXPECT_FALSE(editor.item_list().get_column(2)->get_visible());
+    EXPECT_EQ(editor.item_list().get_column(3)->get_title(), "锁定  ");
     // Widths of 21, 42 and 22 "X"s.
     int w21 = editor.item_list().get_column(0)->get_fixed_width();
     int w42 = editor.item_list().get_column(1)->get_fixed_width();

@@ -126,6 +126,7 @@ TEST_F(StoreFailureTest, EveryChangeTellsWhatWasNotSavedAndWhyAndChangesNothing)
                PumpUntil([&] { return chooser.get_filename() == file; }, 3000);
                platform::FindButton(chooser, "打开")->clicked();
              })
+             .Then(PreviewPressing("全部添加"))
              .Box();
          frame_->OnCommand(res::ID_GROUP_IMPORT);
        }},

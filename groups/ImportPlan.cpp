@@ -1,0 +1,169 @@
+#include "groups/ImportPlan.h"
+
+#include <glib.h>
+
+#include <set>
+#include <unordered_map>
+
+#include "interop/Duplicates.h"
+#include "platform/Registry.h"
+
+namespace groups {
+
+namespace reg = platform::reg;
+
+namespace {
+
+// The store tells group names apart without regard to letter case, so the
+// target of a name is the listed group of that name in any case.
+std::string CaseKey(const std::string& name) {
+  gchar* folded = g_ascii_strdown(name.c_str(), -1);
+  std::string key(folded);
+  g_free(folded);
+  return key;
+}
+
+const std::vector<GroupItem>* TargetItems(const std::string& group, const StoreGroups& store) {
+  const std::string key = CaseKey(group);
+  for (const auto& [name, items] : store) {
+    if (CaseKey(name) == key) return &items;
+  }
+  return nullptr;
+}
+
+// A page name not yet in `taken`, which then holds it.
+std::string UniqueName(const std::string& name, std::set<std::string>& taken) {
+  std::string unique = name;
+  for (int n = 2; taken.count(unique); ++n) unique = name + " (" + std::to_string(n) + ")";
+  taken.insert(unique);
+  return unique;
+}
+
+}  // namespace
+
+StoreGroups ReadStoreGroups() {
+  StoreGroups groups;
+  for (const std::string& name : ListGroups()) groups[name] = ReadGroupItems(name);
+  return groups;
+}
+
+std::vector<PlannedGroup> PlanImport(const std::vector<interop::BookmarkGroup>& found,
+                                     const StoreGroups& store) {
+  // Where each normalised address is kept now, by group.
+  std::unordered_map<std::string, std::vector<std::string>> holders;
+  for (const auto& [name, items] : store) {
+    for (const GroupItem& item : items) {
+      auto& list = holders[interop::NormalizeAddress(item.address)];
+      if (list.empty() || list.back() != name) list.push_back(name);
+    }
+  }
+
+  std::vector<PlannedGroup> plan;
+  std::map<std::string, size_t> index;
+  for (const interop::BookmarkGroup& group : found) {
+    std::string name = SafeGroupName(group.name);
+    auto [at, added] = index.emplace(name, plan.size());
+    if (added) {
+      PlannedGroup& planned = plan.emplace_back();
+      planned.group = name;
+      planned.exists = TargetItems(name, store) != nullptr;
+    }
+    PlannedGroup& planned = plan[at->second];
+    const std::string target = CaseKey(name);
+    for (const interop::BookmarkItem& item : group.items) {
+      PlannedItem p;
+      p.name = item.title.empty() ? item.address : item.title;
+      p.address = item.address;
+      auto holder = holders.find(interop::NormalizeAddress(item.address));
+      if (holder != holders.end()) {
+        for (const std::string& other : holder->second) {
+          if (CaseKey(other) == target) {
+            p.in_target = true;
+          } else {
+            p.other_groups.push_back(other);
+          }
+        }
+      }
+      planned.items.push_back(std::move(p));
+    }
+    planned.skipped.insert(planned.skipped.end(), group.skipped.begin(), group.skipped.end());
+  }
+  return plan;
+}
+
+std::vector<GroupWrite> ChooseWrites(const std::vector<PlannedGroup>& plan, ImportChoice choice,
+                                     const StoreGroups& store) {
+  std::vector<GroupWrite> writes;
+  for (const PlannedGroup& group : plan) {
+    GroupWrite write;
+    write.group = group.group;
+    write.replace = choice == ImportChoice::kReplace && group.exists;
+    std::set<std::string> taken;
+    if (!write.replace) {
+      if (const std::vector<GroupItem>* items = TargetItems(group.group, store)) {
+        for (const GroupItem& item : *items) taken.insert(item.name);
+      }
+    }
+    // Within one import an address counts once for "only the new ones".
+    std::set<std::string> seen;
+    for (const PlannedItem& item : group.items) {
+      if (!item.keep) continue;
+      if (choice == ImportChoice::kAddNew) {
+        if (item.in_target) continue;
+        if (!seen.insert(interop::NormalizeAddress(item.address)).second) continue;
+      }
+      write.items.push_back({UniqueName(item.name, taken), item.address});
+    }
+    // A group whose every item the user unticked is left alone, whatever
+    // the choice. A new group is made even when empty (a group file of its
+    // header alone); an existing one is written only when something changes.
+    bool any_kept = false;
+    for (const PlannedItem& item : group.items) any_kept = any_kept || item.keep;
+    if (!group.items.empty() && !any_kept) continue;
+    if (write.items.empty() && group.exists && !write.replace) continue;
+    writes.push_back(std::move(write));
+  }
+  return writes;
+}
+
+long WriteImport(platform::Registry& store, const std::vector<GroupWrite>& writes,
+                 const std::function<bool()>& cancelled,
+                 const std::function<void(size_t written)>& written) {
+  platform::Registry::Transaction tx(store);
+  if (!tx.ok()) return tx.status();
+  // How many items are written between two questions whether to go on.
+  constexpr size_t kItemsPerCheck = 256;
+  size_t done = 0;
+  for (const GroupWrite& write : writes) {
+    if (!IsValidGroupName(write.group)) return reg::kInvalidParameter;
+    const platform::KeyPath path = kGroupRoot / write.group;
+    if (write.replace) {
+      long e = store.DeleteKey(platform::Hive::LocalMachine, path);
+      if (e != reg::kSuccess && e != reg::kFileNotFound) return e;
+    }
+    platform::Key key;
+    if (long e = store.CreateKey(platform::Hive::LocalMachine, path, &key)) return e;
+    for (const GroupItem& item : write.items) {
+      if (done % kItemsPerCheck == 0) {
+        if (cancelled && cancelled()) return reg::kCancelled;
+        if (written && done > 0) written(done);
+      }
+      if (long e = store.SetValue(key, item.name, item.address)) return e;
+      ++done;
+    }
+  }
+  if (written) written(done);
+  // The last chance to cancel: after the commit the groups are there.
+  if (cancelled && cancelled()) return reg::kCancelled;
+  return tx.Commit();
+}
+
+interop::BookmarkGroup GroupFromItems(const std::string& name,
+                                      const std::vector<GroupItem>& items) {
+  interop::BookmarkGroup group;
+  group.name = name;
+  for (const GroupItem& item : items) group.items.push_back({item.name, item.address, 0});
+  return group;
+}
+
+}  // namespace groups

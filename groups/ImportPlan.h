@@ -1,0 +1,78 @@
+// What an import will do before it does it: the groups a file or another
+// browser gives, each item marked when its address is already in the target
+// group or in other groups, and the writes the user's choice makes of them.
+// No toolkit: the preview dialog shows a plan and the import writes it.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "groups/GroupStore.h"
+#include "interop/BookmarkGroup.h"
+
+namespace platform {
+class Registry;
+}
+
+namespace groups {
+
+// The store's groups and their items, by name as the store lists them.
+using StoreGroups = std::map<std::string, std::vector<GroupItem>>;
+StoreGroups ReadStoreGroups();
+
+struct PlannedItem {
+  std::string name;     // the page name: the title, or the address without one
+  std::string address;
+  bool in_target = false;                 // the target group already holds the address
+  std::vector<std::string> other_groups;  // other groups holding it, in store order
+  bool keep = true;                       // the user's tick
+  bool operator==(const PlannedItem&) const = default;
+};
+
+struct PlannedGroup {
+  std::string group;  // the target group, a valid group name
+  bool exists = false;
+  std::vector<PlannedItem> items;
+  std::vector<interop::SkippedEntry> skipped;
+  size_t skipped_lines = 0;  // lines of a group file that gave no item
+};
+
+// The plan for `found` against what the store holds. Group names are made
+// safe as store names; two found groups of one name become one.
+std::vector<PlannedGroup> PlanImport(const std::vector<interop::BookmarkGroup>& found,
+                                     const StoreGroups& store);
+
+enum class ImportChoice {
+  kAddAll,   // every ticked item joins its group
+  kAddNew,   // only ticked items whose address the target group lacks
+  kReplace,  // the target group then holds exactly the ticked items
+};
+
+struct GroupWrite {
+  std::string group;
+  bool replace = false;  // the group is emptied first
+  std::vector<GroupItem> items;
+  bool operator==(const GroupWrite&) const = default;
+};
+
+// The writes for a choice: one per planned group that gets an item or is
+// replaced. Page names that the group (unless replaced) or an earlier item
+// of the write already has get " (2)", " (3)", ..., so no item overwrites
+// another.
+std::vector<GroupWrite> ChooseWrites(const std::vector<PlannedGroup>& plan, ImportChoice choice,
+                                     const StoreGroups& store);
+
+// Every write as one transaction on `store` (a worker's connection):
+// all of them or none. `cancelled` and `written` as for WriteGroupItems,
+// counting items over all the writes.
+[[nodiscard]] long WriteImport(platform::Registry& store, const std::vector<GroupWrite>& writes,
+                               const std::function<bool()>& cancelled,
+                               const std::function<void(size_t written)>& written = {});
+
+// The items a bookmark reader gives as a group file's would come: the
+// groups of a decoded group file.
+interop::BookmarkGroup GroupFromItems(const std::string& name, const std::vector<GroupItem>& items);
+
+}  // namespace groups
