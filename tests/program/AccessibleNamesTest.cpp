@@ -334,6 +334,8 @@ TEST_P(AccessibleNamesTest, EveryControlOfEveryDialogHasAName) {
       {Menus({"工具(&T)", "Internet 选项(&I)"}), Shown("Internet 选项"), cancel, {}},
       {Menus({"工具(&T)", "&Vextramo 选项"}), Shown("Vextramo 选项"), Label("退出"), {}},
       {Menus({"帮助(&H)", "关于 Vextramo (&A)"}), "", Label("确定"), {}},
+      // A fresh home has no other browser: the box that says so.
+      {Menus({"工具(&T)", "从其他浏览器导入"}), Shown("Vextramo 警告   "), Label("确定"), {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.menu.back());
