@@ -700,6 +700,9 @@ void ImportRun(const std::string& file, ImportFigures* f) {
       open->clicked();
     } else if (auto* box = dynamic_cast<Gtk::MessageDialog*>(&d)) {
       Fail("the import said: " + box->property_text().get_value());
+    } else if (Gtk::Button* add = platform::FindButton(d, "全部添加")) {
+      // The import's preview: every item joins the group.
+      add->clicked();
     }
     // The progress dialog runs until the import has ended.
   });
