@@ -158,6 +158,8 @@ class CMainFrame : public CFrameWnd {
   void OnGroupOrganize();
   void OnGroupImport();
   void OnGroupExport();
+  void OnGroupFind();
+  void OnGroupRecentlyDeleted();
   void OnAddressEnter();
   void OnAddressGo();
   void OpenAddressFromBar(const std::string& text, bool enter);

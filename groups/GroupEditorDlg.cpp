@@ -2,6 +2,8 @@
 
 #include "groups/GroupStore.h"
 #include "groups/ListColumns.h"
+#include "interop/Duplicates.h"
+#include "platform/I18n.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 
@@ -23,13 +25,15 @@ CGroupEditorDlg::CGroupEditorDlg(CUiBuilder&& ui)
       insert_(ui_.get_widget<Gtk::Button>("insert_button")),
       update_(ui_.get_widget<Gtk::Button>("update_button")),
       delete_(ui_.get_widget<Gtk::Button>("delete_button")),
-      exit_(ui_.get_widget<Gtk::Button>("exit_button")) {
+      exit_(ui_.get_widget<Gtk::Button>("exit_button")),
+      duplicates_(ui_.get_widget<Gtk::Button>("duplicates_button")) {
   list_.set_model(rows_);
   groups::AddListColumn(list_, "网站名称   ", columns_.page, 21);
   groups::AddListColumn(list_, "链接    ", columns_.address, 42);
   groups::AddListColumn(list_, "锁定  ", columns_.lock, 22);
   list_.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
   list_.set_grid_lines(Gtk::TREE_VIEW_GRID_LINES_BOTH);
+  list_.set_tooltip_column(columns_.title.index());
   // The row under a resting pointer is selected (track-select). The
   // toolkit's own hover selection is not used: it drops the selection when
   // the pointer leaves the list, on its way to Update or Delete.
@@ -46,6 +50,7 @@ CGroupEditorDlg::CGroupEditorDlg(CUiBuilder&& ui)
   update_.signal_clicked().connect(sigc::mem_fun(*this, &CGroupEditorDlg::OnUpdate));
   delete_.signal_clicked().connect(sigc::mem_fun(*this, &CGroupEditorDlg::OnDelete));
   exit_.signal_clicked().connect([this] { response(platform::id::kOk); });
+  duplicates_.signal_clicked().connect(sigc::mem_fun(*this, &CGroupEditorDlg::OnRemoveDuplicates));
 }
 
 CGroupEditorDlg::~CGroupEditorDlg() { hover_.disconnect(); }
@@ -69,6 +74,7 @@ bool CGroupEditorDlg::OnListMotion(GdkEventMotion* event) {
 
 int CGroupEditorDlg::DoModal(Gtk::Window* owner) {
   if (owner) set_transient_for(*owner);
+  removed_duplicates_ = false;
   Fill();
   exit_.grab_focus();
   platform::RunModal(*this);
@@ -78,10 +84,11 @@ int CGroupEditorDlg::DoModal(Gtk::Window* owner) {
 
 void CGroupEditorDlg::Fill() {
   rows_->clear();
-  for (const groups::GroupItem& item : groups::ReadGroupItems(group)) {
+  for (const groups::TitledItem& item : groups::ReadTitledItems(group)) {
     Gtk::TreeRow row = *rows_->append();
     row[columns_.page] = item.name;
     row[columns_.address] = item.address;
+    row[columns_.title] = Glib::Markup::escape_text(item.title);
   }
   list_.get_selection()->unselect_all();
 }
@@ -129,4 +136,14 @@ void CGroupEditorDlg::OnDelete() {
     return;
   }
   rows_->erase(it);
+}
+
+void CGroupEditorDlg::OnRemoveDuplicates() {
+  size_t removed = 0;
+  if (long e = groups::RemoveDuplicateItems(group, interop::NormalizeAddress, &removed)) {
+    platform::ShowStoreFailure(this, _("分组“") + group + _("”的重复项目没有删除。"), e);
+    return;
+  }
+  if (removed > 0) removed_duplicates_ = true;
+  Fill();
 }

@@ -30,10 +30,13 @@ class CGroupEditorDlg : public Gtk::Dialog {
     Gtk::TreeModelColumn<Glib::ustring> page;
     Gtk::TreeModelColumn<Glib::ustring> address;
     Gtk::TreeModelColumn<Glib::ustring> lock;
+    // The page's title as kept beside the item, as markup for the tool tip.
+    Gtk::TreeModelColumn<Glib::ustring> title;
     Columns() {
       add(page);
       add(address);
       add(lock);
+      add(title);
     }
   };
   const Columns& columns() const { return columns_; }
@@ -43,6 +46,9 @@ class CGroupEditorDlg : public Gtk::Dialog {
   Gtk::Button& update_button() { return update_; }
   Gtk::Button& delete_button() { return delete_; }
   Gtk::Button& exit_button() { return exit_; }
+  Gtk::Button& duplicates_button() { return duplicates_; }
+  // Whether the last run removed repeated items (the pane offers undo).
+  bool removed_duplicates() const { return removed_duplicates_; }
   CInsertItemDlg& insert_dialog() { return insert_dialog_; }
   CUpdateItemDlg& update_dialog() { return update_dialog_; }
 
@@ -53,6 +59,7 @@ class CGroupEditorDlg : public Gtk::Dialog {
   void OnInsert();
   void OnUpdate();
   void OnDelete();
+  void OnRemoveDuplicates();
   // Selects the row under the pointer once it has rested there a moment.
   bool OnListMotion(GdkEventMotion* event);
   // The first selected row from the top, or an invalid iterator.
@@ -66,6 +73,8 @@ class CGroupEditorDlg : public Gtk::Dialog {
   Gtk::Button& update_;
   Gtk::Button& delete_;
   Gtk::Button& exit_;
+  Gtk::Button& duplicates_;
+  bool removed_duplicates_ = false;
   sigc::connection hover_;
   CInsertItemDlg insert_dialog_;
   CUpdateItemDlg update_dialog_;

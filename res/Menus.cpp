@@ -3,6 +3,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdk.h>
 
+#include <glib/gi18n.h>  // N_() marks the table texts for translation
 #include "res/resource.h"
 
 namespace res {
@@ -85,6 +86,8 @@ const std::vector<MenuItem>& MainMenu() {
            {"添加到分组栏(&A)", ID_GROUP_ADD_CURRENT, {}},
            {"另存为分组栏(&S)", ID_GROUP_SAVE_TABS, {}},
            {"整理分组栏 (&O)", ID_GROUP_ORGANIZE, {}},
+           {N_("查找分组项目(&F)"), ID_GROUP_FIND, {}},
+           {N_("最近删除(&R)..."), ID_GROUP_RECENTLY_DELETED, {}},
        }},
       {"工具(&T)", 0, {
            {"翻译当前网页", 0, {
@@ -172,6 +175,8 @@ const std::vector<MenuItem>& GroupTreeMenu() {
            {"重命名(&R)...", ID_GROUP_TREE_RENAME, {}},
            Sep(),
            {"输出(&E)...", ID_GROUP_EXPORT, {}},
+           Sep(),
+           {N_("删除重复项目(&U)"), ID_GROUP_TREE_REMOVE_DUPLICATES, {}},
        }},
       {"Add Group", 0, {
            {"载入(&I)...", ID_GROUP_TREE_IMPORT, {}},
@@ -199,6 +204,7 @@ const std::vector<Accelerator>& MainAccelerators() {
       {GDK_KEY_z, GDK_CONTROL_MASK, ID_EDIT_UNDO},
       // Ctrl+H is the home page's; the history window takes Shift with it.
       {GDK_KEY_h, GDK_CONTROL_MASK | GDK_SHIFT_MASK, ID_GO_HISTORY},
+      {GDK_KEY_f, GDK_CONTROL_MASK | GDK_SHIFT_MASK, ID_GROUP_FIND},
   };
   return table;
 }

@@ -79,6 +79,10 @@ constexpr int ID_GROUP_TREE_DELETE = 2772;
 constexpr int ID_GROUP_TREE_RENAME = 2935;
 constexpr int ID_GROUP_EXPORT = 2962;
 constexpr int ID_GROUP_TREE_IMPORT = 2963;
+constexpr int ID_GROUP_TREE_REMOVE_DUPLICATES = 3402;
+// Search across the groups, and the recently deleted groups.
+constexpr int ID_GROUP_FIND = 3400;
+constexpr int ID_GROUP_RECENTLY_DELETED = 3401;
 
 // Tools.
 constexpr int ID_TRANSLATE_FIRST = 2857;

@@ -147,7 +147,8 @@ TEST_F(GroupTreeTest, TheRightButtonOffersTheGroupsFunctionsOrTheRootsImport) {
   Gtk::Menu& functions = pane().context_menu(0);
   EXPECT_TRUE(functions.get_visible());
   EXPECT_EQ(MenuLabels(functions),
-            (Names{"整理(O)... ", "-", "删除(D)... ", "-", "重命名(R)...", "-", "输出(E)..."}));
+            (Names{"整理(O)... ", "-", "删除(D)... ", "-", "重命名(R)...", "-", "输出(E)...", "-",
+                   "删除重复项目(U)"}));
   functions.popdown();
   Pump();
 
