@@ -222,7 +222,12 @@ void COneView::FillItems(const Gtk::TreeIter& group,
                          const std::optional<std::vector<groups::TitledItem>>& given) {
   std::string name = Glib::ustring((*group)[columns_.name]);
   std::vector<groups::TitledItem> items = given ? *given : groups::ReadTitledItems(name);
-  while (!group->children().empty()) store_->erase(group->children().begin());
+  // The new rows go in before the old ones go, so that an expanded group
+  // never has no children on the way (it would close).
+  std::vector<Gtk::TreeRowReference> old;
+  for (const Gtk::TreeIter& child : group->children()) {
+    old.emplace_back(store_, store_->get_path(child));
+  }
   for (const groups::TitledItem& item : items) {
     Gtk::TreeRow row = *store_->append(group->children());
     row[columns_.kind] = kItemRow;
@@ -239,8 +244,8 @@ void COneView::FillItems(const Gtk::TreeIter& group,
       if (it) (*it)[columns_.image] = icon;
     });
   }
-  if (items.empty() && !given) {
-    // An empty group keeps no expander.
+  for (const Gtk::TreeRowReference& ref : old) {
+    if (ref.is_valid()) store_->erase(store_->get_iter(ref.get_path()));
   }
 }
 
