@@ -77,14 +77,15 @@ CREATE TRIGGER IF NOT EXISTS deleted_items_gone AFTER DELETE ON deleted_groups
 // The text the index holds for the value row `row`: group name, title and
 // address, one per line, so a word matches within one of them.
 std::string Body(const std::string& row) {
-  return "(SELECT k.name || char(10) || coalesce(t.title, '') || char(10) || CAST(v.data AS TEXT)"
-         " FROM vals v JOIN keys k ON k.id=v.key LEFT JOIN item_titles t ON t.val=v.id"
-         " WHERE v.id=" + row + ")";
+  // Aliases of its own, so that it can name a row of an outer query.
+  return "(SELECT bk.name || char(10) || coalesce(bt.title, '') || char(10) ||"
+         " CAST(bv.data AS TEXT) FROM vals bv JOIN keys bk ON bk.id=bv.key"
+         " LEFT JOIN item_titles bt ON bt.val=bv.id WHERE bv.id=" + row + ")";
 }
 
 std::string IsGroupValue(const std::string& row) {
-  return "(SELECT k.parent FROM vals v JOIN keys k ON k.id=v.key WHERE v.id=" + row +
-         " AND v.name<>'')=" + kRootRow;
+  return "(SELECT gk.parent FROM vals gv JOIN keys gk ON gk.id=gv.key WHERE gv.id=" + row +
+         " AND gv.name<>'')=" + kRootRow;
 }
 
 std::string IndexSchema() {

@@ -452,7 +452,8 @@ double RawSearch(sqlite3* db, const std::string& text) {
   return Seconds(t0, t1);
 }
 
-void SearchRun(const std::string& file, Series* ours, Series* raw, size_t* matched) {
+void SearchRun(const std::string& file, Series* ours, Series* raw, size_t* matched,
+               std::string* worst) {
   // What a person types, one keystroke at a time.
   const char* const typed[] = {"天安门", "hello wor", "news42 page", "购物 shop", "release 19",
                                "video3 地图", "zzz"};
@@ -469,6 +470,7 @@ void SearchRun(const std::string& file, Series* ours, Series* raw, size_t* match
       auto t0 = Clock::now();
       groups::SearchResult r = groups::SearchGroups(prefix);
       auto t1 = Clock::now();
+      if (ours->v.empty() || Seconds(t0, t1) > ours->Max()) *worst = prefix;
       ours->v.push_back(Seconds(t0, t1));
       for (const groups::GroupMatch& g : r.groups) *matched += g.items.size();
       raw->v.push_back(RawSearch(db, prefix));
@@ -897,11 +899,13 @@ int main(int argc, char** argv) {
     double fill = Seconds(t0, Clock::now());
     Series ours, raw;
     size_t matched = 0;
-    for (int r = 0; r < repeats; ++r) SearchRun(dir.File(), &ours, &raw, &matched);
+    std::string worst;
+    for (int r = 0; r < repeats; ++r) SearchRun(dir.File(), &ours, &raw, &matched, &worst);
     std::printf("(f) search over %d groups x %d items (store made in %.1f s), %zu keystrokes\n",
                 kSearchGroups, kSearchItems, fill, ours.v.size());
     PrintRow("per keystroke", "store", ours, "fts5", raw, 1e9);
-    std::printf("  worst keystroke %.3f ms, target %.0f ms: %s\n", ours.Max() * 1e3,
+    std::printf("  worst keystroke %.3f ms (\"%s\"), target %.0f ms: %s\n", ours.Max() * 1e3,
+                worst.c_str(),
                 kKeystrokeTarget * 1e3, ours.Max() <= kKeystrokeTarget ? "within target" : "ABOVE TARGET");
   }
 

@@ -152,8 +152,11 @@ TEST_F(GroupSideTest, SearchStaysInStepWithTheStoreAndIsRebuiltWhenMissing) {
   EXPECT_EQ(Shown("b.test"), Names{});
 
   ASSERT_EQ(groups::SaveTabPagesToGroup("Gamma", {{"http://g.test/", "Grape"}}), 0);
+  ASSERT_EQ(groups::SaveTabPagesToGroup("Delta", {{"http://d.test/", "Date"}, {"http://e.test/", ""}}), 0);
   Exec("DROP TABLE group_search");
   EXPECT_EQ(Shown("grape"), (Names{"Gamma", "Gamma/Grape"}));
+  EXPECT_EQ(Shown("e.test"), (Names{"Delta", "Delta/http://e.test/"}));
+  EXPECT_EQ(Shown("delta"), (Names{"Delta", "Delta/Date", "Delta/http://e.test/"}));
   ASSERT_EQ(groups::DeleteGroupItem("Gamma", "0"), 0);
   EXPECT_EQ(Shown("grape"), Names{});
   EXPECT_EQ(Shown("gamma"), Names{"Gamma"});
