@@ -318,6 +318,18 @@ void WebKitControl::Navigate(const std::string& address) {
     EnsureView(site);
     if (focused) gtk_widget_grab_focus(GTK_WIDGET(view_));
   }
+  // A "javascript:" address on a page runs its script in that page, as a
+  // bookmarklet does; the engine would otherwise start a load that never
+  // ends, and the tab would show itself loading for good.
+  if (view_ && used_ && g_ascii_strncasecmp(uri.c_str(), "javascript:", 11) == 0) {
+    gchar* script = g_uri_unescape_string(uri.c_str() + 11, nullptr);
+    if (script) {
+      webkit_web_view_evaluate_javascript(view_, script, -1, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr);
+      g_free(script);
+    }
+    return;
+  }
   EnsureView(site);
   used_ = true;
   webkit_web_view_load_uri(view_, uri.c_str());

@@ -64,6 +64,21 @@ TEST_F(NavigationTest, EveryFrameNavigatesAndCompletesOnce) {
   EXPECT_EQ(page.events.before_navigate, std::vector<std::string>{frames[0] + "#part"});
 }
 
+TEST_F(NavigationTest, AScriptAddressRunsInThePageShownAndLoadsNothing) {
+  Page page;
+  std::string url = server_.Url("/title/Before");
+  ASSERT_TRUE(page.Load(url, "Before"));
+  ASSERT_TRUE(page.WaitIdle());
+  page.events.Clear();
+  page.control().Navigate("javascript:document.title='Ran%20it'");
+  ASSERT_TRUE(test::PumpUntil([&] { return page.title() == "Ran it"; })) << page.title();
+  test::Pump(200);
+  // Nothing was loaded: the page keeps its address and is not busy.
+  EXPECT_FALSE(page.control().Busy());
+  EXPECT_EQ(page.control().LocationURL(), url);
+  EXPECT_TRUE(page.events.before_navigate.empty());
+}
+
 TEST_F(NavigationTest, StopEndsTheLoadAndKeepsTheAddress) {
   Page page;
   std::string url = server_.Url("/slow");
