@@ -1,5 +1,6 @@
 #include "groups/GroupStore.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -431,6 +432,50 @@ long RemoveDuplicateItems(const std::string& group,
   e = Finish(tx, e);
   if (e == reg::kSuccess && removed) *removed = repeats.size();
   return e;
+}
+
+long MoveGroupItem(const std::string& from, const std::string& page, const std::string& to,
+                   size_t position, bool copy) {
+  Registry& store = platform::Store();
+  Registry::Transaction tx(store);
+  if (!tx.ok()) return tx.status();
+  long e = side::Ensure(store);
+  std::vector<TitledItem> source;
+  if (e != reg::kSuccess) return e;
+  if (!ReadWhole(store, from, &source, &e)) return reg::kFileNotFound;
+  if (e != reg::kSuccess) return e;
+  std::string fold = Registry::Fold(page);
+  auto it = std::find_if(source.begin(), source.end(),
+                         [&](const TitledItem& item) { return Registry::Fold(item.name) == fold; });
+  if (it == source.end()) return reg::kFileNotFound;
+  TitledItem item = *it;
+  bool same = Registry::Fold(from) == Registry::Fold(to);
+  // Within its own group an item is only ever reordered.
+  if (!copy || same) source.erase(it);
+  std::vector<TitledItem> target;
+  if (same) {
+    target = std::move(source);
+  } else if (ReadWhole(store, to, &target, &e) && e != reg::kSuccess) {
+    return e;
+  }
+  auto taken = [&](const std::string& name) {
+    std::string f = Registry::Fold(name);
+    return std::any_of(target.begin(), target.end(),
+                       [&](const TitledItem& t) { return Registry::Fold(t.name) == f; });
+  };
+  if (taken(item.name)) {
+    // The same page under the same name is already there: nothing to add.
+    auto same_item = std::find_if(target.begin(), target.end(), [&](const TitledItem& t) {
+      return Registry::Fold(t.name) == Registry::Fold(item.name) && t.address == item.address;
+    });
+    if (same_item != target.end()) target.erase(same_item);
+  }
+  std::string base = item.name;
+  for (int n = 2; taken(item.name); ++n) item.name = base + " (" + std::to_string(n) + ")";
+  target.insert(target.begin() + static_cast<long>(std::min(position, target.size())), item);
+  e = RewriteGroup(to, target);
+  if (e == reg::kSuccess && !same && !copy) e = RewriteGroup(from, source);
+  return Finish(tx, e);
 }
 
 std::vector<DeletedGroup> ListDeletedGroups() {

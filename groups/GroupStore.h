@@ -128,6 +128,15 @@ std::vector<TitledItem> ReadTitledItems(const std::string& group);
                                             const std::vector<TabPage>& tabs);
 [[nodiscard]] long AddTabPageToGroup(const std::string& group, const TabPage& tab);
 
+// An item dragged: moved (or, with `copy`, copied) from one group to
+// another, or within its group (where it is only reordered), to stand at
+// `position` of the target's items (past the end: last). The item keeps its title; in another group
+// whose item of the same name holds another page it takes a free name
+// ("name (2)", ...). Each group changed is rewritten in item order, all in
+// one change. kFileNotFound when the item is not there.
+[[nodiscard]] long MoveGroupItem(const std::string& from, const std::string& page,
+                                 const std::string& to, size_t position, bool copy = false);
+
 // Removes the items whose address repeats an earlier one of the group (by
 // `same_page`, the form two addresses share when they are the same page),
 // keeping the first, as one change; the group as it was goes to the recently

@@ -277,3 +277,44 @@ TEST_F(GroupSideTest, AChangeTheStoreCannotTakeLeavesTitlesAndTheDeletedListAsTh
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GroupSideTest, ADraggedItemMovesCopiesOrReordersWithItsTitle) {
+  struct Case {
+    const char* what;
+    const char* page;
+    const char* to;
+    size_t position;
+    bool copy;
+    Items a_after, b_after;
+  };
+  const Case cases[] = {
+      {"reordered to the front", "1", "A", 0, false,
+       {{"1", "http://a1/"}, {"0", "http://a0/"}}, {{"0", "http://b0/"}}},
+      {"reordered past the end", "0", "A", 9, false,
+       {{"1", "http://a1/"}, {"0", "http://a0/"}}, {{"0", "http://b0/"}}},
+      {"moved to another group, its name taken there", "0", "B", 1, false,
+       {{"1", "http://a1/"}}, {{"0", "http://b0/"}, {"0 (2)", "http://a0/"}}},
+      {"copied to another group", "1", "b", 0, true,
+       {{"0", "http://a0/"}, {"1", "http://a1/"}}, {{"1", "http://a1/"}, {"0", "http://b0/"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& g : groups::ListGroups()) ASSERT_EQ(groups::DeleteGroup(g), 0);
+    ASSERT_EQ(groups::SaveTabPagesToGroup("A", {{"http://a0/", "A0"}, {"http://a1/", "A1"}}), 0);
+    ASSERT_EQ(groups::SaveTabsToGroup("B", {"http://b0/"}), 0);
+    ASSERT_EQ(groups::MoveGroupItem("A", c.page, c.to, c.position, c.copy), 0);
+    EXPECT_EQ(groups::ReadGroupItems("A"), c.a_after);
+    EXPECT_EQ(groups::ReadGroupItems("B"), c.b_after);
+    for (const char* g : {"A", "B"}) {
+      for (const TitledItem& item : groups::ReadTitledItems(g)) {
+        if (!item.address.starts_with("http://a")) continue;
+        EXPECT_EQ(item.title, item.address == "http://a0/" ? "A0" : "A1");
+      }
+    }
+  }
+  EXPECT_EQ(groups::MoveGroupItem("A", "missing", "B", 0), platform::reg::kFileNotFound);
+}
+
+}  // namespace
