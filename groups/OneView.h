@@ -59,6 +59,13 @@ class COneView : public Gtk::Box {
   // Opens the first match of the search, as a click on it would.
   void OpenFirstMatch();
 
+  // An item row dropped on the row at `dest` (a group: at its end; an item:
+  // before or after it, as `position` says): moved there, or copied when
+  // `copy`; within its group it is reordered. Answers whether the store
+  // took it (a failure is told); the tree then shows the store.
+  bool DropItem(const std::string& from, const std::string& page,
+                const Gtk::TreeModel::Path& dest, Gtk::TreeViewDropPosition position, bool copy);
+
   // The recently deleted list: a dialog to bring a version back.
   void ShowRecentlyDeleted();
   // The undo bar shown after a deletion, and its button.
@@ -108,7 +115,9 @@ class COneView : public Gtk::Box {
     Gtk::TreeModelColumn<Glib::ustring> address;
     Gtk::TreeModelColumn<Glib::ustring> markup;
     Gtk::TreeModelColumn<Glib::ustring> tip;
+    Gtk::TreeModelColumn<Glib::ustring> page;  // an item's page name
     Columns() {
+      add(page);
       add(name);
       add(image);
       add(kind);
@@ -147,12 +156,18 @@ class COneView : public Gtk::Box {
 
    protected:
     bool on_button_press_event(GdkEventButton* event) override;
+    bool on_button_release_event(GdkEventButton* event) override;
 
    private:
     COneView& pane_;
   };
 
   void OnLeftButtonDown(GdkEventButton* event);
+  void OnLeftButtonUp(GdkEventButton* event);
+  void OnDragDataGet(const Glib::RefPtr<Gdk::DragContext>& context,
+                     Gtk::SelectionData& data, guint info, guint time);
+  void OnDragDataReceived(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
+                          const Gtk::SelectionData& data, guint info, guint time);
   // A group row about to be expanded gets its items.
   bool OnTestExpandRow(const Gtk::TreeIter& it, const Gtk::TreeModel::Path& path);
   // Fills a group row's children with its items (`items`, or the store's).
@@ -224,6 +239,9 @@ class COneView : public Gtk::Box {
   guint32 last_press_time_ = 0;
   double last_press_x_ = 0, last_press_y_ = 0;
   bool last_press_was_first_ = false;
+  // An item pressed: it opens when the button comes up, unless it was
+  // dragged meanwhile.
+  Gtk::TreeRowReference pressed_item_;
 
   sigc::signal<bool(const std::string&, const std::string&)> renamed_;
   sigc::signal<bool(const std::string&)> deleted_;
