@@ -117,13 +117,13 @@ class COneView : public Gtk::Box {
     Gtk::TreeModelColumn<Glib::ustring> tip;
     Gtk::TreeModelColumn<Glib::ustring> page;  // an item's page name
     Columns() {
-      add(page);
       add(name);
       add(image);
       add(kind);
       add(address);
       add(markup);
       add(tip);
+      add(page);
     }
   };
   const Columns& columns() const { return columns_; }
