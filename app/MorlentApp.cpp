@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
+#include "platform/webcontrol/WebEngine.h"
 #include "settings/SettingsStore.h"
 #include "tabs/BrowserTabCtrl.h"
 
@@ -120,6 +121,16 @@ int CMorlentApp::InitInstance(const std::vector<std::string>& args) {
   frame_ = make_frame_();
   if (!frame_) return 1;
   frame_->signal_closed().connect([] { gtk_main_quit(); });
+  // An engine held back while the window was built is made once the window
+  // is mapped and has drawn itself: the pages load right after.
+  if (platform::WebEngine::held()) {
+    frame_->signal_map_event().connect(
+        [](GdkEventAny*) {
+          Glib::signal_idle().connect_once([] { platform::WebEngine::Release(); });
+          return false;
+        },
+        false);
+  }
   frame_->show();
   // The window exists: from now on later starts are answered.
   if (single_ && !single_->Listen([this](const auto& addresses) { OnHandOff(addresses, true); })) {

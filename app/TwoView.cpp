@@ -1,13 +1,82 @@
 #include "app/TwoView.h"
 
 #include "groups/GroupStore.h"
+#include "platform/I18n.h"
+#include "settings/SettingsStore.h"
+#include "tabs/MainLoopTimer.h"
 
-CTwoView::CTwoView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
+namespace {
+
+// The start-up setting's token for "restore the last tabs".
+constexpr const char* kStartupRestore = "3";
+
+void WriteSession(const session::Saved& saved, const std::deque<session::ClosedTab>& closed) {
+  // A store that fails takes the next write again; the tabs are not the
+  // user's data, so nothing is told.
+  if (platform::HasStore()) session::Write(platform::Store(), saved, closed);
+}
+
+}  // namespace
+
+CTwoView::CTwoView()
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      restore_bar_("restore-bar", Gtk::MESSAGE_QUESTION, {_("恢复标签页")}, true),
+      keeper_(strip_.model(), std::make_unique<CMainLoopTimer>(), WriteSession) {
+  restore_bar_.set_text(_("上次没有正常关闭。"));
+  restore_bar_.set_no_show_all(true);
+  restore_bar_.signal_pressed().connect([this](int) { RestoreOfferedSession(); });
+  pack_start(restore_bar_, false, false);
   pack_start(strip_, true, true);
   strip_.show();
 }
 
-void CTwoView::OnInitialUpdate() { strip_.ResetTabs(); }
+CTwoView::~CTwoView() { EndSession(); }
+
+void CTwoView::OnInitialUpdate() {
+  session::Saved saved;
+  std::deque<session::ClosedTab> closed;
+  bool crashed = false;
+  if (platform::HasStore()) {
+    platform::Registry& store = platform::Store();
+    crashed = session::WasRunning(store);
+    saved = session::ReadSaved(store);
+    closed = session::ReadClosed(store);
+    session::SetRunning(store, true);
+  }
+  if (settings::ReadOption(settings::key::kStartup) == kStartupRestore && !saved.tabs.empty()) {
+    strip_.RestoreTabs(saved, false);
+    // An address given on the command line opens beside them.
+    if (const std::string& address = CBrowserTabCtrl::CommandLineAddress(); !address.empty()) {
+      strip_.AddTab("", address, true);
+    }
+  } else {
+    strip_.ResetTabs();
+    if (crashed && !saved.tabs.empty()) {
+      offered_ = std::move(saved);
+      restore_bar_.show();
+    }
+  }
+  keeper_.Start(std::move(closed));
+}
+
+void CTwoView::EndSession() {
+  if (!keeper_.watching()) return;
+  keeper_.Stop();
+  if (platform::HasStore()) session::SetRunning(platform::Store(), false);
+}
+
+void CTwoView::RestoreOfferedSession() {
+  restore_bar_.hide();
+  session::Saved saved = std::move(offered_);
+  offered_ = {};
+  strip_.RestoreTabs(saved, true, [this](unsigned id) { keeper_.Unlisted(id); });
+}
+
+bool CTwoView::ReopenClosedTab(size_t index) {
+  session::ClosedTab closed;
+  if (!keeper_.TakeClosed(index, &closed)) return false;
+  return strip_.ReopenTab(closed) >= 0;
+}
 
 void CTwoView::OpenTab(const std::string& caption, const std::string& address) {
   strip_.AddTab(caption, address, true);

@@ -3,21 +3,34 @@
 // beyond the strip's own operations: opening tabs and groups, and the
 // addresses of the current and the context tab. Page commands go from the
 // frame's command rows to the strip's pages directly.
+//
+// It also keeps the session: the open tabs go to the store as they change,
+// closed tabs can be opened again, and after a run that did not end
+// normally a bar over the pages offers its tabs back.
 #pragma once
 
 #include <gtkmm.h>
 
 #include <string>
 
+#include "platform/webcontrol/PageBar.h"
 #include "tabs/BrowserTabCtrl.h"
 #include "tabs/GroupOpener.h"
+#include "tabs/core/SessionKeeper.h"
 
 class CTwoView : public Gtk::Box {
  public:
   CTwoView();
+  ~CTwoView() override;
 
-  // The first tab; called once the view is in its window.
+  // The first tabs: the former session's when the start-up setting says so,
+  // else the start tab (with the offer of the former session's tabs when
+  // that run did not end normally). From then on the session is kept.
   void OnInitialUpdate();
+  // The window closes normally: the session is written as it is now, and
+  // the next start finds the program ended.
+  void EndSession();
+  bool started() const { return keeper_.watching(); }
 
   void OpenTab(const std::string& caption, const std::string& address);
   void OpenHomeTab();
@@ -29,6 +42,14 @@ class CTwoView : public Gtk::Box {
   // What the group tree opens its groups through.
   CGroupOpener& group_opener() { return opener_; }
 
+  // Opens closed tab `index` (0 the last closed) again; false when there is none.
+  bool ReopenClosedTab(size_t index = 0);
+  // The offered tabs of the former session come back (the bar's button).
+  void RestoreOfferedSession();
+  CSessionKeeper& session() { return keeper_; }
+  // The bar that offers the former session's tabs.
+  platform::PageBar& restore_bar() { return restore_bar_; }
+
   std::string GetCurrentAddress();
   std::string GetContextAddress();
 
@@ -38,7 +59,11 @@ class CTwoView : public Gtk::Box {
   std::string tab_address(int index) const { return strip_.tab_address(index); }
 
  private:
+  platform::PageBar restore_bar_;
   CBrowserTabCtrl strip_;
   CGroupOpener opener_{strip_};
+  CSessionKeeper keeper_;
+  // The tabs the bar offers.
+  session::Saved offered_;
   std::string last_address_;
 };

@@ -84,6 +84,7 @@ const CMainFrame::CommandEntry CMainFrame::kCommands[] = {
     {ID_GO_HISTORY, &CMainFrame::OnGoHistory},
     {ID_GROUP_FIND, &CMainFrame::OnGroupFind},
     {ID_GROUP_RECENTLY_DELETED, &CMainFrame::OnGroupRecentlyDeleted},
+    {ID_FILE_REOPEN_TAB, &CMainFrame::OnFileReopenTab},
 };
 
 // Rows that are one operation of the tab strip.
@@ -161,8 +162,8 @@ CMainFrame::CMainFrame()
     Glib::signal_idle().connect_once(sigc::track_obj([this, id] { OnCommand(id); }, *this));
   });
 
-  // The start tab first: its web process starts while the rest of the
-  // window is built.
+  // The start tab first. In the program its page waits for the engine,
+  // which is made once the window is on the screen.
   two_view_.OnInitialUpdate();
 
   // The menus get the pictures of tool bar 165 and the shortcut names of
@@ -246,6 +247,37 @@ void CMainFrame::BuildMenus() {
   menus_.Fill(tab_menu_, TabMenu());
   two_view_.strip().SetContextMenu(&tab_menu_);
   BuildFavoritesMenu();
+  two_view_.session().signal_closed_changed().connect(
+      sigc::mem_fun(*this, &CMainFrame::FillRecentClosedMenu));
+  FillRecentClosedMenu();
+}
+
+void CMainFrame::FillRecentClosedMenu() {
+  Gtk::MenuItem* reopen = menus_.Item(ID_FILE_REOPEN_TAB);
+  auto* menu = reopen ? dynamic_cast<Gtk::Menu*>(reopen->get_parent()) : nullptr;
+  if (!menu) return;
+  for (Gtk::MenuItem* item : recent_closed_items_) delete item;
+  recent_closed_items_.clear();
+  const auto& closed = two_view_.session().closed();
+  reopen->set_sensitive(!closed.empty());
+  if (closed.empty()) return;
+  auto* sep = new Gtk::SeparatorMenuItem();
+  menu->append(*sep);
+  sep->show();
+  recent_closed_items_.push_back(sep);
+  int id = ID_RECENT_CLOSED_FIRST;
+  for (const session::ClosedTab& c : closed) {
+    if (id > ID_RECENT_CLOSED_LAST) break;
+    // Each closed tab by its title, else its address, shown as it is.
+    Gtk::MenuItem* item =
+        CMenuBuilder::MakeNameItem(c.tab.title.empty() ? c.tab.address : c.tab.title, id);
+    item->set_tooltip_text(c.tab.address);
+    item->signal_activate().connect([this, id] { OnCommand(id); });
+    menu->append(*item);
+    item->show();
+    recent_closed_items_.push_back(item);
+    ++id;
+  }
 }
 
 std::string CMainFrame::FavoritesPath() {
@@ -445,6 +477,7 @@ void CMainFrame::OnProgressReport(long position, long maximum) {
 bool CMainFrame::HasHandler(int id) const {
   if (id >= ID_FAVORITES_FIRST && id <= ID_GROUP_LAST) return true;
   if (id >= ID_TRANSLATE_FIRST && id <= ID_TRANSLATE_LAST) return true;
+  if (id >= ID_RECENT_CLOSED_FIRST && id <= ID_RECENT_CLOSED_LAST) return true;
   if (HelpLinkOption(id)) return true;
   for (const CommandEntry& entry : kCommands) {
     if (entry.id == id) return true;
@@ -467,6 +500,13 @@ bool CMainFrame::OnCommand(int id) {
   if (id >= ID_TRANSLATE_FIRST && id <= ID_TRANSLATE_LAST) {
     std::string request = TranslationRequest(view->GetCurrentAddress(), id);
     if (!request.empty()) view->OpenTab("", request);
+    return true;
+  }
+  if (id >= ID_RECENT_CLOSED_FIRST && id <= ID_RECENT_CLOSED_LAST) {
+    // The item's tab is opened again; the menu is filled anew without it.
+    Glib::signal_idle().connect_once(sigc::track_obj(
+        [this, id] { GetTabView()->ReopenClosedTab(size_t(id - ID_RECENT_CLOSED_FIRST)); },
+        *this));
     return true;
   }
   if (id >= ID_GROUP_FIRST && id <= ID_GROUP_LAST) {
@@ -734,6 +774,8 @@ void CMainFrame::OnGoHistory() {
   history_window_->Present(this);
 }
 
+void CMainFrame::OnFileReopenTab() { GetTabView()->ReopenClosedTab(0); }
+
 void CMainFrame::OnHandOff() {
   std::string address = CSingleInstance::ReadHandOffAddress();
   if (CTwoView* view = GetTabView()) view->OpenTab("", address);
@@ -756,7 +798,12 @@ void CMainFrame::OnClose() {
   } else if (token != "0") {
     return;  // no valid setting: the window stays open
   }
-  if (CTwoView* view = GetTabView()) view->strip().CloseAllTabs();
+  if (CTwoView* view = GetTabView()) {
+    // The session is kept as it is now; the tabs closing with the window
+    // are none of it.
+    view->EndSession();
+    view->strip().CloseAllTabs();
+  }
   hide();
   signal_closed().emit();
 }

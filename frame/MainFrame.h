@@ -93,6 +93,8 @@ class CMainFrame : public CFrameWnd {
   CProgressBar& progress_bar() { return progress_bar_; }
   // Made at its first opening; null before.
   CHistoryWindow* history_window() { return history_window_.get(); }
+  // The items of the recently closed tabs, newest first.
+  const std::vector<Gtk::MenuItem*>& recent_closed_items() const { return recent_closed_items_; }
   // The address of each favorites menu id, as read at start.
   const std::map<int, std::string>& favorites() const { return favorites_; }
 
@@ -167,6 +169,9 @@ class CMainFrame : public CFrameWnd {
   void OnTabAddFavorite();
   void OnFavoritesOrganize();
   void OnGoHistory();
+  void OnFileReopenTab();
+  // Lists the closed tabs in their submenu of 文件 again.
+  void FillRecentClosedMenu();
 
   // The Favorites folder; "" (after saying so) when it cannot be had.
   std::string FavoritesPath();
@@ -209,4 +214,5 @@ class CMainFrame : public CFrameWnd {
   bool told_group_menu_full_ = false;
   Gtk::Widget* active_view_ = nullptr;
   std::vector<Glib::RefPtr<Gtk::GestureMultiPress>> view_presses_;
+  std::vector<Gtk::MenuItem*> recent_closed_items_;
 };

@@ -1,5 +1,6 @@
 #include "frame/MenuBuilder.h"
 
+#include "platform/I18n.h"
 #include "res/StringTable.h"
 
 CMenuBuilder::CMenuBuilder(CommandSink run, PromptSink prompt)
@@ -74,6 +75,9 @@ void CMenuBuilder::SetNameItemText(Gtk::MenuItem& item, const std::string& name)
 
 Gtk::MenuItem* CMenuBuilder::Make(const res::MenuItem& item, Gtk::RadioMenuItem::Group* radio_group) {
   if (!item.text) return Gtk::make_managed<Gtk::SeparatorMenuItem>();
+  // The resource texts are shown in the user's language where a
+  // catalogue has them.
+  const char* text = _(item.text);
   Gtk::MenuItem* entry = nullptr;
   if (item.radio) {
     entry = Gtk::make_managed<Gtk::RadioMenuItem>(*radio_group);
@@ -85,9 +89,9 @@ Gtk::MenuItem* CMenuBuilder::Make(const res::MenuItem& item, Gtk::RadioMenuItem:
   // The text left, the shortcut label as the resource writes it right; the
   // menu-icon manager puts the picture before them and rewrites the shortcut.
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
-  auto* label = Gtk::make_managed<Gtk::Label>(Label(item.text), true);
+  auto* label = Gtk::make_managed<Gtk::Label>(Label(text), true);
   label->set_xalign(0);
-  auto* keys = Gtk::make_managed<Gtk::Label>(KeyText(item.text));
+  auto* keys = Gtk::make_managed<Gtk::Label>(KeyText(text));
   keys->get_style_context()->add_class("accelerator");
   keys->set_xalign(1);
   keys->set_margin_start(24);
@@ -96,9 +100,9 @@ Gtk::MenuItem* CMenuBuilder::Make(const res::MenuItem& item, Gtk::RadioMenuItem:
   entry->add(*row);
   label->set_mnemonic_widget(*entry);
   row->show_all();
-  keys->set_visible(!KeyText(item.text).empty());
+  keys->set_visible(!KeyText(text).empty());
   keys->set_no_show_all(true);
-  CCoolMenuManager::TagItem(*entry, item.items.empty() ? item.id : 0, item.text);
+  CCoolMenuManager::TagItem(*entry, item.items.empty() ? item.id : 0, text);
   if (!item.items.empty()) {
     auto* menu = Gtk::make_managed<Gtk::Menu>();
     Fill(*menu, item.items);

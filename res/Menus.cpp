@@ -3,7 +3,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdk.h>
 
-#include <glib/gi18n.h>  // N_() marks the table texts for translation
+#include "platform/I18n.h"
 #include "res/resource.h"
 
 namespace res {
@@ -26,6 +26,10 @@ const std::vector<MenuItem>& MainMenu() {
            {"全部关闭(&C)", 0, {
                 {"全部关闭(&C)\t Shift+Ctrl+W", ID_FILE_CLOSE_ALL, {}},
                 {"关闭当前页", ID_FILE_CLOSE_OTHERS, {}},
+            }},
+           // The frame lists the closed tabs below the first item.
+           {N_("最近关闭的标签页(&R)"), 0, {
+                {N_("重新打开关闭的标签页(&T)\tShift+Ctrl+T"), ID_FILE_REOPEN_TAB, {}},
             }},
            {"另存为(&A)...", ID_FILE_SAVE_AS, {}},
            Sep(),
@@ -205,6 +209,7 @@ const std::vector<Accelerator>& MainAccelerators() {
       // Ctrl+H is the home page's; the history window takes Shift with it.
       {GDK_KEY_h, GDK_CONTROL_MASK | GDK_SHIFT_MASK, ID_GO_HISTORY},
       {GDK_KEY_f, GDK_CONTROL_MASK | GDK_SHIFT_MASK, ID_GROUP_FIND},
+      {GDK_KEY_t, GDK_CONTROL_MASK | GDK_SHIFT_MASK, ID_FILE_REOPEN_TAB},
   };
   return table;
 }

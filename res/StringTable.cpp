@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/I18n.h"
 #include "res/Strings.h"
 
 #ifndef VEXTRAMO_MAKER_SITE
@@ -104,6 +105,7 @@ constexpr Entry kStrings[] = {
     {2945, "你也可以查询我们关于我们 VB, VC++ 类产品."},
     {2946, "与我们联系广告业务"},
     {57345, "准备就绪"},
+    {3300, N_("重新打开最近关闭的标签页, 回到它原来的位置\n重新打开关闭的标签页")},
 };
 
 }  // namespace

@@ -62,6 +62,10 @@ constexpr int ID_GO_NEXT_TAB = 2792;
 constexpr int ID_GO_PREVIOUS_TAB = 2791;
 constexpr int ID_GO_NEW_WINDOW_KEY = 2801;  // Ctrl+N in the accelerator table; nothing serves it
 constexpr int ID_GO_HISTORY = 3200;         // the history window
+constexpr int ID_FILE_REOPEN_TAB = 3300;    // the tab closed last opens again
+// The "recently closed tabs" submenu's items, newest first.
+constexpr int ID_RECENT_CLOSED_FIRST = 3301;
+constexpr int ID_RECENT_CLOSED_LAST = 3325;
 
 // Favorites.
 constexpr int ID_FAVORITES_ADD = 2783;

@@ -9,7 +9,8 @@ COptionsStartupPage::COptionsStartupPage()
     : COptionsPage("/org/vextramo/ui/OptionsStartupPage.ui", "startup_page"),
       choice_group_({&ui_.get_widget<Gtk::RadioButton>("site_radio"),
                      &ui_.get_widget<Gtk::RadioButton>("home_radio"),
-                     &ui_.get_widget<Gtk::RadioButton>("blank_radio")},
+                     &ui_.get_widget<Gtk::RadioButton>("blank_radio"),
+                     &ui_.get_widget<Gtk::RadioButton>("restore_radio")},
                     ui_.get_widget<Gtk::RadioButton>("none_radio")) {}
 
 COptionsStartupPage::~COptionsStartupPage() = default;

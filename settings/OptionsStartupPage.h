@@ -1,5 +1,6 @@
 // The options page "启动": what the first tab shows when the program starts
-// without an address, the product's web site, the home page or a blank page.
+// without an address, the product's web site, the home page or a blank page,
+// or the tabs that were open when the program last ended.
 #pragma once
 
 #include "settings/OptionsPage.h"

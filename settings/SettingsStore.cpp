@@ -59,7 +59,8 @@ long WriteOption(const std::string& option_key, const std::vector<std::string>& 
 }
 
 std::vector<std::string> OldNames(const std::string& option_key) {
-  if (option_key == key::kBrowserTabs || option_key == key::kStartup) return {"0", "1", "2"};
+  if (option_key == key::kBrowserTabs) return {"0", "1", "2"};
+  if (option_key == key::kStartup) return {"0", "1", "2", "3"};
   return {"0", "1"};
 }
 

@@ -22,6 +22,8 @@ constexpr const char* kVersion = "CHECK OPTIONS\\GENERAL\\VERSION";
 // shown; "0": every tab loads at once.
 constexpr const char* kLoadWhenShown = "CHECK OPTIONS\\GENERAL\\LOAD WHEN SHOWN";
 constexpr const char* kBrowserTabs = "CHECK OPTIONS\\BROWSER TABS";
+// "0" the product's site, "1" the home page, "2" a blank page, "3" the tabs
+// open when the program last ended.
 constexpr const char* kStartup = "CHECK OPTIONS\\STARTUP";
 constexpr const char* kShowButton = "CHECK OPTIONS\\ADDRESS BAR\\SHOW BUTTON";
 constexpr const char* kOpenUrl = "CHECK OPTIONS\\ADDRESS BAR\\OPEN URL";

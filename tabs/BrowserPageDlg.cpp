@@ -41,7 +41,16 @@ void CBrowserPageDlg::OnInitDialog() {
   navigation_count_ = 0;
   if (!make_control_) return;
   browser_.CreateControl();
+  std::string history = std::move(history_);
+  history_.clear();
+  platform::WebControl* control = browser_.control();
+  if (!history.empty() && control && control->RestoreSessionState(history, address_)) return;
   NavigateToAddress();
+}
+
+std::string CBrowserPageDlg::history_state() const {
+  platform::WebControl* control = browser_.control();
+  return control ? control->SessionState() : std::string();
 }
 
 void CBrowserPageDlg::BindControl() {

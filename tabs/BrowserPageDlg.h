@@ -40,6 +40,11 @@ class CBrowserPageDlg : public Gtk::Box, public CTabPage {
   void Open(const std::string& address) override;
   void NotifyAddress() override;
   void SetCurrent(bool current) override { current_ = current; }
+  std::string history_state() const override;
+
+  // The back and forward list the page opens with (a closed tab's, again),
+  // in place of a plain navigation to its address.
+  void SetHistory(std::string history) { history_ = std::move(history); }
 
   // Navigates to the page's address, when it has one.
   void NavigateToAddress();
@@ -96,6 +101,7 @@ class CBrowserPageDlg : public Gtk::Box, public CTabPage {
   std::string address_;
   std::string title_;
   std::string creation_caption_;
+  std::string history_;
   bool make_control_;
   int navigation_count_ = 0;
   bool current_ = false;

@@ -11,15 +11,17 @@ namespace {
 
 constexpr int kBusyReportMs = 1000;
 
-std::string& CommandLineAddress() {
+std::string& TheCommandLineAddress() {
   static std::string address;
   return address;
 }
 
 }  // namespace
 
+const std::string& CBrowserTabCtrl::CommandLineAddress() { return TheCommandLineAddress(); }
+
 void CBrowserTabCtrl::SetCommandLineAddress(const std::string& address) {
-  CommandLineAddress() = address;
+  TheCommandLineAddress() = address;
 }
 
 const char* CBrowserTabCtrl::ProductSite() { return VEXTRAMO_PRODUCT_SITE; }
@@ -61,6 +63,7 @@ CBrowserTabCtrl::~CBrowserTabCtrl() {
 std::unique_ptr<CTabPage> CBrowserTabCtrl::MakePage(CTab& tab, CTabStripModel::LoadReason reason) {
   bool own_control = reason != CTabStripModel::LoadReason::kWindow;
   auto page = std::make_unique<CBrowserPageDlg>(tab.creation_caption(), tab.address(), own_control);
+  if (own_control) page->SetHistory(tab.snapshot().history);
   BindPage(*page, tab.id());
   return page;
 }
@@ -74,10 +77,13 @@ void CBrowserTabCtrl::BindPage(CBrowserPageDlg& page, unsigned id) {
   page.signal_activity().connect(sigc::mem_fun(*this, &CBrowserTabCtrl::OnPageActivity));
   page.signal_caption().connect([this, id](const std::string& text) {
     if (CTab* tab = model_.tab(model_.IndexOfId(id))) model_.SetTabCaption(*tab, text);
+    model_.NotifyTabChanged(id);
   });
   page.signal_close_request().connect([this, id] { PostClose(id); });
-  page.signal_visited().connect(
-      [this](const std::string& a, const std::string& t) { page_visited_.emit(a, t); });
+  page.signal_visited().connect([this, id](const std::string& a, const std::string& t) {
+    model_.NotifyTabChanged(id);
+    page_visited_.emit(a, t);
+  });
   page.signal_titled().connect(
       [this](const std::string& a, const std::string& t) { page_titled_.emit(a, t); });
   page.signal_window_target().connect([this, &page] { return OnWindowTarget(page); });
@@ -150,8 +156,11 @@ void CBrowserTabCtrl::ResetTabs() {
 void CBrowserTabCtrl::StartOver() {
   SetHover(-1);
   std::string startup = settings::ReadOption(settings::key::kStartup);
-  std::string address = CTabStripModel::StartAddress(CommandLineAddress(), startup, ProductSite());
+  std::string address = CTabStripModel::StartAddress(TheCommandLineAddress(), startup, ProductSite());
   AddTab("正在载入..", address, true);
+  CTab* start = model_.current_tab();
+  start_tab_id_ = start ? start->id() : 0;
+  start_address_ = address;
   if (startup == "1") {
     if (CBrowserPageDlg* start = page(0)) start->Exec(platform::PageCommand::kHome);
   }
@@ -165,6 +174,50 @@ int CBrowserTabCtrl::AddTab(const std::string& caption, const std::string& addre
   model_.set_lazy(LoadsWhenShown());
   int at = model_.Add(caption, address, select);
   if (select) FocusCurrentPage();
+  return at;
+}
+
+void CBrowserTabCtrl::RestoreTabs(const session::Saved& saved, bool replace_start_tab,
+                                  const std::function<void(unsigned)>& on_discard) {
+  if (saved.tabs.empty()) return;
+  // The start tab is replaced only while it is as it was opened.
+  CTab* start = model_.count() == 1 ? model_.tab(0) : nullptr;
+  bool replace = replace_start_tab && start && start->id() == start_tab_id_ &&
+                 (start->address().empty() || start->address() == start_address_ ||
+                  start->address() == "about:blank");
+  model_.set_lazy(LoadsWhenShown());
+  int first = model_.count();
+  int current = -1;
+  int left_out = 0;
+  for (size_t i = 0; i < saved.tabs.size(); ++i) {
+    const CTab::Snapshot& shown = saved.tabs[i];
+    if (model_.full()) {
+      ++left_out;
+      continue;
+    }
+    int at = model_.Insert(std::make_unique<CTab>("", shown), model_.count(), false);
+    if (static_cast<int>(i) == saved.current) current = at;
+  }
+  if (current < 0 && model_.count() > first) current = first;
+  if (current >= 0) model_.Select(current);
+  if (replace && model_.count() > 1) {
+    if (on_discard) on_discard(start->id());
+    model_.Discard(model_.IndexOf(start));
+  }
+  FocusCurrentPage();
+  if (CBrowserPageDlg* page = current_page()) address_report_.emit(page->address());
+  if (left_out > 0) TellLimit(left_out);
+}
+
+int CBrowserTabCtrl::ReopenTab(const session::ClosedTab& closed) {
+  if (model_.full()) {
+    TellLimit();
+    return -1;
+  }
+  int at = model_.Insert(std::make_unique<CTab>("", closed.tab), closed.position, false);
+  model_.Select(at);
+  FocusCurrentPage();
+  if (CBrowserPageDlg* page = current_page()) address_report_.emit(page->address());
   return at;
 }
 

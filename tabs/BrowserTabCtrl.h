@@ -11,6 +11,7 @@
 
 #include <gtkmm.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/webcontrol/PageCommand.h"
 #include "tabs/BrowserPageDlg.h"
 #include "tabs/BrowserTabLabel.h"
+#include "tabs/core/Session.h"
 #include "tabs/core/TabStripModel.h"
 
 class CBrowserTabCtrl : public Gtk::Notebook {
@@ -27,6 +29,7 @@ class CBrowserTabCtrl : public Gtk::Notebook {
 
   // The command-line address, opened by every start tab of the process.
   static void SetCommandLineAddress(const std::string& address);
+  static const std::string& CommandLineAddress();
   // The product's own site, opened when the start-up setting says "0".
   static const char* ProductSite();
   // The text of the limit message.
@@ -72,6 +75,18 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   long SaveTabsToGroup(const std::string& name);
   long ReplaceGroupWithTabs(const std::string& name);
   long AddCurrentTabToGroup(const std::string& name);
+
+  // The tabs of a former session, after the open ones: unloaded but for the
+  // one that becomes current (unless the setting loads every tab). With
+  // `replace_start_tab`, a start tab that is the only tab and still shows
+  // what it opened with gives them its place, and `on_discard` hears its id
+  // first. Tabs past the limit are left out.
+  void RestoreTabs(const session::Saved& saved, bool replace_start_tab,
+                   const std::function<void(unsigned)>& on_discard = {});
+  // Opens a closed tab again, current, at its old place (or the end), with
+  // its back and forward list. Returns its index, or -1 at the limit (the
+  // user is told).
+  int ReopenTab(const session::ClosedTab& closed);
 
   // Tells the user that the tab limit has been reached, with `not_opened`
   // of a group's pages left out (0: a single tab).
@@ -172,6 +187,9 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   // True while the strip itself changes the notebook's pages; a switch
   // outside such a change comes from the user.
   bool switching_ = false;
+  // The tab StartOver opened last, and the address it opened.
+  unsigned start_tab_id_ = 0;
+  std::string start_address_;
   int selected_ = -1;
   int hover_ = -1;
   sigc::connection busy_timer_;

@@ -44,10 +44,17 @@ struct Target {
   const char* title;  // the main window's name starts with this
 };
 
-const Target kTargets[] = {
-    {"vextramo", VEXTRAMO_BINARY, "Vextramo"},
-    {"bare window", BARE_WINDOW_BINARY, "Bare window"},
-};
+std::vector<Target> Targets() {
+  std::vector<Target> targets = {
+      {"vextramo", VEXTRAMO_BINARY, "Vextramo"},
+      {"bare window", BARE_WINDOW_BINARY, "Bare window"},
+  };
+  // Another build to compare with, in the same run: --before PATH.
+  if (const char* before = std::getenv("VEXTRAMO_BEFORE_BINARY"); before && *before) {
+    targets.push_back({"before", before, "Vextramo"});
+  }
+  return targets;
+}
 
 // Windows can go away between the event and the request about them.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
@@ -189,7 +196,16 @@ struct Series {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+  int runs = 10;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--before" && i + 1 < argc) {
+      setenv("VEXTRAMO_BEFORE_BINARY", argv[++i], 1);
+    } else {
+      runs = std::max(1, std::atoi(argv[i]));
+    }
+  }
+  const std::vector<Target> kTargets = Targets();
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy) {
     std::fprintf(stderr, "bench_startup: no X display; run it as: xvfb-run -a %s\n", argv[0]);
@@ -203,8 +219,8 @@ int main(int argc, char** argv) {
   for (const Target& target : kTargets) {
     if (StartOnce(dpy, target) < 0) return 1;
   }
-  constexpr size_t kCount = std::size(kTargets);
-  Series series[kCount];
+  const size_t kCount = kTargets.size();
+  std::vector<Series> series(kCount);
   // Interleaved, alternating which goes first.
   for (int r = 0; r < runs; ++r) {
     for (size_t k = 0; k < kCount; ++k) {
@@ -225,5 +241,8 @@ int main(int argc, char** argv) {
   double ratio = series[0].Median() / series[1].Median();
   std::printf("  ratio vextramo/bare %.2fx (target: at most %.1fx) %s\n", ratio, kTargetRatio,
               ratio <= kTargetRatio ? "within target" : "ABOVE TARGET");
+  if (kCount > 2) {
+    std::printf("  ratio before/bare %.2fx\n", series[2].Median() / series[1].Median());
+  }
   return 0;
 }

@@ -69,6 +69,18 @@ class WebControl {
   // which the caller navigates.
   virtual std::unique_ptr<WebControl> CreateRelated() = 0;
 
+  // The back and forward list of the page, serialized (base64) so that a
+  // closed or restored tab can have it again; "" when there is none.
+  virtual std::string SessionState() const { return ""; }
+  // Opens the page `address` with the back and forward list `state` (from
+  // SessionState) in place of a plain navigation. False when the state
+  // cannot be used; the caller then navigates.
+  virtual bool RestoreSessionState(const std::string& state, const std::string& address) {
+    (void)state;
+    (void)address;
+    return false;
+  }
+
   // Events, raised on the main loop.
   // The status text: the link under the pointer, or a load state.
   sigc::signal<void(const std::string&)>& signal_status_text_change() { return status_text_; }

@@ -9,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +28,17 @@ class WebEngine {
   static constexpr int kViewsPerProcess = 8;
 
   static WebEngine& Get();
+
+  // The program shows its window before it makes the engine, which takes
+  // most of a start. While the engine is held, controls keep what they are
+  // asked to load (Defer); Release makes the engine and carries those
+  // loads out in order. A control that needs its view at once releases the
+  // engine itself.
+  static void Hold();
+  static void Release();
+  static bool held();
+  // Runs `work` at Release, unless `alive` has expired by then.
+  static void Defer(std::weak_ptr<int> alive, std::function<void()> work);
 
   WebKitWebContext* context() const { return context_; }
   WebKitWebsiteDataManager* data_manager() const { return data_manager_; }

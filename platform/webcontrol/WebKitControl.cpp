@@ -181,7 +181,7 @@ WebKitControl::WebKitControl() {
   // a process of the page's site. One shown before that gets a view of its
   // own once the loop is idle (a page navigates right after it is shown).
   root_.signal_map().connect([this] {
-    if (view_ || view_idle_.connected()) return;
+    if (view_ || view_idle_.connected() || deferred_) return;
     view_idle_ = Glib::signal_idle().connect([this] {
       EnsureView("");
       return false;
@@ -221,6 +221,8 @@ void WebKitControl::Build() {
 
 void WebKitControl::EnsureView(const std::string& site) {
   view_idle_.disconnect();
+  // A view cannot wait: the engine is made now.
+  if (WebEngine::held()) WebEngine::Release();
   if (view_) return;
   view_ = WebEngine::Get().NewTopLevelView(content_, site);
   AttachView();
@@ -305,9 +307,25 @@ void WebKitControl::GoHome() { Navigate(WebControlSettings::StartPage()); }
 
 void WebKitControl::GoSearch() { Navigate(WebControlSettings::SearchPage()); }
 
+bool WebKitControl::DeferWhileHeld(std::function<void()> work) {
+  if (!WebEngine::held()) return false;
+  // Only the last request counts, as a later navigation replaces an earlier one.
+  bool queued = static_cast<bool>(deferred_);
+  deferred_ = std::move(work);
+  if (!queued) {
+    WebEngine::Defer(alive_, [this] {
+      auto work = std::move(deferred_);
+      deferred_ = nullptr;
+      if (work) work();
+    });
+  }
+  return true;
+}
+
 void WebKitControl::Navigate(const std::string& address) {
   std::string uri = NormalizeTypedAddress(address);
   if (uri.empty()) return;
+  if (DeferWhileHeld([this, address] { Navigate(address); })) return;
   std::string site = SiteOf(uri);
   // A view that has shown nothing yet (a blank tab's, made when it was
   // shown) has no process yet either: it is made anew for the page's site,
@@ -419,6 +437,52 @@ std::unique_ptr<WebControl> WebKitControl::CreateRelated() {
   std::unique_ptr<WebKitControl> control(new WebKitControl(this));
   created_.push_back(control->view_);
   return control;
+}
+
+std::string WebKitControl::SessionState() const {
+  if (!view_ || !used_) return "";
+  WebKitWebViewSessionState* state = webkit_web_view_get_session_state(view_);
+  if (!state) return "";
+  GBytes* bytes = webkit_web_view_session_state_serialize(state);
+  webkit_web_view_session_state_unref(state);
+  if (!bytes) return "";
+  gsize size = 0;
+  const auto* data = static_cast<const guchar*>(g_bytes_get_data(bytes, &size));
+  std::string text;
+  if (size > 0) {
+    gchar* encoded = g_base64_encode(data, size);
+    text = encoded;
+    g_free(encoded);
+  }
+  g_bytes_unref(bytes);
+  return text;
+}
+
+bool WebKitControl::RestoreSessionState(const std::string& state, const std::string& address) {
+  if (state.empty() || opened_) return false;
+  if (DeferWhileHeld([this, state, address] {
+        if (!RestoreSessionState(state, address)) Navigate(address);
+      })) {
+    return true;
+  }
+  gsize size = 0;
+  guchar* data = g_base64_decode(state.c_str(), &size);
+  GBytes* bytes = g_bytes_new_take(data, size);
+  WebKitWebViewSessionState* restored = webkit_web_view_session_state_new(bytes);
+  g_bytes_unref(bytes);
+  if (!restored) return false;
+  // The view is made for the page's site, as a navigation would make it.
+  std::string site = SiteOf(NormalizeTypedAddress(address));
+  if (view_ && !used_ && WebEngine::Get().PoolSite(view_) != site) DestroyView();
+  EnsureView(site);
+  webkit_web_view_restore_session_state(view_, restored);
+  webkit_web_view_session_state_unref(restored);
+  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view_);
+  WebKitBackForwardListItem* item = list ? webkit_back_forward_list_get_current_item(list) : nullptr;
+  if (!item) return false;
+  used_ = true;
+  webkit_web_view_go_to_back_forward_list_item(view_, item);
+  return true;
 }
 
 double WebKitControl::NextZoomLevel(double level) {

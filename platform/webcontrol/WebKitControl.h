@@ -48,6 +48,8 @@ class WebKitControl : public WebControl {
   void Exec(PageCommand command) override;
   void RunScript(const std::string& script, ScriptDone done) override;
   std::unique_ptr<WebControl> CreateRelated() override;
+  std::string SessionState() const override;
+  bool RestoreSessionState(const std::string& state, const std::string& address) override;
 
   // The view, made now (with a process of its own) when the control has
   // not navigated or been shown yet.
@@ -67,6 +69,9 @@ class WebKitControl : public WebControl {
   void Build();
   // Makes the view, for a page of `site`, when there is none yet.
   void EnsureView(const std::string& site);
+  // While the engine is held, keeps `work` for its release; false when the
+  // engine is there.
+  bool DeferWhileHeld(std::function<void()> work);
   void AttachView();
   void DestroyView();
   Gtk::Window* Owner();
@@ -165,6 +170,9 @@ class WebKitControl : public WebControl {
   std::vector<WebKitWebView*> created_;
   // Asynchronous work checks this is still alive before it calls back.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  // What the control was asked to load while the engine was held: done
+  // when it is released.
+  std::function<void()> deferred_;
 };
 
 // The factory the program installs with SetWebControlFactory.

@@ -10,7 +10,7 @@ CTab::CTab(std::string creation_caption, Snapshot snapshot)
       stored_(std::move(snapshot)) {}
 
 CTab::CTab(std::string creation_caption, std::string address)
-    : CTab(std::move(creation_caption), Snapshot{std::move(address), "", "", 0}) {}
+    : CTab(std::move(creation_caption), Snapshot{std::move(address), "", "", 0, ""}) {}
 
 // The page goes before the signal its face listens to.
 CTab::~CTab() { page_.reset(); }
@@ -26,6 +26,7 @@ CTab::Snapshot CTab::snapshot() const {
   if (std::string shown = page_->GetLocationURL(); !shown.empty()) now.address = shown;
   if (!page_->title().empty()) now.title = page_->title();
   now.scroll_y = page_->scroll_y();
+  if (std::string history = page_->history_state(); !history.empty()) now.history = history;
   return now;
 }
 

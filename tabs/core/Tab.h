@@ -20,6 +20,10 @@ class CTab {
     std::string title;
     std::string icon;  // the site icon's address, "" when none is known
     int scroll_y = 0;
+    // The page's back and forward list as the engine keeps it (base64),
+    // "" when the engine gave none.
+    std::string history;
+    bool operator==(const Snapshot&) const = default;
   };
 
   // An unloaded tab that will open `snapshot.address`.

@@ -23,4 +23,7 @@ class CTabPage {
   virtual void SetCurrent(bool current) = 0;
   // Where the page is scrolled to, kept when the tab is unloaded.
   virtual int scroll_y() const { return 0; }
+  // The page's back and forward list, serialized by the engine; "" when it
+  // keeps none.
+  virtual std::string history_state() const { return ""; }
 };

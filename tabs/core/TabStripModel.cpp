@@ -204,6 +204,11 @@ void CTabStripModel::CloseFirst() {
   NotifyCurrent();
 }
 
+void CTabStripModel::Discard(int index) {
+  if (!tab(index) || index == current_) return;
+  Remove(index);
+}
+
 void CTabStripModel::Load(int index, LoadReason reason) {
   CTab* tab = this->tab(index);
   if (!tab || tab->loaded() || !factory_) return;
@@ -244,7 +249,8 @@ std::string CTabStripModel::StartAddress(const std::string& command_line,
                                          const std::string& product_site) {
   if (!command_line.empty()) return command_line;
   if (startup == "0") return product_site;
-  if (startup == "1" || startup == "2") return "about:blank";
+  // "3" restores the last tabs; when there are none, a blank tab stands in.
+  if (startup == "1" || startup == "2" || startup == "3") return "about:blank";
   return "";
 }
 

@@ -98,6 +98,10 @@ class CTabStripModel {
   // Only tab `index` stays, as tab 0, current, its caption cut anew.
   void KeepOnly(int index);
 
+  // Tab `index` goes while another tab stays current (a start tab that
+  // restored tabs take the place of). Nothing for the current tab.
+  void Discard(int index);
+
   // Loads an unloaded tab without making it current.
   void Load(int index, LoadReason reason);
   // Unloads a tab that is not current, keeping its place and what it showed.
@@ -114,6 +118,11 @@ class CTabStripModel {
   sigc::signal<void(int)>& signal_loaded() { return loaded_; }
   sigc::signal<void(int)>& signal_unloaded() { return unloaded_; }
   sigc::signal<void()>& signal_empty() { return empty_; }
+  // What a tab shows changed (its page's address or title).
+  sigc::signal<void(int)>& signal_tab_changed() { return tab_changed_; }
+  void NotifyTabChanged(unsigned id) {
+    if (int index = IndexOfId(id); index >= 0) tab_changed_.emit(index);
+  }
 
   // The rules that need no strip.
   // The caption for a title under the width setting: four blanks and the
@@ -124,7 +133,8 @@ class CTabStripModel {
   static constexpr const char* kLoadingCaption = "    正在载入...";
   // What the start tab opens: the command-line address when there is one,
   // otherwise by the start-up setting ("0" the product's site, "1" and "2"
-  // "about:blank", anything else nothing).
+  // "about:blank", "3" too when there are no tabs to restore, anything else
+  // nothing).
   static std::string StartAddress(const std::string& command_line, const std::string& startup,
                                   const std::string& product_site);
   // The tab that becomes current when tab k has been closed.
@@ -169,4 +179,5 @@ class CTabStripModel {
   sigc::signal<void(int)> loaded_;
   sigc::signal<void(int)> unloaded_;
   sigc::signal<void()> empty_;
+  sigc::signal<void(int)> tab_changed_;
 };

@@ -252,9 +252,9 @@ TEST(TabModelTest, CaptionsComeFromTheTitleElseTheAddressUnderTheWidthRule) {
   int width = 10;
   strip.model.SetCaptionWidth([&] { return width; });
   // A tab that waits to be shown tells what it will show.
-  strip.model.Insert(std::make_unique<CTab>("", CTab::Snapshot{"http://a.test/long", "", "", 0}), 1,
+  strip.model.Insert(std::make_unique<CTab>("", CTab::Snapshot{"http://a.test/long", "", "", 0, ""}), 1,
                      false);
-  strip.model.Insert(std::make_unique<CTab>("", CTab::Snapshot{"http://b.test/", "B page", "", 0}),
+  strip.model.Insert(std::make_unique<CTab>("", CTab::Snapshot{"http://b.test/", "B page", "", 0, ""}),
                      2, false);
   EXPECT_EQ(strip.model.tab(1)->caption(), "    http://a.te...");
   EXPECT_EQ(strip.model.tab(2)->caption(), "    B page");

@@ -1,7 +1,10 @@
 // The tab strip with the real engine: pages load into tabs, titles reach
 // captions, and windows that pages open land in tabs as the strip's rules say.
+#include "platform/webcontrol/WebEngine.h"
 #include "platform/webcontrol/WebKitControl.h"
 #include "tabs/BrowserTabCtrl.h"
+#include "tabs/MainLoopTimer.h"
+#include "tabs/core/SessionKeeper.h"
 #include "tests/web/TestServer.h"
 #include "tests/web/WebTest.h"
 
@@ -73,6 +76,53 @@ TEST_F(TabStripWebTest, ATabOpenedOnAScriptAddressIsCaptionedWithIt) {
   ASSERT_TRUE(WaitCaption(3, "    Later"));
   EXPECT_EQ(strip_.caption(2), "    Kept");
   EXPECT_EQ(strip_.caption(1), "    javascript:void(0)");
+}
+
+TEST_F(TabStripWebTest, AClosedTabReopensAtItsPlaceWithItsBackHistory) {
+  CSessionKeeper keeper(strip_.model(), std::make_unique<CMainLoopTimer>(),
+                        [](const session::Saved&, const std::deque<session::ClosedTab>&) {});
+  keeper.Start({});
+  strip_.AddTab("", server_.Url("/title/First"), true);
+  ASSERT_TRUE(WaitCaption(1, "    First"));
+  strip_.NavigateCurrentTab(server_.Url("/title/Second"));
+  ASSERT_TRUE(WaitCaption(1, "    Second"));
+  strip_.AddTab("", server_.Url("/title/Other"), true);
+  ASSERT_TRUE(WaitCaption(2, "    Other"));
+
+  strip_.model().set_context(1);
+  strip_.CloseContextTab();
+  ASSERT_EQ(strip_.tab_count(), 2);
+  ASSERT_EQ(keeper.closed().size(), 1u);
+  EXPECT_FALSE(keeper.closed().front().tab.history.empty()) << "the engine gave its history";
+
+  session::ClosedTab closed;
+  ASSERT_TRUE(keeper.TakeClosed(0, &closed));
+  ASSERT_EQ(strip_.ReopenTab(closed), 1);
+  EXPECT_EQ(strip_.current_tab(), 1);
+  ASSERT_TRUE(WaitCaption(1, "    Second"));
+  EXPECT_EQ(strip_.page(1)->GetLocationURL(), server_.Url("/title/Second"));
+  EXPECT_EQ(strip_.caption(2), "    Other");
+  // Back goes to the page the tab showed before.
+  strip_.Exec(CBrowserTabCtrl::PageTarget::kCurrent, platform::PageCommand::kBack);
+  ASSERT_TRUE(WaitCaption(1, "    First"));
+  EXPECT_EQ(strip_.page(1)->GetLocationURL(), server_.Url("/title/First"));
+}
+
+TEST_F(TabStripWebTest, PagesAskedForWhileTheEngineIsHeldLoadWhenItIsReleased) {
+  struct Hold {
+    Hold() { platform::WebEngine::Hold(); }
+    ~Hold() { platform::WebEngine::Release(); }
+  } hold;
+  strip_.AddTab("", server_.Url("/title/Early"), true);
+  strip_.AddTab("", server_.Url("/title/Replaced"), true);
+  strip_.NavigateCurrentTab(server_.Url("/title/Late"));
+  test::Pump(300);
+  EXPECT_EQ(server_.Hits("/title/Early"), 0);
+  EXPECT_EQ(strip_.caption(1), CTabStripModel::kLoadingCaption);
+  platform::WebEngine::Release();
+  ASSERT_TRUE(WaitCaption(1, "    Early"));
+  ASSERT_TRUE(WaitCaption(2, "    Late"));
+  EXPECT_EQ(server_.Hits("/title/Replaced"), 0) << "only a tab's last request counts";
 }
 
 // What the frame is told for the address boxes and the progress bar.

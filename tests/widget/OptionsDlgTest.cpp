@@ -248,6 +248,28 @@ TEST(OptionsDlgTest, ARadioGroupWithNoChoiceShowsNoneWritesMinusOneAndAChoiceRep
   EXPECT_EQ(ValuesOf(key::kStartup), (Values{{"1", "1"}}));
 }
 
+TEST(OptionsDlgTest, TheStartUpPageOffersTheLastTabsAsAChoice) {
+  FreshStore store;
+  Store(key::kBrowserTabs, "0");
+  Store(key::kStartup, "3");
+  COptionsDlg dlg;
+  std::vector<std::vector<std::string>> shown;
+  Person person([&](COptionsDlg& d) {
+    shown.push_back(ChosenRadios(d));
+    platform::FindWidget<Gtk::RadioButton>(d, [](Gtk::RadioButton& r) {
+      return r.get_label() == (ValuesOf(key::kStartup) == Values{{"3", "3"}} ? "启动后显示主页"
+                                                                              : "恢复上次的标签页");
+    })->clicked();
+    Press(d, "应用");
+  });
+  EXPECT_EQ(dlg.DoModal(), COptionsDlg::kOk);
+  EXPECT_EQ(ValuesOf(key::kStartup), (Values{{"1", "1"}}));
+  EXPECT_EQ(dlg.DoModal(), COptionsDlg::kOk);
+  EXPECT_EQ(ValuesOf(key::kStartup), (Values{{"3", "3"}}));
+  EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"新建空白页", "恢复上次的标签页"},
+                                                          {"新建空白页", "启动后显示主页"}}));
+}
+
 TEST(OptionsDlgTest, ChoicesMadeOnEveryPageAreWrittenByApply) {
   FreshStore store;
   COptionsDlg dlg;
