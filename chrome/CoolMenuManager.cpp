@@ -467,8 +467,9 @@ void CCoolMenuManager::LoadAccelerators(const AcceleratorTable* table) {
   has_accelerators_ = false;
   if (!table) return;
   accelerator_copy_ = *table;
-  for (const res::Accelerator& entry : accelerator_copy_)
-    accelerator_map_[entry.id].push_back(entry);
+  for (const res::Accelerator& entry : accelerator_copy_) {
+    if (!entry.unshown) accelerator_map_[entry.id].push_back(entry);
+  }
   has_accelerators_ = true;
 }
 
@@ -483,6 +484,7 @@ bool CCoolMenuManager::AppendAcceleratorText(std::string& text, int id) const {
   size_t tab = text.find('\t');
   if (tab != std::string::npos && tab > 0) text.erase(tab);
   auto it = accelerator_map_.find(id);
+  if (it == accelerator_map_.end()) it = accelerator_map_.find(res::KeysShownFor(id));
   if (it == accelerator_map_.end() || it->second.empty()) return false;
   const std::vector<res::Accelerator>& entries = it->second;
   for (auto e = entries.rbegin(); e != entries.rend(); ++e) {

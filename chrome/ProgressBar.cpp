@@ -82,6 +82,13 @@ void CProgressBar::Clear() {
   if (status_bar_) status_bar_->SetPaneText(pane_, pane_ != 0 ? previous_text_ : "准备就绪");
 }
 
+void CProgressBar::SetMessage(const std::string& message) {
+  if (!bar_ || message == message_) return;
+  message_ = message;
+  if (status_bar_) status_bar_->SetPaneText(pane_, message_.empty() ? previous_text_ : message_);
+  Resize();
+}
+
 bool CProgressBar::Resize() {
   if (!bar_ || !status_bar_) return false;
   Gtk::Label* label = status_bar_->PaneLabel(pane_);

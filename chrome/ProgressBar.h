@@ -22,6 +22,10 @@ class CProgressBar {
   void SetStep(int step);
   // Hides the bar and gives the pane its earlier text back.
   void Clear();
+  // Shows `message` in the bar's pane, the bar right of it ("" gives the
+  // whole pane back to the bar and the pane its earlier text).
+  void SetMessage(const std::string& message);
+  const std::string& message() const { return message_; }
   // Places the bar by the rule below; false when it does not exist.
   bool Resize();
 

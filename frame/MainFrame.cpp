@@ -1,5 +1,7 @@
 #include "frame/MainFrame.h"
 
+#include <cmath>
+
 #include "app/AboutDlg.h"
 #include "app/MorlentApp.h"
 #include "app/SingleInstance.h"
@@ -11,6 +13,7 @@
 #include "groups/GroupStore.h"
 #include "history/History.h"
 #include "history/HistoryWindow.h"
+#include "history/SiteZoom.h"
 #include "platform/I18n.h"
 #include "platform/Mail.h"
 #include "platform/MessageBox.h"
@@ -84,6 +87,11 @@ const CMainFrame::CommandEntry CMainFrame::kCommands[] = {
     {ID_GO_HISTORY, &CMainFrame::OnGoHistory},
     {ID_GROUP_FIND, &CMainFrame::OnGroupFind},
     {ID_GROUP_RECENTLY_DELETED, &CMainFrame::OnGroupRecentlyDeleted},
+    {ID_GO_FOCUS_ADDRESS, &CMainFrame::OnGoFocusAddress},
+    {ID_VIEW_FULL_SCREEN, &CMainFrame::OnViewFullScreen},
+    {ID_VIEW_ZOOM_IN, &CMainFrame::OnViewZoomIn},
+    {ID_VIEW_ZOOM_OUT, &CMainFrame::OnViewZoomOut},
+    {ID_VIEW_ZOOM_RESET, &CMainFrame::OnViewZoomReset},
     {ID_FILE_REOPEN_TAB, &CMainFrame::OnFileReopenTab},
 };
 
@@ -135,15 +143,13 @@ const CMainFrame::PageCommandEntry CMainFrame::kPageCommands[] = {
 };
 
 CMainFrame::CMainFrame()
-    : menus_([this](int id) { OnCommand(id); }, [this](const std::string& p) { SetStatusText(p); }),
-      accel_group_(Gtk::AccelGroup::create()) {
+    : menus_([this](int id) { OnCommand(id); }, [this](const std::string& p) { SetStatusText(p); }) {
   set_title(doc_.FrameCaption());
   set_default_size(1024, 720);
   Gdk::Geometry hints{};
   hints.min_width = 710;
   hints.min_height = 500;
   set_geometry_hints(*this, hints, Gdk::HINT_MIN_SIZE);
-  add_accel_group(accel_group_);
 
   CBrowserTabCtrl& strip = two_view_.strip();
   strip.signal_busy_report().connect(sigc::mem_fun(*this, &CMainFrame::OnBusyReport));
@@ -156,6 +162,8 @@ CMainFrame::CMainFrame()
   });
   strip.signal_page_visited().connect(sigc::ptr_fun(&history::RecordVisit));
   strip.signal_page_titled().connect(sigc::ptr_fun(&history::RecordTitle));
+  // Pages take the zoom kept for their site as they load.
+  platform::WebControl::SetZoomSource(&history::ZoomFor);
   // Commands from pages (Ctrl+N) arrive once the page's event has returned,
   // as a posted command would.
   strip.signal_command().connect([this](int id) {
@@ -391,26 +399,8 @@ void CMainFrame::SetActiveView(Gtk::Widget* view) {
 }
 
 void CMainFrame::BuildAccelerators() {
-  struct Binding {
-    CMainFrame* frame;
-    int id;
-  };
-  auto bind = [this](guint key, GdkModifierType mods, int id) {
-    GClosure* closure = g_cclosure_new(G_CALLBACK(+[](GtkAccelGroup*, GObject*, guint,
-                                                      GdkModifierType, gpointer data) -> gboolean {
-                                         auto* b = static_cast<Binding*>(data);
-                                         b->frame->OnCommand(b->id);
-                                         return TRUE;
-                                       }),
-                                       new Binding{this, id}, [](gpointer data, GClosure*) {
-                                         delete static_cast<Binding*>(data);
-                                       });
-    gtk_accel_group_connect(accel_group_->gobj(), key, mods, GTK_ACCEL_VISIBLE, closure);
-  };
   accelerators_ = MainAccelerators();
-  // F4 has always shown and worked in the menu beside the group pane item.
-  accelerators_.push_back({GDK_KEY_F4, 0, ID_VIEW_GROUP_PANE});
-  for (const Accelerator& a : accelerators_) bind(a.key, GdkModifierType(a.modifiers), a.id);
+  keys_ = std::make_unique<CKeyRouter>(*this, accelerators_, [this](int id) { return OnCommand(id); });
 }
 
 void CMainFrame::ApplyStartupLayout() {
@@ -463,12 +453,59 @@ void CMainFrame::OnBusyReport(bool busy) {
 void CMainFrame::OnAddressReport(const std::string& address) {
   address_bar_.SetAddressText(address);
   button_bar_.SetAddressText(address);
+  ShowZoom();
+}
+
+void CMainFrame::ZoomCurrent(int direction) {
+  CBrowserTabCtrl& strip = GetTabView()->strip();
+  CBrowserPageDlg* current = strip.current_page();
+  platform::WebControl* control = current ? current->browser().control() : nullptr;
+  if (!control) return;
+  const std::string site = history::ZoomSite(current->GetLocationURL());
+  const double level =
+      direction == 0 ? 1.0 : history::NextZoomStep(control->ZoomLevel(), direction);
+  if (site.empty()) {
+    // A page of no site (about:blank) is zoomed alone, and nothing is kept.
+    control->SetZoomLevel(level);
+  } else {
+    history::SetZoomFor(current->GetLocationURL(), level);
+    for (int i = 0; i < strip.tab_count(); ++i) {
+      CBrowserPageDlg* page = strip.page(i);
+      platform::WebControl* other = page ? page->browser().control() : nullptr;
+      if (other && history::ZoomSite(page->GetLocationURL()) == site) other->SetZoomLevel(level);
+    }
+  }
+  ShowZoom();
+}
+
+void CMainFrame::ShowZoom() {
+  CBrowserPageDlg* current = GetTabView() ? GetTabView()->strip().current_page() : nullptr;
+  platform::WebControl* control = current ? current->browser().control() : nullptr;
+  double level = 1.0;
+  if (control) {
+    // The site's level is what the page shows once it has loaded.
+    const std::string address = current->GetLocationURL();
+    level = history::ZoomSite(address).empty() ? control->ZoomLevel() : history::ZoomFor(address);
+  }
+  const std::string text = std::abs(level - 1.0) < 0.005
+                               ? std::string()
+                               : std::string(_("缩放")) + " " + history::ZoomText(level);
+  // Once the progress bar is over the pane, the level is its message, with
+  // the bar right of it.
+  if (progress_bar_.exists()) {
+    progress_bar_.SetMessage(text);
+  } else {
+    status_bar_.SetPaneText(1, text.empty() ? std::string(kIndicatorPane1) : text);
+  }
 }
 
 void CMainFrame::OnProgressReport(long position, long maximum) {
   if (!progress_bar_.exists()) {
+    // The pane's own text stays under the bar; the zoom is the bar's message.
+    status_bar_.SetPaneText(1, kIndicatorPane1);
     progress_bar_.Create("", 100, 5000, true, 1);
     progress_bar_.SetStep(50);
+    ShowZoom();
   }
   progress_bar_.SetRange(0, static_cast<int>(maximum), 50);
   progress_bar_.SetPos(static_cast<int>(position));
@@ -476,6 +513,7 @@ void CMainFrame::OnProgressReport(long position, long maximum) {
 
 bool CMainFrame::HasHandler(int id) const {
   if (id >= ID_FAVORITES_FIRST && id <= ID_GROUP_LAST) return true;
+  if (id >= ID_GO_TAB_FIRST && id <= ID_GO_LAST_TAB) return true;
   if (id >= ID_TRANSLATE_FIRST && id <= ID_TRANSLATE_LAST) return true;
   if (id >= ID_RECENT_CLOSED_FIRST && id <= ID_RECENT_CLOSED_LAST) return true;
   if (HelpLinkOption(id)) return true;
@@ -512,6 +550,10 @@ bool CMainFrame::OnCommand(int id) {
   if (id >= ID_GROUP_FIRST && id <= ID_GROUP_LAST) {
     auto it = group_menu_.find(id);
     if (it != group_menu_.end()) view->OpenGroup(it->second.name, "");
+    return true;
+  }
+  if (id >= ID_GO_TAB_FIRST && id <= ID_GO_LAST_TAB) {
+    view->strip().model().SelectNumber(id - ID_GO_TAB_FIRST + 1);
     return true;
   }
   if (const char* option = HelpLinkOption(id)) {
@@ -774,6 +816,32 @@ void CMainFrame::OnGoHistory() {
   history_window_->Present(this);
 }
 
+void CMainFrame::OnGoFocusAddress() {
+  // The address bar's box, or the button bar's while the bar is hidden.
+  CAddressControls& controls =
+      address_bar_shown_ ? address_bar_.controls() : button_bar_.address_controls();
+  if (full_screen_) OnViewFullScreen();
+  Gtk::Entry* entry = controls.address_box().get_entry();
+  if (!entry) return;
+  entry->grab_focus();
+  entry->select_region(0, -1);
+}
+
+void CMainFrame::OnViewFullScreen() {
+  // The page takes the screen: the menu bar, the bars and the status bar
+  // go, the tabs stay; the same key brings everything back.
+  full_screen_ = !full_screen_;
+  if (full_screen_) status_bar_before_full_screen_ = status_bar_.get_visible();
+  menu_bar_.set_visible(!full_screen_);
+  bands_.set_visible(!full_screen_);
+  status_bar_.set_visible(!full_screen_ && status_bar_before_full_screen_);
+  menus_.SetChecked(ID_VIEW_FULL_SCREEN, full_screen_);
+  if (full_screen_) {
+    fullscreen();
+  } else {
+    unfullscreen();
+  }
+}
 void CMainFrame::OnFileReopenTab() { GetTabView()->ReopenClosedTab(0); }
 
 void CMainFrame::OnHandOff() {

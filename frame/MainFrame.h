@@ -25,6 +25,7 @@
 #include "chrome/OpenAddressDlg.h"
 #include "chrome/ProgressBar.h"
 #include "chrome/StatusBar.h"
+#include "chrome/KeyRouter.h"
 #include "frame/MenuBuilder.h"
 #include "groups/OneView.h"
 
@@ -78,6 +79,7 @@ class CMainFrame : public CFrameWnd {
   void SetActiveView(Gtk::Widget* view);
 
   bool group_pane_shown() const { return group_pane_shown_; }
+  bool full_screen() const { return full_screen_; }
   bool address_bar_shown() const { return address_bar_shown_; }
   CPaneSplitter& splitter() { return splitter_; }
   COneView& group_tree() { return one_view_; }
@@ -169,6 +171,17 @@ class CMainFrame : public CFrameWnd {
   void OnTabAddFavorite();
   void OnFavoritesOrganize();
   void OnGoHistory();
+  void OnGoFocusAddress();
+  void OnViewFullScreen();
+  void OnViewZoomIn() { ZoomCurrent(1); }
+  void OnViewZoomOut() { ZoomCurrent(-1); }
+  void OnViewZoomReset() { ZoomCurrent(0); }
+  // Zooms the current page a step in (1) or out (-1), or back to its
+  // actual size (0); the level is kept for the page's site and given to
+  // every tab of that site.
+  void ZoomCurrent(int direction);
+  // Status pane 1 shows the current page's zoom while it is not 100 %.
+  void ShowZoom();
   void OnFileReopenTab();
   // Lists the closed tabs in their submenu of 文件 again.
   void FillRecentClosedMenu();
@@ -184,9 +197,10 @@ class CMainFrame : public CFrameWnd {
   Gtk::Box layout_{Gtk::ORIENTATION_VERTICAL};
   Gtk::MenuBar menu_bar_;
   CMenuBuilder menus_;
-  Glib::RefPtr<Gtk::AccelGroup> accel_group_;
-  // The accelerator table as bound, which the menus show.
+  // The accelerator table as bound, which the menus show and the key
+  // router follows.
   std::vector<res::Accelerator> accelerators_;
+  std::unique_ptr<CKeyRouter> keys_;
   // Menu 148, opened by the right button over the tab row.
   Gtk::Menu tab_menu_;
   // The bands: the close bar left of the tool bar row and the button bar
@@ -206,6 +220,8 @@ class CMainFrame : public CFrameWnd {
   std::unique_ptr<COptionsDlg> options_;
   std::unique_ptr<CHistoryWindow> history_window_;
   bool group_pane_shown_ = true;
+  bool full_screen_ = false;
+  bool status_bar_before_full_screen_ = true;
   bool address_bar_shown_ = true;
   std::map<int, std::string> favorites_;
   std::string page_status_;

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include "history/SiteZoom.h"
 #include "history/TypedAddresses.h"
 #include "platform/Paths.h"
 #include "settings/SettingsStore.h"
@@ -57,6 +58,15 @@ void NoteTypedAddress(const std::string& address) {
 void ClearAll() {
   if (HistoryStore* store = Installed()) store->Clear();
   ClearTypedAddresses();
+}
+
+double ZoomFor(const std::string& address) {
+  HistoryStore* store = Installed();
+  return store ? SiteZoom(store->database()).Level(ZoomSite(address)) : 1.0;
+}
+
+void SetZoomFor(const std::string& address, double level) {
+  if (HistoryStore* store = Installed()) SiteZoom(store->database()).SetLevel(ZoomSite(address), level);
 }
 
 }  // namespace history

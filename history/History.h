@@ -39,7 +39,15 @@ void RecordTitle(const std::string& address, const std::string& title);
 // The user typed `address` into an address box and opened it: it joins
 // the typed-address list, unless the history is off.
 void NoteTypedAddress(const std::string& address);
-// Forgets every visit and the typed-address list.
+// Forgets every visit and the typed-address list. The zoom levels of
+// sites stay: they are settings of the user's, not a trace of browsing.
 void ClearAll();
+
+// The zoom level kept for the site of an address (SiteZoom.h); 1.0 when
+// none is, or there is no history store.
+double ZoomFor(const std::string& address);
+// Keeps a level for the site of an address, whether or not the history is
+// on; 1.0 forgets the site's level.
+void SetZoomFor(const std::string& address, double level);
 
 }  // namespace history

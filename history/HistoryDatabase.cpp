@@ -66,6 +66,14 @@ CREATE TRIGGER urls_fts_update AFTER UPDATE OF search ON urls BEGIN
   INSERT INTO urls_fts(rowid, search) VALUES (new.id, new.search);
 END;
 )sql",
+    // Step 2: the zoom level of each site (host) the user zoomed, kept
+    // apart from the history: clearing the history leaves it.
+    R"sql(
+CREATE TABLE site_zoom(
+  host TEXT PRIMARY KEY,
+  level REAL NOT NULL
+) WITHOUT ROWID;
+)sql",
 };
 
 std::string Timestamp() {

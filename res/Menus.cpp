@@ -61,6 +61,13 @@ const std::vector<MenuItem>& MainMenu() {
            // Not in the original menu; offered so the address bar can be
            // hidden and shown again.
            {"地址栏(&A)", ID_VIEW_ADDRESS_BAR, {}, true},
+           {N_("全屏显示(&U)\tF11"), ID_VIEW_FULL_SCREEN, {}, true},
+           Sep(),
+           {N_("缩放(&Z)"), 0, {
+                {N_("放大(&I)\tCtrl++"), ID_VIEW_ZOOM_IN, {}},
+                {N_("缩小(&O)\tCtrl+-"), ID_VIEW_ZOOM_OUT, {}},
+                {N_("实际大小(&A)\tCtrl+0"), ID_VIEW_ZOOM_RESET, {}},
+            }},
            Sep(),
            {"停止(&S)\tEsc", ID_VIEW_STOP, {}},
            {"刷新(&R)\tF5", ID_VIEW_REFRESH, {}},
@@ -190,28 +197,80 @@ const std::vector<MenuItem>& GroupTreeMenu() {
 }
 
 const std::vector<Accelerator>& MainAccelerators() {
-  static const std::vector<Accelerator> table = {
-      {GDK_KEY_h, GDK_CONTROL_MASK, ID_GO_HOME},
-      {GDK_KEY_n, GDK_CONTROL_MASK, ID_GO_NEW_WINDOW_KEY},
-      {GDK_KEY_o, GDK_CONTROL_MASK, ID_FILE_OPEN},
-      {GDK_KEY_p, GDK_CONTROL_MASK, ID_FILE_PRINT},
-      {GDK_KEY_s, GDK_CONTROL_MASK, ID_FILE_SAVE},
-      {GDK_KEY_BackSpace, GDK_MOD1_MASK, ID_EDIT_UNDO},
-      {GDK_KEY_Delete, GDK_SHIFT_MASK, ID_EDIT_CUT},
-      {GDK_KEY_F2, 0, ID_GO_PREVIOUS_TAB},
-      {GDK_KEY_F3, 0, ID_GO_NEXT_TAB},
-      {GDK_KEY_F6, 0, ID_NEXT_PANE},
-      {GDK_KEY_F6, GDK_SHIFT_MASK, ID_PREV_PANE},
-      {GDK_KEY_Insert, GDK_CONTROL_MASK, ID_EDIT_COPY},
-      {GDK_KEY_Insert, GDK_SHIFT_MASK, ID_EDIT_PASTE},
-      {GDK_KEY_x, GDK_CONTROL_MASK, ID_EDIT_CUT},
-      {GDK_KEY_z, GDK_CONTROL_MASK, ID_EDIT_UNDO},
-      // Ctrl+H is the home page's; the history window takes Shift with it.
-      {GDK_KEY_h, GDK_CONTROL_MASK | GDK_SHIFT_MASK, ID_GO_HISTORY},
-      {GDK_KEY_f, GDK_CONTROL_MASK | GDK_SHIFT_MASK, ID_GROUP_FIND},
-      {GDK_KEY_t, GDK_CONTROL_MASK | GDK_SHIFT_MASK, ID_FILE_REOPEN_TAB},
-  };
+  constexpr unsigned kCtrl = GDK_CONTROL_MASK, kShift = GDK_SHIFT_MASK, kAlt = GDK_MOD1_MASK;
+  static const std::vector<Accelerator> table = [] {
+    std::vector<Accelerator> t = {
+        {GDK_KEY_h, kCtrl, ID_GO_HOME},
+        {GDK_KEY_n, kCtrl, ID_GO_NEW_WINDOW_KEY},
+        {GDK_KEY_o, kCtrl, ID_FILE_OPEN},
+        {GDK_KEY_p, kCtrl, ID_FILE_PRINT},
+        {GDK_KEY_s, kCtrl, ID_FILE_SAVE},
+        {GDK_KEY_BackSpace, kAlt, ID_EDIT_UNDO, true},
+        {GDK_KEY_Delete, kShift, ID_EDIT_CUT, true},
+        {GDK_KEY_F2, 0, ID_GO_PREVIOUS_TAB},
+        {GDK_KEY_F3, 0, ID_GO_NEXT_TAB},
+        {GDK_KEY_F6, 0, ID_NEXT_PANE},
+        {GDK_KEY_F6, kShift, ID_PREV_PANE},
+        {GDK_KEY_Insert, kCtrl, ID_EDIT_COPY, true},
+        {GDK_KEY_Insert, kShift, ID_EDIT_PASTE, true},
+        {GDK_KEY_x, kCtrl, ID_EDIT_CUT, true},
+        {GDK_KEY_z, kCtrl, ID_EDIT_UNDO, true},
+        // Ctrl+H is the home page's; the history window takes Shift with it.
+        {GDK_KEY_h, kCtrl | kShift, ID_GO_HISTORY},
+        {GDK_KEY_t, kCtrl | kShift, ID_FILE_REOPEN_TAB},
+        {GDK_KEY_f, kCtrl | kShift, ID_GROUP_FIND},
+        // F4 has always shown and worked beside the group pane item.
+        {GDK_KEY_F4, 0, ID_VIEW_GROUP_PANE},
+        // The keys the menus name.
+        {GDK_KEY_c, kCtrl, ID_EDIT_COPY, true},
+        {GDK_KEY_v, kCtrl, ID_EDIT_PASTE, true},
+        {GDK_KEY_a, kCtrl, ID_EDIT_SELECT_ALL, true},
+        {GDK_KEY_f, kCtrl, ID_EDIT_FIND},
+        {GDK_KEY_Escape, 0, ID_VIEW_STOP, true},
+        {GDK_KEY_r, kCtrl, ID_VIEW_REFRESH},
+        {GDK_KEY_F5, 0, ID_VIEW_REFRESH},
+        {GDK_KEY_Escape, kShift, ID_VIEW_STOP_ALL},
+        {GDK_KEY_F5, kShift, ID_VIEW_REFRESH_ALL},
+        {GDK_KEY_w, kCtrl | kShift, ID_FILE_CLOSE_ALL},
+        // The keys of every browser.
+        {GDK_KEY_F4, kCtrl, ID_FILE_CLOSE_TAB, false, true},
+        {GDK_KEY_w, kCtrl, ID_FILE_CLOSE_TAB},
+        {GDK_KEY_t, kCtrl, ID_FILE_NEW_BUTTON},
+        {GDK_KEY_d, kAlt, ID_GO_FOCUS_ADDRESS, false, true},
+        {GDK_KEY_l, kCtrl, ID_GO_FOCUS_ADDRESS},
+        {GDK_KEY_Page_Down, kCtrl, ID_GO_NEXT_TAB, false, true},
+        {GDK_KEY_Tab, kCtrl, ID_GO_NEXT_TAB},
+        {GDK_KEY_Page_Up, kCtrl, ID_GO_PREVIOUS_TAB, false, true},
+        {GDK_KEY_Tab, kCtrl | kShift, ID_GO_PREVIOUS_TAB},
+        {GDK_KEY_Left, kAlt, ID_GO_BACK},
+        {GDK_KEY_Right, kAlt, ID_GO_FORWARD},
+        {GDK_KEY_F11, 0, ID_VIEW_FULL_SCREEN},
+        {GDK_KEY_d, kCtrl, ID_FAVORITES_ADD},
+        // Zoom: Ctrl and + (with or without Shift, or on the keypad), Ctrl
+        // and =, Ctrl and -, Ctrl and 0.
+        {GDK_KEY_equal, kCtrl, ID_VIEW_ZOOM_IN},
+        {GDK_KEY_KP_Add, kCtrl, ID_VIEW_ZOOM_IN, false, true},
+        {GDK_KEY_plus, kCtrl, ID_VIEW_ZOOM_IN},
+        {GDK_KEY_KP_Subtract, kCtrl, ID_VIEW_ZOOM_OUT, false, true},
+        {GDK_KEY_minus, kCtrl, ID_VIEW_ZOOM_OUT},
+        {GDK_KEY_KP_0, kCtrl, ID_VIEW_ZOOM_RESET, false, true},
+        {GDK_KEY_0, kCtrl, ID_VIEW_ZOOM_RESET},
+    };
+    for (int i = 0; i < 8; ++i) t.push_back({GDK_KEY_1 + unsigned(i), kAlt, ID_GO_TAB_FIRST + i});
+    t.push_back({GDK_KEY_9, kAlt, ID_GO_LAST_TAB});
+    return t;
+  }();
   return table;
+}
+
+int KeysShownFor(int id) {
+  switch (id) {
+    case ID_TAB_REFRESH: return ID_VIEW_REFRESH;
+    case ID_TAB_STOP: return ID_VIEW_STOP;
+    case ID_TAB_CLOSE: return ID_FILE_CLOSE_TAB;
+    case ID_TAB_ADD_FAVORITE: return ID_FAVORITES_ADD;
+    default: return id;
+  }
 }
 
 const std::vector<int>& MainToolBar() {

@@ -27,13 +27,24 @@ const std::vector<MenuItem>& TabMenu();
 // for a group, popup 1 "Add Group" for the root.
 const std::vector<MenuItem>& GroupTreeMenu();
 
-// Accelerator table 128.
+// Accelerator table 128, with the keys every browser has after the
+// layout's own. One table serves the key router and the menus' shortcut
+// texts; when a command has several keys, the menus show the later first.
 struct Accelerator {
-  unsigned key;        // a toolkit key value
-  unsigned modifiers;  // toolkit modifier bits
+  unsigned key;        // a toolkit key value (lower case for letters)
+  unsigned modifiers;  // toolkit modifier bits: Ctrl, Shift, Alt
   int id;
+  // An editing key (cut, copy, paste, Esc...): a focused text entry or
+  // page gets it first, and the command runs only when it is left unused.
+  bool text_first = false;
+  // A second spelling of a key the menus show already (the keypad's +).
+  bool unshown = false;
 };
 const std::vector<Accelerator>& MainAccelerators();
+// The command whose keys a menu item shows: the tab menu's items act on
+// the tab under the pointer and show the keys of the same command on the
+// current tab.
+int KeysShownFor(int id);
 
 // Tool bar 128: command ids in order, 0 for a separator.
 const std::vector<int>& MainToolBar();

@@ -66,6 +66,17 @@ constexpr int ID_FILE_REOPEN_TAB = 3300;    // the tab closed last opens again
 // The "recently closed tabs" submenu's items, newest first.
 constexpr int ID_RECENT_CLOSED_FIRST = 3301;
 constexpr int ID_RECENT_CLOSED_LAST = 3325;
+// Alt+1..8 select the first eight tabs, Alt+9 the last one.
+constexpr int ID_GO_TAB_FIRST = 3350;
+constexpr int ID_GO_TAB_EIGHTH = 3357;
+constexpr int ID_GO_LAST_TAB = 3358;
+// Ctrl+L and Alt+D: the address box, its text selected.
+constexpr int ID_GO_FOCUS_ADDRESS = 3359;
+constexpr int ID_VIEW_FULL_SCREEN = 3360;
+// Zoom of the current page, kept per site.
+constexpr int ID_VIEW_ZOOM_IN = 3361;
+constexpr int ID_VIEW_ZOOM_OUT = 3362;
+constexpr int ID_VIEW_ZOOM_RESET = 3363;
 
 // Favorites.
 constexpr int ID_FAVORITES_ADD = 2783;

@@ -8,6 +8,7 @@ CWebBrowser2::CWebBrowser2() {
 
 CWebBrowser2::~CWebBrowser2() {
   window_keys_.disconnect();
+  zoom_request_.disconnect();
   if (control_) remove();
 }
 
@@ -41,15 +42,21 @@ bool CWebBrowser2::CreateControl() {
 
 void CWebBrowser2::ReplaceControl(std::unique_ptr<platform::WebControl> control) {
   if (control_) remove();
+  zoom_request_.disconnect();
   control_ = std::move(control);
   if (control_) {
     add(control_->widget());
     control_->widget().show();
+    // Ctrl and the wheel arrive as the zoom commands.
+    zoom_request_ = control_->signal_zoom_request().connect([this](int step) {
+      command_.emit(step > 0 ? res::ID_VIEW_ZOOM_IN : res::ID_VIEW_ZOOM_OUT);
+    });
   }
   control_changed_.emit();
 }
 
 std::unique_ptr<platform::WebControl> CWebBrowser2::TakeControl() {
   if (control_) remove();
+  zoom_request_.disconnect();
   return std::move(control_);
 }

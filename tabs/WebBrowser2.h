@@ -39,6 +39,7 @@ class CWebBrowser2 : public Gtk::Bin {
 
   std::unique_ptr<platform::WebControl> control_;
   sigc::connection window_keys_;
+  sigc::connection zoom_request_;
   sigc::signal<void(int)> command_;
   sigc::signal<void()> control_changed_;
 };

@@ -13,6 +13,11 @@ WebControlFactory& Factory() {
   return factory;
 }
 
+WebControl::ZoomSource& Zooms() {
+  static WebControl::ZoomSource source;
+  return source;
+}
+
 bool HasScheme(const std::string& text) {
   // scheme ":" with a scheme of a letter followed by letters, digits, "+", "-", ".".
   size_t colon = text.find(':');
@@ -65,6 +70,12 @@ std::string NormalizeTypedAddress(const std::string& typed) {
   }
   if (HasScheme(text)) return text;
   return "http://" + text;
+}
+
+void WebControl::SetZoomSource(ZoomSource source) { Zooms() = std::move(source); }
+
+double WebControl::SiteZoomOf(const std::string& address) {
+  return Zooms() ? Zooms()(address) : 1.0;
 }
 
 }  // namespace platform

@@ -69,6 +69,16 @@ class WebControl {
   // which the caller navigates.
   virtual std::unique_ptr<WebControl> CreateRelated() = 0;
 
+  // The page's zoom, 1.0 for its actual size.
+  virtual double ZoomLevel() const { return 1.0; }
+  virtual void SetZoomLevel(double) {}
+  // Where a page finds the zoom of its site as it loads: the level for an
+  // address (1.0 when none is kept). The program sets it once; without it
+  // every page loads at its actual size.
+  using ZoomSource = std::function<double(const std::string& address)>;
+  static void SetZoomSource(ZoomSource source);
+  static double SiteZoomOf(const std::string& address);
+
   // The back and forward list of the page, serialized (base64) so that a
   // closed or restored tab can have it again; "" when there is none.
   virtual std::string SessionState() const { return ""; }
@@ -97,6 +107,8 @@ class WebControl {
   sigc::signal<void(long, long)>& signal_progress_change() { return progress_; }
   // A script asked to close the window (window.close()).
   sigc::signal<void()>& signal_close_request() { return close_request_; }
+  // Ctrl and the mouse wheel over the page: zoom in (1) or out (-1).
+  sigc::signal<void(int)>& signal_zoom_request() { return zoom_request_; }
 
  private:
   sigc::signal<void(const std::string&)> status_text_;
@@ -106,6 +118,7 @@ class WebControl {
   sigc::signal<void(const std::string&)> document_complete_;
   sigc::signal<void(long, long)> progress_;
   sigc::signal<void()> close_request_;
+  sigc::signal<void(int)> zoom_request_;
 };
 
 // Makes the controls of new pages. The program uses WebKitControl; tests

@@ -715,6 +715,9 @@ void WebKitControl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
       c->committed_location_ = c->location_;
       c->own_page_ = c->own_page_loading_;
       c->own_page_loading_ = false;
+      // Each page takes its site's zoom: the engine keeps a view's level
+      // from one page to the next, of whatever site.
+      c->SetZoomLevel(c->own_page_ ? 1.0 : SiteZoomOf(uri));
       if (!c->own_page_) {
         WebEngine::Get().Committed(c->view_, SiteOf(uri));
         // Windows blocked on the page before are no longer this page's.
@@ -901,9 +904,36 @@ void WebKitControl::OnResponsive(GObject*, GParamSpec*, gpointer self) {
   static_cast<WebKitControl*>(self)->UpdateHangBar();
 }
 
-gboolean WebKitControl::OnInput(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<WebKitControl*>(self)->Ping();
+gboolean WebKitControl::OnInput(GtkWidget*, GdkEvent* event, gpointer self) {
+  auto* c = static_cast<WebKitControl*>(self);
+  c->Ping();
+  // Ctrl and the wheel zoom the page, as in every browser; the engine
+  // itself leaves them to the page.
+  if (event->type == GDK_SCROLL && (event->scroll.state & GDK_CONTROL_MASK)) {
+    int step = 0;
+    if (event->scroll.direction == GDK_SCROLL_UP) step = 1;
+    if (event->scroll.direction == GDK_SCROLL_DOWN) step = -1;
+    if (event->scroll.direction == GDK_SCROLL_SMOOTH) {
+      // A touchpad sends small deltas: a step per whole notch.
+      c->zoom_scroll_ += event->scroll.delta_y;
+      if (c->zoom_scroll_ <= -1) step = 1;
+      if (c->zoom_scroll_ >= 1) step = -1;
+      if (step) c->zoom_scroll_ = 0;
+    }
+    if (step) c->signal_zoom_request().emit(step);
+    return TRUE;
+  }
   return FALSE;  // the page gets the event as always
+}
+
+double WebKitControl::ZoomLevel() const {
+  return view_ ? webkit_web_view_get_zoom_level(view_) : 1.0;
+}
+
+void WebKitControl::SetZoomLevel(double level) {
+  if (view_ && webkit_web_view_get_zoom_level(view_) != level) {
+    webkit_web_view_set_zoom_level(view_, level);
+  }
 }
 
 void WebKitControl::Ping() {

@@ -48,6 +48,8 @@ class WebKitControl : public WebControl {
   void Exec(PageCommand command) override;
   void RunScript(const std::string& script, ScriptDone done) override;
   std::unique_ptr<WebControl> CreateRelated() override;
+  double ZoomLevel() const override;
+  void SetZoomLevel(double level) override;
   std::string SessionState() const override;
   bool RestoreSessionState(const std::string& state, const std::string& address) override;
 
@@ -156,6 +158,8 @@ class WebKitControl : public WebControl {
   bool became_download_ = false;
   // Between the start of a load and its finish.
   bool loading_ = false;
+  // Smooth scrolling with Ctrl held, not yet a whole zoom step.
+  double zoom_scroll_ = 0;
   // One of the control's own pages is (being) shown in place of location_.
   bool own_page_ = false;
   bool own_page_loading_ = false;

@@ -80,6 +80,18 @@ class CTabStripModel {
   void SelectPrevious();
   int Next() const { return count() == 0 ? -1 : (current_ + 1) % count(); }
   int Previous() const { return count() == 0 ? -1 : (current_ <= 0 ? count() - 1 : current_ - 1); }
+  // Tab number `n` as the keys count them: 1 to 8 are the first eight
+  // tabs, 9 is the last; -1 when there is no such tab.
+  int ByNumber(int n) const {
+    if (n == 9) return count() - 1;
+    return n >= 1 && n < 9 && n <= count() ? n - 1 : -1;
+  }
+  void SelectNumber(int n) {
+    int index = ByNumber(n);
+    if (index < 0 || index == current_) return;
+    Select(index);
+    NotifyCurrent();
+  }
 
   // The close rules. Closing the last tab leaves the strip empty, which the
   // strip answers by opening a start tab (signal_empty).

@@ -38,7 +38,12 @@ class FakeWebControl : public platform::WebControl {
   void Navigate(const std::string& address) override {
     calls.push_back("Navigate " + address);
     location = platform::NormalizeTypedAddress(address);
+    // The page that loads takes its site's zoom, as the engine's does.
+    zoom = SiteZoomOf(location);
   }
+  double ZoomLevel() const override { return zoom; }
+  void SetZoomLevel(double level) override { zoom = level; }
+  void FireZoomRequest(int step) { signal_zoom_request().emit(step); }
   void Refresh() override { calls.push_back("Refresh"); }
   void Stop() override {
     calls.push_back("Stop");
@@ -96,6 +101,7 @@ class FakeWebControl : public platform::WebControl {
   std::string location;
   std::string home = "about:blank";
   bool busy = false;
+  double zoom = 1.0;
   bool own_page = false;  // an error page of the control's own is shown
   FakeWebControl* opener = nullptr;
   // What RunScript answers, and the scripts it was given.

@@ -253,8 +253,8 @@ TEST_F(HistoryStoreTest, AFileThatIsNoHistoryIsMovedAsideAndALaterSchemaIsKept) 
   // A later program that added a table of its own (a step past ours):
   // this one opens the file as it is and keeps the table.
   EXPECT_EQ(store_->database().schema_version(), HistoryDatabase::kSchemaVersion);
-  ASSERT_TRUE(store_->database().Exec("CREATE TABLE site_zoom(site TEXT PRIMARY KEY, level REAL)"));
-  ASSERT_TRUE(store_->database().Exec("INSERT INTO site_zoom VALUES ('example.com', 1.25)"));
+  ASSERT_TRUE(store_->database().Exec("CREATE TABLE later_feature(site TEXT PRIMARY KEY, level REAL)"));
+  ASSERT_TRUE(store_->database().Exec("INSERT INTO later_feature VALUES ('example.com', 1.25)"));
   ASSERT_TRUE(store_->database().Exec(
       ("PRAGMA user_version=" + std::to_string(HistoryDatabase::kSchemaVersion + 1)).c_str()));
   store_->AddVisit("http://a.example/", "A", 2);
@@ -262,7 +262,7 @@ TEST_F(HistoryStoreTest, AFileThatIsNoHistoryIsMovedAsideAndALaterSchemaIsKept) 
   EXPECT_EQ(store_->database().schema_version(), HistoryDatabase::kSchemaVersion + 1);
   EXPECT_TRUE(store_->Find("http://a.example/"));
   ASSERT_TRUE(store_->Clear());
-  HistoryDatabase::Statement s(store_->database(), "SELECT level FROM site_zoom");
+  HistoryDatabase::Statement s(store_->database(), "SELECT level FROM later_feature");
   ASSERT_TRUE(s.Row());
   EXPECT_DOUBLE_EQ(s.Real(0), 1.25);
 }

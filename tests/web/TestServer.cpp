@@ -105,6 +105,12 @@ void TestServer::Handle(SoupServer*, SoupServerMessage* message, const char* c_p
     std::string name = path.substr(7);
     Respond(message, 200, "text/html",
             Page(name, "<p>" + name + "</p>" + BigLink("/title/Linked")));
+  } else if (path == "/keeps-esc") {
+    // A page that takes Esc for itself, as a page's own dialog would.
+    Respond(message, 200, "text/html",
+            Page("Keeps", "<script>document.addEventListener('keydown', e => {"
+                          " if (e.key === 'Escape') { e.preventDefault(); document.title = 'Kept'; }"
+                          "});</script>"));
   } else if (path == "/frames") {
     Respond(
         message, 200, "text/html",

@@ -356,23 +356,29 @@ TEST_F(FrameMenuTest, MenusShowTheShortcutsTheFrameBinds) {
   };
   const Case cases[] = {
       {res::ID_EDIT_CUT, "Ctrl+X, Shift+" + CCoolMenuManager::KeyName(GDK_KEY_Delete)},
-      {res::ID_EDIT_COPY, "Ctrl+" + CCoolMenuManager::KeyName(GDK_KEY_Insert)},
+      {res::ID_EDIT_COPY, "Ctrl+C, Ctrl+" + CCoolMenuManager::KeyName(GDK_KEY_Insert)},
       {res::ID_FILE_PRINT, "Ctrl+P"},
       {res::ID_GO_HOME, "Ctrl+H"},
       {res::ID_VIEW_GROUP_PANE, "F4"},
-      {res::ID_GO_NEXT_TAB, "F3"},
-      // Labels in the resources that no accelerator stands behind.
-      {res::ID_VIEW_STOP, ""},
-      {res::ID_VIEW_REFRESH, ""},
+      {res::ID_GO_NEXT_TAB, "Ctrl+" + CCoolMenuManager::KeyName(GDK_KEY_Tab) + ", F3"},
+      {res::ID_VIEW_STOP, CCoolMenuManager::KeyName(GDK_KEY_Escape)},
+      {res::ID_VIEW_REFRESH, "F5, Ctrl+R"},
+      {res::ID_EDIT_SELECT_ALL, "Ctrl+A"},
+      {res::ID_FILE_CLOSE_ALL, "Ctrl+Shift+W"},
+      // A second spelling of a key is not shown (Ctrl+F4 beside Ctrl+W).
+      {res::ID_FILE_CLOSE_TAB, "Ctrl+W"},
+      // A label in the resources that no key stands behind: Ctrl+H goes
+      // home in the current tab.
       {res::ID_FILE_NEW_HOME, ""},
-      {res::ID_EDIT_SELECT_ALL, ""},
-      {res::ID_FILE_CLOSE_ALL, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ShownKeys(frame_->menus().Item(c.id)), c.keys) << c.id;
   EXPECT_GE(CCoolMenuManager::Tag(*frame_->menus().Item(res::ID_GO_BACK))->image, 0);
   EXPECT_EQ(CCoolMenuManager::Tag(*frame_->menus().Item(res::ID_VIEW_TOOLBAR))->image, -1);
   // The tab menu as well.
-  EXPECT_EQ(ShownKeys(TabMenuItem("停止(&S)")), "");
+  // The tab menu shows the keys of the same command on the current tab.
+  EXPECT_EQ(ShownKeys(TabMenuItem("停止(&S)")), CCoolMenuManager::KeyName(GDK_KEY_Escape));
+  EXPECT_EQ(ShownKeys(TabMenuItem("刷新(&R)")), "F5, Ctrl+R");
+  EXPECT_EQ(ShownKeys(TabMenuItem("全部刷新(&R)")), "Shift+F5");
   EXPECT_GE(CCoolMenuManager::Tag(*TabMenuItem("关闭(&C)"))->image, 0);
 }
 

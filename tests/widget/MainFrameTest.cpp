@@ -117,7 +117,7 @@ TEST_F(MainFrameTest, TheGroupPaneMenuItemRunsItsCommand) {
   item->activate();
   EXPECT_FALSE(frame->group_pane_shown());
   // F4 is its key.
-  EXPECT_TRUE(gtk_accel_groups_activate(G_OBJECT(frame->gobj()), GDK_KEY_F4, GdkModifierType(0)));
+  test::SendKey(*frame, GDK_KEY_F4);
   EXPECT_TRUE(frame->group_pane_shown());
 }
 
