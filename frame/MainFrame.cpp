@@ -22,6 +22,7 @@
 #include "platform/Paths.h"
 #include "platform/Url.h"
 #include "platform/webcontrol/WebControl.h"
+#include "platform/webcontrol/WebEngine.h"
 #include "res/Menus.h"
 #include "res/StringTable.h"
 #include "res/Strings.h"
@@ -88,6 +89,8 @@ const CMainFrame::CommandEntry CMainFrame::kCommands[] = {
     {ID_FAVORITES_ORGANIZE, &CMainFrame::OnFavoritesOrganize},
     {IDC_BAR_ORGANIZE_FAVORITES, &CMainFrame::OnFavoritesOrganize},
     {ID_GO_HISTORY, &CMainFrame::OnGoHistory},
+    {ID_GROUP_FIND, &CMainFrame::OnGroupFind},
+    {ID_GROUP_RECENTLY_DELETED, &CMainFrame::OnGroupRecentlyDeleted},
     {ID_GO_FOCUS_ADDRESS, &CMainFrame::OnGoFocusAddress},
     {ID_VIEW_FULL_SCREEN, &CMainFrame::OnViewFullScreen},
     {ID_VIEW_ZOOM_IN, &CMainFrame::OnViewZoomIn},
@@ -196,6 +199,12 @@ CMainFrame::CMainFrame()
   one_view_.signal_group_imported().connect(sigc::mem_fun(*this, &CMainFrame::AppendGroupMenuItem));
   one_view_.signal_active_view().connect(
       [this](bool active) { SetActiveView(active ? &one_view_ : nullptr); });
+  one_view_.SetIconSource(
+      [](const std::string& address, std::function<void(Glib::RefPtr<Gdk::Pixbuf>)> done) {
+        platform::WebEngine::Get().LookUpIcon(address, [done](GdkPixbuf* icon) {
+          done(Glib::wrap(icon, true));
+        });
+      });
   one_view_.OnInitialUpdate();
   TrackActiveView();
 
@@ -753,15 +762,27 @@ void CMainFrame::OnGroupSaveTabs() {
   if (!exists) {
     one_view_.AppendGroupItem(name);
     AddGroupMenuItem(group_id_counter_, name);
+  } else {
+    one_view_.RefreshGroup(name);
+    one_view_.OfferUndo(platform::Compose(_("已用打开的标签替换分组: %1"), {name}));
   }
 }
+
+void CMainFrame::OnGroupFind() {
+  if (!group_pane_shown_) OnViewGroupPane();
+  one_view_.FocusSearch();
+}
+
+void CMainFrame::OnGroupRecentlyDeleted() { one_view_.ShowRecentlyDeleted(); }
 
 void CMainFrame::OnGroupAddCurrent() {
   std::string name = one_view_.ChooseGroupForAdd();
   if (name.empty()) return;
   if (long e = GetTabView()->strip().AddCurrentTabToGroup(name)) {
     platform::ShowStoreFailure(this, platform::Compose(_("当前标签没有添加到分组“%1”。"), {name}), e);
+    return;
   }
+  one_view_.RefreshGroup(name);
 }
 
 void CMainFrame::OnGroupOrganize() { one_view_.OrganizeGroups(); }

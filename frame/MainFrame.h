@@ -165,6 +165,8 @@ class CMainFrame : public CFrameWnd {
   void OnGroupImportBookmarks();
   void OnGroupExportAllBookmarks();
   void OnToolsImportBrowsers();
+  void OnGroupFind();
+  void OnGroupRecentlyDeleted();
   void OnAddressEnter();
   void OnAddressGo();
   void OpenAddressFromBar(const std::string& text, bool enter);

@@ -4,6 +4,7 @@
 
 #include "groups/GroupStore.h"
 #include "groups/ListColumns.h"
+#include "interop/Duplicates.h"
 #include "platform/I18n.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
@@ -28,7 +29,8 @@ CGroupEditorDlg::CGroupEditorDlg(CUiBuilder&& ui)
       delete_(ui_.get_widget<Gtk::Button>("delete_button")),
       exit_(ui_.get_widget<Gtk::Button>("exit_button")),
       check_(ui_.get_widget<Gtk::Button>("check_button")),
-      check_label_(ui_.get_widget<Gtk::Label>("check_label")) {
+      check_label_(ui_.get_widget<Gtk::Label>("check_label")),
+      duplicates_(ui_.get_widget<Gtk::Button>("duplicates_button")) {
   set_link_checker(std::make_unique<interop::LinkChecker>());
   list_.set_model(rows_);
   groups::AddListColumn(list_, _("网站名称   "), columns_.page, 21);
@@ -39,6 +41,7 @@ CGroupEditorDlg::CGroupEditorDlg(CUiBuilder&& ui)
   list_.get_column(2)->set_visible(false);
   list_.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
   list_.set_grid_lines(Gtk::TREE_VIEW_GRID_LINES_BOTH);
+  list_.set_tooltip_column(columns_.title.index());
   // The row under a resting pointer is selected (track-select). The
   // toolkit's own hover selection is not used: it drops the selection when
   // the pointer leaves the list, on its way to Update or Delete.
@@ -56,6 +59,7 @@ CGroupEditorDlg::CGroupEditorDlg(CUiBuilder&& ui)
   delete_.signal_clicked().connect(sigc::mem_fun(*this, &CGroupEditorDlg::OnDelete));
   check_.signal_clicked().connect(sigc::mem_fun(*this, &CGroupEditorDlg::OnCheck));
   exit_.signal_clicked().connect([this] { response(platform::id::kOk); });
+  duplicates_.signal_clicked().connect(sigc::mem_fun(*this, &CGroupEditorDlg::OnRemoveDuplicates));
 }
 
 CGroupEditorDlg::~CGroupEditorDlg() {
@@ -88,6 +92,7 @@ bool CGroupEditorDlg::OnListMotion(GdkEventMotion* event) {
 
 int CGroupEditorDlg::DoModal(Gtk::Window* owner) {
   if (owner) set_transient_for(*owner);
+  removed_duplicates_ = false;
   Fill();
   exit_.grab_focus();
   check_label_.set_text("");
@@ -100,10 +105,11 @@ int CGroupEditorDlg::DoModal(Gtk::Window* owner) {
 
 void CGroupEditorDlg::Fill() {
   rows_->clear();
-  for (const groups::GroupItem& item : groups::ReadGroupItems(group)) {
+  for (const groups::TitledItem& item : groups::ReadTitledItems(group)) {
     Gtk::TreeRow row = *rows_->append();
     row[columns_.page] = item.name;
     row[columns_.address] = item.address;
+    row[columns_.title] = Glib::Markup::escape_text(item.title);
   }
   list_.get_selection()->unselect_all();
 }
@@ -261,4 +267,14 @@ void CGroupEditorDlg::OfferFixes() {
     auto it = mark_of.find(Glib::ustring(row[columns_.page]));
     if (it != mark_of.end()) row[columns_.link] = it->second;
   }
+}
+
+void CGroupEditorDlg::OnRemoveDuplicates() {
+  size_t removed = 0;
+  if (long e = groups::RemoveDuplicateItems(group, interop::NormalizeAddress, &removed)) {
+    platform::ShowStoreFailure(this, platform::Compose(_("分组“%1”的重复项目没有删除。"), {group}), e);
+    return;
+  }
+  if (removed > 0) removed_duplicates_ = true;
+  Fill();
 }

@@ -38,11 +38,14 @@ class CGroupEditorDlg : public Gtk::Dialog {
     Gtk::TreeModelColumn<Glib::ustring> address;
     Gtk::TreeModelColumn<Glib::ustring> lock;
     Gtk::TreeModelColumn<Glib::ustring> link;
+    // The page's title as kept beside the item, as markup for the tool tip.
+    Gtk::TreeModelColumn<Glib::ustring> title;
     Columns() {
       add(page);
       add(address);
       add(lock);
       add(link);
+      add(title);
     }
   };
   const Columns& columns() const { return columns_; }
@@ -57,6 +60,9 @@ class CGroupEditorDlg : public Gtk::Dialog {
   interop::LinkChecker& link_checker() { return *checker_; }
   // For tests: a checker with other limits (a shorter time-out).
   void set_link_checker(std::unique_ptr<interop::LinkChecker> checker);
+  Gtk::Button& duplicates_button() { return duplicates_; }
+  // Whether the last run removed repeated items (the pane offers undo).
+  bool removed_duplicates() const { return removed_duplicates_; }
   CInsertItemDlg& insert_dialog() { return insert_dialog_; }
   CUpdateItemDlg& update_dialog() { return update_dialog_; }
 
@@ -75,6 +81,7 @@ class CGroupEditorDlg : public Gtk::Dialog {
   // Offers to update the moved addresses and remove the gone items.
   void OfferFixes();
   void StopCheck();
+  void OnRemoveDuplicates();
   // Selects the row under the pointer once it has rested there a moment.
   bool OnListMotion(GdkEventMotion* event);
   // The first selected row from the top, or an invalid iterator.
@@ -95,6 +102,8 @@ class CGroupEditorDlg : public Gtk::Dialog {
   std::vector<std::string> checked_pages_;
   std::vector<std::string> checked_addresses_;
   sigc::connection offer_;
+  Gtk::Button& duplicates_;
+  bool removed_duplicates_ = false;
   sigc::connection hover_;
   CInsertItemDlg insert_dialog_;
   CUpdateItemDlg update_dialog_;

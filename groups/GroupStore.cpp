@@ -1,8 +1,10 @@
 #include "groups/GroupStore.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
+#include "groups/GroupSide.h"
 #include "platform/Registry.h"
 #include "settings/SettingsStore.h"
 
@@ -94,6 +96,47 @@ long WriteInto(Registry& store, Key key, const std::vector<GroupItem>& items,
   return reg::kSuccess;
 }
 
+// Items with their titles: each value written, then its title beside it.
+long WriteTitledInto(Registry& store, Key key, const std::vector<TitledItem>& items,
+                     const std::function<bool()>& cancelled = {},
+                     const std::function<void(size_t)>& written = {}) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i % kItemsPerCheck == 0) {
+      if (cancelled && cancelled()) return reg::kCancelled;
+      if (written && i > 0) written(i);
+    }
+    const TitledItem& item = items[i];
+    if (long e = store.SetValue(key, item.name, item.address)) return e;
+    if (long e = side::SetTitle(store, side::ValueRow(store, key, item.name), item.title,
+                                item.saved)) {
+      return e;
+    }
+  }
+  if (written) written(items.size());
+  return reg::kSuccess;
+}
+
+// The group's key as it is, for the recently deleted list: false when there
+// is no such group.
+bool ReadWhole(Registry& store, const std::string& group, std::vector<TitledItem>* items,
+               long* error) {
+  Key key;
+  *error = reg::kSuccess;
+  if (!IsValidGroupName(group) ||
+      store.OpenKey(Hive::LocalMachine, kGroupRoot / group, &key) != reg::kSuccess) {
+    return false;
+  }
+  *error = side::ReadTitled(store, key, items);
+  return true;
+}
+
+// Removes a group key without keeping it anywhere.
+long DropGroup(const std::string& name) {
+  if (!IsValidGroupName(name)) return reg::kSuccess;  // no key can have it
+  long e = platform::Store().DeleteKey(Hive::LocalMachine, kGroupRoot / name);
+  return e == reg::kFileNotFound ? reg::kSuccess : e;
+}
+
 // The guard's commit when every step went well; otherwise the first failure,
 // and the guard rolls back.
 long Finish(Registry::Transaction& tx, long e) { return e != reg::kSuccess ? e : tx.Commit(); }
@@ -131,9 +174,64 @@ std::vector<GroupItem> ReadGroupItems(const std::string& group) {
   return items;
 }
 
+std::vector<TitledItem> ReadTitledItems(const std::string& group) {
+  Registry& store = platform::Store();
+  Key key;
+  std::vector<TitledItem> items;
+  side::Ensure(store);
+  if (OpenGroupKey(group, &key) != reg::kSuccess) return items;
+  if (side::ReadTitled(store, key, &items) != reg::kSuccess) {
+    // Without the side tables (a store that cannot be written to make
+    // them) the items are still there, untitled.
+    items.clear();
+    for (GroupItem& item : ReadGroupItems(group)) {
+      items.push_back({std::move(item.name), std::move(item.address), {}, 0});
+    }
+  }
+  return items;
+}
+
+long WriteTitledItems(Registry& store, const std::string& group,
+                      const std::vector<TitledItem>& items, const std::function<bool()>& cancelled,
+                      const std::function<void(size_t)>& written) {
+  Registry::Transaction tx(store);
+  if (!tx.ok()) return tx.status();
+  long e = side::Ensure(store);
+  Key key;
+  if (e == reg::kSuccess) e = OpenGroupKey(store, group, &key);
+  if (e == reg::kSuccess) e = WriteTitledInto(store, key, items, cancelled, written);
+  if (e == reg::kSuccess && cancelled && cancelled()) e = reg::kCancelled;
+  return Finish(tx, e);
+}
+
+long WriteTitledItems(const std::string& group, const std::vector<TitledItem>& items) {
+  return WriteTitledItems(platform::Store(), group, items, {});
+}
+
+long RewriteGroup(const std::string& group, const std::vector<TitledItem>& items) {
+  Registry& store = platform::Store();
+  Registry::Transaction tx(store);
+  if (!tx.ok()) return tx.status();
+  long e = side::Ensure(store);
+  // The unnamed value is not an item, but it belongs to the key.
+  std::string unnamed;
+  bool has_unnamed = false;
+  Key key;
+  if (e == reg::kSuccess && IsValidGroupName(group) &&
+      store.OpenKey(Hive::LocalMachine, kGroupRoot / group, &key) == reg::kSuccess) {
+    has_unnamed = store.QueryValue(key, "", &unnamed) == reg::kSuccess;
+  }
+  if (e == reg::kSuccess) e = DropGroup(group);
+  if (e == reg::kSuccess) e = OpenGroupKey(store, group, &key);
+  if (e == reg::kSuccess && has_unnamed) e = store.SetValue(key, "", unnamed);
+  if (e == reg::kSuccess) e = WriteTitledInto(store, key, items);
+  return Finish(tx, e);
+}
+
 long WriteGroupItem(const std::string& group, const std::string& page, const std::string& address) {
   Registry::Transaction tx(platform::Store());
   if (!tx.ok()) return tx.status();
+  if (long e = side::Ensure(platform::Store())) return e;
   Key key;
   long e = OpenGroupKey(group, &key);
   if (e == reg::kSuccess) e = platform::Store().SetValue(key, page, address);
@@ -146,7 +244,8 @@ long WriteGroupItems(Registry& store, const std::string& group, const std::vecto
   Registry::Transaction tx(store);
   if (!tx.ok()) return tx.status();
   Key key;
-  long e = OpenGroupKey(store, group, &key);
+  long e = side::Ensure(store);
+  if (e == reg::kSuccess) e = OpenGroupKey(store, group, &key);
   if (e == reg::kSuccess) e = WriteInto(store, key, items, cancelled, written);
   // The last chance to cancel: after the commit the group is there.
   if (e == reg::kSuccess && cancelled && cancelled()) e = reg::kCancelled;
@@ -169,13 +268,28 @@ long DeleteGroupItem(const std::string& group, const std::string& page) {
 
 long ReplaceGroupItem(const std::string& group, const std::string& old_page,
                       const std::string& page, const std::string& address) {
-  Registry::Transaction tx(platform::Store());
+  Registry& store = platform::Store();
+  Registry::Transaction tx(store);
   if (!tx.ok()) return tx.status();
   Key key;
-  long e = OpenGroupKey(group, &key);
-  if (e == reg::kSuccess) e = platform::Store().DeleteValue(key, old_page);
+  long e = side::Ensure(store);
+  if (e == reg::kSuccess) e = OpenGroupKey(group, &key);
+  // The title stays with the item while its address does: it names the page.
+  TitledItem old;
+  if (e == reg::kSuccess) {
+    std::vector<TitledItem> items;
+    e = side::ReadTitled(store, key, &items);
+    std::string fold = Registry::Fold(old_page);
+    for (const TitledItem& item : items) {
+      if (Registry::Fold(item.name) == fold) old = item;
+    }
+  }
+  if (e == reg::kSuccess) e = store.DeleteValue(key, old_page);
   if (e == reg::kFileNotFound) e = reg::kSuccess;
-  if (e == reg::kSuccess) e = platform::Store().SetValue(key, page, address);
+  if (e == reg::kSuccess) e = store.SetValue(key, page, address);
+  if (e == reg::kSuccess && !old.title.empty() && old.address == address) {
+    e = side::SetTitle(store, side::ValueRow(store, key, page), old.title, old.saved);
+  }
   return Finish(tx, e);
 }
 
@@ -194,9 +308,16 @@ long UpdateAndRemoveItems(const std::string& group, const std::vector<GroupItem>
 }
 
 long DeleteGroup(const std::string& name) {
-  if (!IsValidGroupName(name)) return reg::kSuccess;  // no key can have it
-  long e = platform::Store().DeleteKey(Hive::LocalMachine, kGroupRoot / name);
-  return e == reg::kFileNotFound ? reg::kSuccess : e;
+  Registry& store = platform::Store();
+  Registry::Transaction tx(store);
+  if (!tx.ok()) return tx.status();
+  long e = side::Ensure(store);
+  std::vector<TitledItem> items;
+  if (e == reg::kSuccess && ReadWhole(store, name, &items, &e) && e == reg::kSuccess) {
+    e = side::Trash(store, name, items);
+  }
+  if (e == reg::kSuccess) e = DropGroup(name);
+  return Finish(tx, e);
 }
 
 long RenameGroup(const std::string& old_name, const std::string& new_name) {
@@ -210,10 +331,14 @@ long RenameGroup(const std::string& old_name, const std::string& new_name) {
       IsValidGroupName(old_name) &&
       store.OpenKey(Hive::LocalMachine, kGroupRoot / old_name, &source) == reg::kSuccess;
   std::vector<GroupItem> values;
+  std::vector<TitledItem> titled;
+  if (long e = side::Ensure(store)) return e;
   // A value that could not be read would be lost with the old key.
   if (have_source) {
     if (long e = ReadAllValues(source, &values)) return e;
+    if (long e = side::ReadTitled(store, source, &titled)) return e;
   }
+  std::erase_if(titled, [](const TitledItem& item) { return item.title.empty(); });
   long e = reg::kSuccess;
   if (have_source && source.id == target.id) {
     // The same key under another letter case: the store keeps the first
@@ -223,7 +348,12 @@ long RenameGroup(const std::string& old_name, const std::string& new_name) {
     if (e == reg::kSuccess) e = WriteInto(store, target, values);
   } else {
     e = WriteInto(store, target, values);
-    if (e == reg::kSuccess) e = DeleteGroup(old_name);
+    if (e == reg::kSuccess) e = DropGroup(old_name);
+  }
+  // The titles move with their items.
+  for (size_t i = 0; e == reg::kSuccess && i < titled.size(); ++i) {
+    e = side::SetTitle(store, side::ValueRow(store, target, titled[i].name), titled[i].title,
+                       titled[i].saved);
   }
   return Finish(tx, e);
 }
@@ -244,15 +374,172 @@ long SaveTabsToGroup(const std::string& group, const std::vector<std::string>& a
 }
 
 long ReplaceGroupWithTabs(const std::string& group, const std::vector<std::string>& addresses) {
-  Registry::Transaction tx(platform::Store());
-  if (!tx.ok()) return tx.status();
-  long e = GroupExists(group) ? DeleteGroup(group) : reg::kSuccess;
-  if (e == reg::kSuccess) e = SaveTabsToGroup(group, addresses);
-  return Finish(tx, e);
+  std::vector<TabPage> tabs;
+  for (const std::string& address : addresses) tabs.push_back({address, {}});
+  return ReplaceGroupWithTabPages(group, tabs);
 }
 
 long AddTabToGroup(const std::string& group, const std::string& address) {
   return WriteGroupItem(group, address, address);
+}
+
+namespace {
+
+std::vector<TitledItem> TabTitledItems(const std::vector<TabPage>& tabs) {
+  int64_t now = side::Now();
+  std::vector<TitledItem> items;
+  items.reserve(tabs.size());
+  for (size_t i = 0; i < tabs.size(); ++i) {
+    items.push_back({std::to_string(i), tabs[i].address, tabs[i].title, now});
+  }
+  return items;
+}
+
+}  // namespace
+
+long SaveTabPagesToGroup(const std::string& group, const std::vector<TabPage>& tabs) {
+  return WriteTitledItems(group, TabTitledItems(tabs));
+}
+
+long ReplaceGroupWithTabPages(const std::string& group, const std::vector<TabPage>& tabs) {
+  Registry& store = platform::Store();
+  Registry::Transaction tx(store);
+  if (!tx.ok()) return tx.status();
+  long e = side::Ensure(store);
+  if (e == reg::kSuccess && GroupExists(group)) {
+    // The version the tabs replace can be brought back.
+    std::vector<TitledItem> old;
+    if (ReadWhole(store, group, &old, &e) && e == reg::kSuccess) e = side::Trash(store, group, old);
+    if (e == reg::kSuccess) e = DropGroup(group);
+  }
+  if (e == reg::kSuccess) e = SaveTabPagesToGroup(group, tabs);
+  return Finish(tx, e);
+}
+
+long AddTabPageToGroup(const std::string& group, const TabPage& tab) {
+  return WriteTitledItems(group, {{tab.address, tab.address, tab.title, side::Now()}});
+}
+
+long RemoveDuplicateItems(const std::string& group,
+                          const std::function<std::string(const std::string&)>& same_page,
+                          size_t* removed) {
+  if (removed) *removed = 0;
+  Registry& store = platform::Store();
+  Registry::Transaction tx(store);
+  if (!tx.ok()) return tx.status();
+  long e = side::Ensure(store);
+  std::vector<TitledItem> items;
+  if (e != reg::kSuccess || !ReadWhole(store, group, &items, &e) || e != reg::kSuccess) return e;
+  std::set<std::string> seen;
+  std::vector<std::string> repeats;
+  for (const TitledItem& item : items) {
+    if (!seen.insert(same_page(item.address)).second) repeats.push_back(item.name);
+  }
+  if (repeats.empty()) return reg::kSuccess;
+  // The group before the removal can be brought back as a deleted one can.
+  e = side::Trash(store, group, items);
+  Key key;
+  if (e == reg::kSuccess) e = OpenGroupKey(group, &key);
+  for (size_t i = 0; e == reg::kSuccess && i < repeats.size(); ++i) {
+    e = store.DeleteValue(key, repeats[i]);
+  }
+  e = Finish(tx, e);
+  if (e == reg::kSuccess && removed) *removed = repeats.size();
+  return e;
+}
+
+long MoveGroupItem(const std::string& from, const std::string& page, const std::string& to,
+                   size_t position, bool copy) {
+  Registry& store = platform::Store();
+  Registry::Transaction tx(store);
+  if (!tx.ok()) return tx.status();
+  long e = side::Ensure(store);
+  std::vector<TitledItem> source;
+  if (e != reg::kSuccess) return e;
+  if (!ReadWhole(store, from, &source, &e)) return reg::kFileNotFound;
+  if (e != reg::kSuccess) return e;
+  std::string fold = Registry::Fold(page);
+  auto it = std::find_if(source.begin(), source.end(),
+                         [&](const TitledItem& item) { return Registry::Fold(item.name) == fold; });
+  if (it == source.end()) return reg::kFileNotFound;
+  TitledItem item = *it;
+  bool same = Registry::Fold(from) == Registry::Fold(to);
+  // Within its own group an item is only ever reordered.
+  if (!copy || same) source.erase(it);
+  std::vector<TitledItem> target;
+  if (same) {
+    target = std::move(source);
+  } else if (ReadWhole(store, to, &target, &e) && e != reg::kSuccess) {
+    return e;
+  }
+  auto taken = [&](const std::string& name) {
+    std::string f = Registry::Fold(name);
+    return std::any_of(target.begin(), target.end(),
+                       [&](const TitledItem& t) { return Registry::Fold(t.name) == f; });
+  };
+  if (taken(item.name)) {
+    // The same page under the same name is already there: nothing to add.
+    auto same_item = std::find_if(target.begin(), target.end(), [&](const TitledItem& t) {
+      return Registry::Fold(t.name) == Registry::Fold(item.name) && t.address == item.address;
+    });
+    if (same_item != target.end()) target.erase(same_item);
+  }
+  std::string base = item.name;
+  for (int n = 2; taken(item.name); ++n) item.name = base + " (" + std::to_string(n) + ")";
+  target.insert(target.begin() + static_cast<long>(std::min(position, target.size())), item);
+  e = RewriteGroup(to, target);
+  if (e == reg::kSuccess && !same && !copy) e = RewriteGroup(from, source);
+  return Finish(tx, e);
+}
+
+std::vector<DeletedGroup> ListDeletedGroups() {
+  Registry& store = platform::Store();
+  std::vector<DeletedGroup> list;
+  side::Ensure(store);
+  side::Query q(store,
+                "SELECT g.id, g.name, g.deleted,"
+                " (SELECT count(*) FROM deleted_items WHERE version=g.id)"
+                " FROM deleted_groups g WHERE g.deleted>=? ORDER BY g.id DESC LIMIT ?");
+  q.Int(1, side::Now() - kDeletedKeptSeconds).Int(2, static_cast<int64_t>(kDeletedKept));
+  while (q.Step() == SQLITE_ROW) {
+    list.push_back({q.ColInt(0), q.ColStr(1), q.ColInt(2), static_cast<size_t>(q.ColInt(3))});
+  }
+  return list;
+}
+
+std::vector<TitledItem> ReadDeletedItems(int64_t id) {
+  std::vector<TitledItem> items;
+  side::Query q(platform::Store(),
+                "SELECT name, address, title, saved FROM deleted_items WHERE version=? ORDER BY ord");
+  q.Int(1, id);
+  while (q.Step() == SQLITE_ROW) items.push_back({q.ColStr(0), q.ColStr(1), q.ColStr(2), q.ColInt(3)});
+  return items;
+}
+
+long RestoreDeletedGroup(int64_t id, const std::string& name) {
+  if (!IsValidGroupName(name)) return reg::kInvalidParameter;
+  Registry& store = platform::Store();
+  Registry::Transaction tx(store);
+  if (!tx.ok()) return tx.status();
+  if (long e = side::Ensure(store)) return e;
+  {
+    side::Query q(store, "SELECT 1 FROM deleted_groups WHERE id=?");
+    q.Int(1, id);
+    if (q.Step() != SQLITE_ROW) return reg::kFileNotFound;
+  }
+  std::vector<TitledItem> items = ReadDeletedItems(id);
+  long e = reg::kSuccess;
+  std::vector<TitledItem> present;
+  // A group that holds the name now is not lost either.
+  if (ReadWhole(store, name, &present, &e) && e == reg::kSuccess) {
+    e = side::Trash(store, name, present);
+    if (e == reg::kSuccess) e = DropGroup(name);
+  }
+  Key key;
+  if (e == reg::kSuccess) e = OpenGroupKey(store, name, &key);
+  if (e == reg::kSuccess) e = WriteTitledInto(store, key, items);
+  if (e == reg::kSuccess) e = side::Query(store, "DELETE FROM deleted_groups WHERE id=?").Int(1, id).Run();
+  return Finish(tx, e);
 }
 
 bool IsValidGroupName(const std::string& name) {

@@ -10,6 +10,7 @@
 // never an item. Names and addresses are kept whole, of any length.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +32,25 @@ struct GroupItem {
   bool operator==(const GroupItem&) const = default;
 };
 
+// An item with what the store keeps beside the group's key: the page's
+// title when it was saved from a tab or imported ("" when unknown), and when
+// it was saved (seconds since 1970, 0 when unknown). The group's key itself
+// holds only name and address, so every reader of the key sees what it
+// always saw.
+struct TitledItem {
+  std::string name;
+  std::string address;
+  std::string title;
+  int64_t saved = 0;
+  bool operator==(const TitledItem&) const = default;
+};
+
+// A tab as it is saved: its address and its title.
+struct TabPage {
+  std::string address;
+  std::string title;
+};
+
 // Enumeration errors other than the end of a list go here, once per entry;
 // the program shows them with the store's message box. Without a reporter
 // they are dropped. Returns the previous reporter.
@@ -45,6 +65,9 @@ bool GroupExists(const std::string& name);
 // The named items of a group in item order; creates the group key, empty,
 // when it is missing.
 std::vector<GroupItem> ReadGroupItems(const std::string& group);
+// The same items with their titles, in item order; an item without a kept
+// title has "" there.
+std::vector<TitledItem> ReadTitledItems(const std::string& group);
 // Every change below answers its first failure as a store error code
 // (platform::reg::kSuccess when it happened); a change of several writes is
 // one transaction, so after a failure the store is as it was.
@@ -61,6 +84,17 @@ std::vector<GroupItem> ReadGroupItems(const std::string& group);
                                    const std::vector<GroupItem>& items,
                                    const std::function<bool()>& cancelled,
                                    const std::function<void(size_t written)>& written = {});
+// Items written with their titles, as one change: all of them or none. An
+// item of an existing name is replaced, its title too. This is how an import
+// passes the titles it read.
+[[nodiscard]] long WriteTitledItems(const std::string& group, const std::vector<TitledItem>& items);
+[[nodiscard]] long WriteTitledItems(platform::Registry& store, const std::string& group,
+                                    const std::vector<TitledItem>& items,
+                                    const std::function<bool()>& cancelled,
+                                    const std::function<void(size_t written)>& written = {});
+// A group rewritten whole in the order given (the item order is the order
+// of the values), as one change.
+[[nodiscard]] long RewriteGroup(const std::string& group, const std::vector<TitledItem>& items);
 // Removes one item; a missing item is no error.
 [[nodiscard]] long DeleteGroupItem(const std::string& group, const std::string& page);
 // An item given a new name and address: the item `old_page` is removed and
@@ -73,7 +107,8 @@ std::vector<GroupItem> ReadGroupItems(const std::string& group);
 [[nodiscard]] long UpdateAndRemoveItems(const std::string& group,
                                         const std::vector<GroupItem>& updated,
                                         const std::vector<std::string>& removed);
-// Removes a group with all its items; a missing group is no error.
+// Removes a group with all its items; a missing group is no error. The
+// group as it was goes to the recently deleted list, in the same change.
 [[nodiscard]] long DeleteGroup(const std::string& name);
 // Moves every value of the old group (the unnamed value too) into the group
 // of the new name, replacing values of the same name there, and removes the
@@ -92,6 +127,46 @@ std::vector<GroupItem> ReadGroupItems(const std::string& group);
                                         const std::vector<std::string>& addresses);
 // One tab added to a group, the address as both page name and address.
 [[nodiscard]] long AddTabToGroup(const std::string& group, const std::string& address);
+// The same three with the tabs' titles kept beside the items, and the time.
+[[nodiscard]] long SaveTabPagesToGroup(const std::string& group, const std::vector<TabPage>& tabs);
+[[nodiscard]] long ReplaceGroupWithTabPages(const std::string& group,
+                                            const std::vector<TabPage>& tabs);
+[[nodiscard]] long AddTabPageToGroup(const std::string& group, const TabPage& tab);
+
+// An item dragged: moved (or, with `copy`, copied) from one group to
+// another, or within its group (where it is only reordered), to stand at
+// `position` of the target's items (past the end: last). The item keeps its title; in another group
+// whose item of the same name holds another page it takes a free name
+// ("name (2)", ...). Each group changed is rewritten in item order, all in
+// one change. kFileNotFound when the item is not there.
+[[nodiscard]] long MoveGroupItem(const std::string& from, const std::string& page,
+                                 const std::string& to, size_t position, bool copy = false);
+
+// Removes the items whose address repeats an earlier one of the group (by
+// `same_page`, the form two addresses share when they are the same page),
+// keeping the first, as one change; the group as it was goes to the recently
+// deleted list. `removed` hears how many went.
+[[nodiscard]] long RemoveDuplicateItems(
+    const std::string& group, const std::function<std::string(const std::string&)>& same_page,
+    size_t* removed = nullptr);
+
+// The recently deleted list: versions of groups deleted or replaced by the
+// open tabs, newest first, the last 50 kept for 30 days.
+struct DeletedGroup {
+  int64_t id = 0;       // names the version for RestoreDeletedGroup
+  std::string name;     // the group's name when it went
+  int64_t deleted = 0;  // when it went, seconds since 1970
+  size_t items = 0;
+};
+constexpr size_t kDeletedKept = 50;
+constexpr int64_t kDeletedKeptSeconds = 30 * 24 * 3600;
+std::vector<DeletedGroup> ListDeletedGroups();
+// The items of a deleted version, with their titles.
+std::vector<TitledItem> ReadDeletedItems(int64_t id);
+// Writes a deleted version back whole under `name` (a group of that name is
+// replaced) and takes it off the list, as one change. kFileNotFound when
+// the version is no longer on the list.
+[[nodiscard]] long RestoreDeletedGroup(int64_t id, const std::string& name);
 
 // Whether a name can be a group name: not empty and without a backslash,
 // which would reach a key below another.

@@ -97,6 +97,9 @@ void CImportPreviewDlg::Fill(const std::string& source) {
     head[columns_.item] = -1;
     for (size_t i = 0; i < group.items.size(); ++i) {
       const groups::PlannedItem& item = group.items[i];
+      ++items;
+      if (item.in_target) ++known;
+      if (i >= kListedItems) continue;
       Gtk::TreeRow row = *rows_->append(head.children());
       row[columns_.keep] = item.keep;
       row[columns_.name] = item.name;
@@ -104,8 +107,16 @@ void CImportPreviewDlg::Fill(const std::string& source) {
       row[columns_.state] = ItemState(item);
       row[columns_.group] = static_cast<int>(g);
       row[columns_.item] = static_cast<int>(i);
-      ++items;
-      if (item.in_target) ++known;
+    }
+    // A list of a million rows would hold the window for seconds: the rest
+    // of a large group is one line, and follows the group's tick.
+    if (group.items.size() > kListedItems) {
+      Gtk::TreeRow row = *rows_->append(head.children());
+      row[columns_.keep] = true;
+      row[columns_.name] = Glib::ustring::compose(_("另外 %1 个项目未列出"),
+                                                  group.items.size() - kListedItems);
+      row[columns_.group] = static_cast<int>(g);
+      row[columns_.item] = -1;
     }
     for (const interop::SkippedEntry& entry : group.skipped) {
       Gtk::TreeRow row = *skipped_rows_->append();
@@ -150,7 +161,13 @@ void CImportPreviewDlg::TakeTicks() {
   for (Gtk::TreeRow head : rows_->children()) {
     for (Gtk::TreeRow row : head.children()) {
       int g = row[columns_.group], i = row[columns_.item];
-      (*plan_)[static_cast<size_t>(g)].items[static_cast<size_t>(i)].keep = row[columns_.keep];
+      std::vector<groups::PlannedItem>& items = (*plan_)[static_cast<size_t>(g)].items;
+      if (i >= 0) {
+        items[static_cast<size_t>(i)].keep = row[columns_.keep];
+      } else {
+        // The line that stands for the items not listed.
+        for (size_t k = kListedItems; k < items.size(); ++k) items[k].keep = row[columns_.keep];
+      }
     }
   }
 }

@@ -21,6 +21,9 @@ class CImportPreviewDlg : public Gtk::Dialog {
   CImportPreviewDlg(const CImportPreviewDlg&) = delete;
   CImportPreviewDlg& operator=(const CImportPreviewDlg&) = delete;
 
+  // The items of a group listed one by one; the rest stand as one line.
+  static constexpr size_t kListedItems = 1000;
+
   // Shows `plan`, read from `source` (a file name or a browser's profile),
   // and answers the choice, or none for 取消. The ticks go back into `plan`.
   std::optional<groups::ImportChoice> Run(Gtk::Window* owner, const std::string& source,

@@ -2,15 +2,30 @@
 
 #include <cmath>
 
+#include "groups/GroupSearch.h"
+#include "groups/RecentlyDeletedDlg.h"
+#include "interop/Duplicates.h"
 #include "chrome/UiBuilder.h"
 #include "platform/I18n.h"
 #include "platform/MessageBox.h"
+#include "platform/Registry.h"
 #include "res/Menus.h"
 #include "res/Strings.h"
 #include "res/resource.h"
 #include "settings/SettingsStore.h"
 
 namespace {
+
+// What an item's row shows: its page's title; else the page name when it is
+// one a person gave (a saved tab's name is only its position: "0", "1", ...,
+// and an added tab's is its address); else the address.
+std::string RowText(const groups::TitledItem& item) {
+  if (!item.title.empty()) return item.title;
+  const std::string name = item.name.substr(0, item.name.find_last_not_of(' ') + 1);
+  bool numbered = name.find_first_not_of("0123456789") == std::string::npos;
+  if (!numbered && name != item.address) return name;
+  return item.address;
+}
 
 constexpr int kGroupImage = 0;
 constexpr int kRootImage = 3;
@@ -34,11 +49,46 @@ std::string MenuLabel(const std::string& text) {
   return out;
 }
 
+// How long the undo bar stays after a change.
+constexpr unsigned kUndoSeconds = 10;
+
+// The ranges of `text` (in characters) where one of `words` occurs,
+// letter case aside, as Pango markup with those ranges bold.
+Glib::ustring Highlight(const Glib::ustring& text, const std::vector<std::string>& words) {
+  std::vector<gunichar> folded;
+  for (gunichar c : text) folded.push_back(g_unichar_tolower(c));
+  std::vector<bool> bold(folded.size(), false);
+  for (const std::string& word : words) {
+    std::vector<gunichar> w;
+    for (gunichar c : Glib::ustring(word)) w.push_back(g_unichar_tolower(c));
+    if (w.empty() || w.size() > folded.size()) continue;
+    for (size_t i = 0; i + w.size() <= folded.size(); ++i) {
+      if (std::equal(w.begin(), w.end(), folded.begin() + static_cast<long>(i))) {
+        std::fill(bold.begin() + static_cast<long>(i),
+                  bold.begin() + static_cast<long>(i + w.size()), true);
+      }
+    }
+  }
+  Glib::ustring out;
+  bool in_bold = false;
+  size_t i = 0;
+  for (gunichar c : text) {
+    if (bold[i] != in_bold) {
+      out += bold[i] ? "<b>" : "</b>";
+      in_bold = bold[i];
+    }
+    out += Glib::Markup::escape_text(Glib::ustring(1, c));
+    ++i;
+  }
+  if (in_bold) out += "</b>";
+  return out;
+}
+
 }  // namespace
 
-COneView::COneView() : store_(Gtk::TreeStore::create(columns_)) {
-  set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
-  set_shadow_type(Gtk::SHADOW_IN);
+COneView::COneView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL), store_(Gtk::TreeStore::create(columns_)) {
+  scroller_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+  scroller_.set_shadow_type(Gtk::SHADOW_IN);
 
   // Image 0 is icon 142, 1 is 141, 2 is 140, 3 is 139, loaded in that order.
   for (int icon : {142, 141, 140, 139}) {
@@ -56,24 +106,66 @@ COneView::COneView() : store_(Gtk::TreeStore::create(columns_)) {
   tree_.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
   auto* column = Gtk::make_managed<Gtk::TreeViewColumn>();
   column->pack_start(columns_.image, false);
-  column->pack_start(columns_.name, true);
+  auto* text = Gtk::make_managed<Gtk::CellRendererText>();
+  column->pack_start(*text, true);
+  column->add_attribute(text->property_markup(), columns_.markup);
   CUiBuilder::SharpenImages(*column, columns_.image);
   tree_.append_column(*column);
-  // The pane is narrow: a name that does not fit shows whole as a tip.
-  tree_.set_tooltip_column(0);
+  // The pane is narrow: a name that does not fit shows whole as a tip; an
+  // item's tip gives its title and address.
+  tree_.set_tooltip_column(columns_.tip.index());
   tree_.signal_row_activated().connect(sigc::mem_fun(*this, &COneView::OnRowActivated));
+  tree_.signal_test_expand_row().connect(sigc::mem_fun(*this, &COneView::OnTestExpandRow), false);
+
+  // Items are dragged within the tree: to another group (Ctrl copies) or
+  // to another place in their own.
+  std::vector<Gtk::TargetEntry> targets = {
+      Gtk::TargetEntry("VEXTRAMO_GROUP_ITEM", Gtk::TARGET_SAME_WIDGET)};
+  tree_.enable_model_drag_source(targets, Gdk::BUTTON1_MASK, Gdk::ACTION_MOVE | Gdk::ACTION_COPY);
+  tree_.enable_model_drag_dest(targets, Gdk::ACTION_MOVE | Gdk::ACTION_COPY);
+  tree_.signal_drag_data_get().connect(sigc::mem_fun(*this, &COneView::OnDragDataGet), false);
+  tree_.signal_drag_data_received().connect(sigc::mem_fun(*this, &COneView::OnDragDataReceived),
+                                            false);
+  tree_.signal_drag_begin().connect(
+      [this](const Glib::RefPtr<Gdk::DragContext>&) { pressed_item_ = {}; });
 
   // The root, text only until the initial fill gives it its picture.
   root_ = store_->append();
-  (*root_)[columns_.name] = res::kGroupTreeRoot;
+  (*root_)[columns_.kind] = kRootRow;
+  SetRowText(*root_, res::kGroupTreeRoot);
+
+  // The undo bar, hidden until a group is deleted.
+  undo_bar_.set_message_type(Gtk::MESSAGE_INFO);
+  undo_label_.set_ellipsize(Pango::ELLIPSIZE_END);
+  undo_label_.set_xalign(0);
+  dynamic_cast<Gtk::Container*>(undo_bar_.get_content_area())->add(undo_label_);
+  undo_button_ = undo_bar_.add_button(_("撤销"), Gtk::RESPONSE_ACCEPT);
+  undo_bar_.signal_response().connect([this](int response) {
+    if (response == Gtk::RESPONSE_ACCEPT) UndoLastDeletion();
+  });
+  undo_bar_.set_no_show_all(true);
+  pack_start(undo_bar_, false, false);
+
+  search_.set_placeholder_text(_("查找分组项目"));
+  // The pane may be narrow; the box gives way.
+  search_.set_width_chars(4);
+  search_.get_accessible()->set_name(_("查找分组项目"));
+  search_.signal_search_changed().connect(sigc::mem_fun(*this, &COneView::OnSearchChanged));
+  search_.signal_activate().connect(sigc::mem_fun(*this, &COneView::OpenFirstMatch));
+  search_.signal_key_press_event().connect(sigc::mem_fun(*this, &COneView::OnSearchKey), false);
+  pack_start(search_, false, false);
 
   BuildMenu(functions_menu_, 0);
   BuildMenu(add_group_menu_, 1);
-  add(tree_);
+  scroller_.add(tree_);
+  pack_start(scroller_, true, true);
   show_all_children();
 }
 
-COneView::~COneView() = default;
+COneView::~COneView() {
+  *alive_ = false;
+  undo_timeout_.disconnect();
+}
 
 void COneView::BuildMenu(Gtk::Menu& menu, int popup) {
   for (const res::MenuItem& item : res::GroupTreeMenu()[popup].items) {
@@ -105,15 +197,178 @@ std::vector<std::string> COneView::GroupNames() const {
   return names;
 }
 
+std::vector<std::string> COneView::ItemTexts(const std::string& group) const {
+  std::vector<std::string> texts;
+  Gtk::TreeIter it = FindGroup(group);
+  if (!it) return texts;
+  for (const Gtk::TreeRow& row : it->children()) {
+    if (row[columns_.kind] == kItemRow) texts.push_back(Glib::ustring(row[columns_.name]));
+  }
+  return texts;
+}
+
+Gtk::TreeIter COneView::FindGroup(const std::string& name) const {
+  for (const Gtk::TreeIter& it : root_->children()) {
+    if (Glib::ustring((*it)[columns_.name]) == name) return it;
+  }
+  return {};
+}
+
+void COneView::SetRowText(const Gtk::TreeRow& row, const std::string& text) {
+  row[columns_.name] = text;
+  row[columns_.markup] = Highlight(text, search_words_);
+  int kind = row[columns_.kind];
+  if (kind == kItemRow) {
+    Glib::ustring address = row[columns_.address];
+    row[columns_.tip] = Glib::Markup::escape_text(
+        text == address.raw() ? address : Glib::ustring(text) + "\n" + address);
+  } else {
+    row[columns_.tip] = Glib::Markup::escape_text(text);
+  }
+}
+
 void COneView::AppendGroupItem(const std::string& name) {
   Gtk::TreeRow row = *store_->append(root_->children());
-  row[columns_.name] = name;
+  row[columns_.kind] = kGroupRow;
+  SetRowText(row, name);
   row[columns_.image] = images_[kGroupImage];
+  // A child until the group is expanded, so that it has an expander.
+  (*store_->append(row.children()))[columns_.kind] = kPlaceholderRow;
+}
+
+bool COneView::OnTestExpandRow(const Gtk::TreeIter& it, const Gtk::TreeModel::Path&) {
+  if ((*it)[columns_.kind] == kGroupRow && !search_words_.size()) FillItems(it);
+  return false;  // the row may expand
+}
+
+void COneView::FillItems(const Gtk::TreeIter& group,
+                         const std::optional<std::vector<groups::TitledItem>>& given) {
+  std::string name = Glib::ustring((*group)[columns_.name]);
+  std::vector<groups::TitledItem> items = given ? *given : groups::ReadTitledItems(name);
+  // The new rows go in before the old ones go, so that an expanded group
+  // never has no children on the way (it would close).
+  std::vector<Gtk::TreeRowReference> old;
+  for (const Gtk::TreeIter& child : group->children()) {
+    old.emplace_back(store_, store_->get_path(child));
+  }
+  for (const groups::TitledItem& item : items) {
+    Gtk::TreeRow row = *store_->append(group->children());
+    row[columns_.kind] = kItemRow;
+    row[columns_.address] = item.address;
+    row[columns_.page] = item.name;
+    row[columns_.image] = images_[1];
+    SetRowText(row, RowText(item));
+    if (!icon_source_) continue;
+    // Icons only for the rows being shown, and only while they are.
+    auto ref = Gtk::TreeRowReference(store_, store_->get_path(row));
+    std::weak_ptr<bool> alive = alive_;
+    icon_source_(item.address, [this, ref, alive](Glib::RefPtr<Gdk::Pixbuf> icon) {
+      if (alive.expired() || !*alive.lock() || !icon || !ref.is_valid()) return;
+      Gtk::TreeIter it = store_->get_iter(ref.get_path());
+      if (it) (*it)[columns_.image] = icon;
+    });
+  }
+  for (const Gtk::TreeRowReference& ref : old) {
+    if (ref.is_valid()) store_->erase(store_->get_iter(ref.get_path()));
+  }
+}
+
+void COneView::RefreshGroup(const std::string& name) {
+  if (!search_words_.empty()) {
+    ApplySearch();
+    return;
+  }
+  Gtk::TreeIter it = FindGroup(name);
+  if (!it) return;
+  if (tree_.row_expanded(store_->get_path(it))) {
+    FillItems(it);
+  } else {
+    while (!it->children().empty()) store_->erase(it->children().begin());
+    (*store_->append(it->children()))[columns_.kind] = kPlaceholderRow;
+  }
+}
+
+void COneView::Rebuild() {
+  // The groups expanded before stay expanded.
+  std::vector<std::string> expanded;
+  for (const Gtk::TreeIter& it : root_->children()) {
+    if (tree_.row_expanded(store_->get_path(it))) expanded.push_back(Glib::ustring((*it)[columns_.name]));
+  }
+  while (!root_->children().empty()) store_->erase(root_->children().begin());
+  SetRowText(*root_, res::kGroupTreeRoot);
+  for (const std::string& name : groups::ListGroups()) AppendGroupItem(name);
+  tree_.expand_row(store_->get_path(root_), false);
+  for (const std::string& name : expanded) {
+    if (Gtk::TreeIter it = FindGroup(name)) tree_.expand_row(store_->get_path(it), false);
+  }
+}
+
+void COneView::FocusSearch() { search_.grab_focus(); }
+
+void COneView::OnSearchChanged() { ApplySearch(); }
+
+void COneView::ApplySearch() {
+  std::string text = search_.get_text();
+  std::vector<std::string> words = groups::SearchWords(text);
+  if (words.empty()) {
+    if (search_words_.empty()) return;
+    search_words_.clear();
+    Rebuild();
+    return;
+  }
+  search_words_ = words;
+  groups::SearchResult result = groups::SearchGroups(text);
+  while (!root_->children().empty()) store_->erase(root_->children().begin());
+  SetRowText(*root_, res::kGroupTreeRoot);
+  for (const groups::GroupMatch& match : result.groups) {
+    Gtk::TreeRow row = *store_->append(root_->children());
+    row[columns_.kind] = kGroupRow;
+    row[columns_.image] = images_[kGroupImage];
+    SetRowText(row, match.group);
+    FillItems(row, match.items);
+  }
+  tree_.expand_all();
+}
+
+bool COneView::OnSearchKey(GdkEventKey* event) {
+  if (event->keyval != GDK_KEY_Escape) return false;
+  search_.set_text("");
+  ApplySearch();
+  return true;
+}
+
+void COneView::OpenFirstMatch() {
+  ApplySearch();
+  if (search_words_.empty()) return;
+  for (const Gtk::TreeIter& group : root_->children()) {
+    for (const Gtk::TreeIter& item : group->children()) {
+      if ((*item)[columns_.kind] == kItemRow) {
+        OpenItem(item);
+        return;
+      }
+    }
+    // A group that matches by its name alone opens whole.
+    groups::GroupTabTarget* target = tab_target_ ? tab_target_() : nullptr;
+    if (target) groups::OpenGroup(Glib::ustring((*group)[columns_.name]), "Tess", *target);
+    return;
+  }
+}
+
+void COneView::OpenItem(const Gtk::TreeIter& item) {
+  groups::GroupTabTarget* target = tab_target_ ? tab_target_() : nullptr;
+  if (target) target->OpenTab("", Glib::ustring((*item)[columns_.address]));
+}
+
+Gtk::TreeIter COneView::GroupOf(const Gtk::TreeIter& it) {
+  if (!it || it == root_) return {};
+  int kind = (*it)[columns_.kind];
+  if (kind == kGroupRow) return it;
+  return it->parent();
 }
 
 Gtk::TreeIter COneView::SelectedGroup() {
   Gtk::TreeIter it = tree_.get_selection()->get_selected();
-  if (!it || it == root_) return {};
+  if (!it || it == root_ || (*it)[columns_.kind] != kGroupRow) return {};
   return it;
 }
 
@@ -128,6 +383,82 @@ bool COneView::GroupTree::on_button_press_event(GdkEventButton* event) {
   bool handled = Gtk::TreeView::on_button_press_event(event);
   if (event->button == 1 && event->type == GDK_BUTTON_PRESS) pane_.OnLeftButtonDown(event);
   return handled;
+}
+
+bool COneView::GroupTree::on_button_release_event(GdkEventButton* event) {
+  bool handled = Gtk::TreeView::on_button_release_event(event);
+  if (event->button == 1) pane_.OnLeftButtonUp(event);
+  return handled;
+}
+
+void COneView::OnLeftButtonUp(GdkEventButton* event) {
+  if (!pressed_item_ || !pressed_item_.is_valid()) return;
+  Gtk::TreeModel::Path pressed = pressed_item_.get_path();
+  pressed_item_ = {};
+  Gtk::TreeModel::Path path;
+  if (RowAt(event, &path) && path == pressed) OpenItem(store_->get_iter(path));
+}
+
+void COneView::OnDragDataGet(const Glib::RefPtr<Gdk::DragContext>&, Gtk::SelectionData& data,
+                             guint, guint) {
+  g_signal_stop_emission_by_name(tree_.gobj(), "drag-data-get");
+  Gtk::TreeIter it = tree_.get_selection()->get_selected();
+  if (!it || (*it)[columns_.kind] != kItemRow) return;
+  std::string payload = Glib::ustring((*it->parent())[columns_.name]) + "\n" +
+                        Glib::ustring((*it)[columns_.page]);
+  data.set("VEXTRAMO_GROUP_ITEM", 8, reinterpret_cast<const guint8*>(payload.data()),
+           static_cast<int>(payload.size()));
+}
+
+void COneView::OnDragDataReceived(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
+                                  const Gtk::SelectionData& data, guint, guint time) {
+  // The tree's own handler would put a copy of the row into the model; the
+  // store decides what the tree shows.
+  g_signal_stop_emission_by_name(tree_.gobj(), "drag-data-received");
+  std::string payload = data.get_data_as_string();
+  size_t cut = payload.find('\n');
+  Gtk::TreeModel::Path dest;
+  Gtk::TreeViewDropPosition position = Gtk::TREE_VIEW_DROP_BEFORE;
+  bool ok = cut != std::string::npos && tree_.get_dest_row_at_pos(x, y, dest, position) &&
+            DropItem(payload.substr(0, cut), payload.substr(cut + 1), dest, position,
+                     context->get_selected_action() == Gdk::ACTION_COPY);
+  context->drag_finish(ok, false, time);
+}
+
+bool COneView::DropItem(const std::string& from, const std::string& page,
+                        const Gtk::TreeModel::Path& dest, Gtk::TreeViewDropPosition position,
+                        bool copy) {
+  Gtk::TreeIter target = store_->get_iter(dest);
+  Gtk::TreeIter group = GroupOf(target);
+  if (!group) return false;
+  std::string to = Glib::ustring((*group)[columns_.name]);
+  size_t index = SIZE_MAX;  // a group: at its end
+  if ((*target)[columns_.kind] == kItemRow) {
+    index = static_cast<size_t>(dest.back());
+    if (position == Gtk::TREE_VIEW_DROP_AFTER || position == Gtk::TREE_VIEW_DROP_INTO_OR_AFTER) {
+      ++index;
+    }
+    // Within its own group the item leaves its place first.
+    if (platform::Registry::Fold(to) == platform::Registry::Fold(from)) {
+      size_t i = 0;
+      for (const Gtk::TreeRow& row : group->children()) {
+        if (Glib::ustring(row[columns_.page]) == page) {
+          if (i < index) --index;
+          break;
+        }
+        ++i;
+      }
+    }
+  }
+  if (long e = groups::MoveGroupItem(from, page, to, index, copy)) {
+    platform::ShowStoreFailure(Owner(), platform::Compose(_("项目“%1”没有移到分组“%2”。"), {page, to}), e);
+    return false;
+  }
+  RefreshGroup(to);
+  if (to != from) RefreshGroup(from);
+  Gtk::TreeIter shown = FindGroup(to);
+  if (shown) tree_.expand_row(store_->get_path(shown), false);
+  return true;
 }
 
 bool COneView::IsSecondClick(const GdkEventButton* event) {
@@ -152,6 +483,15 @@ void COneView::OnLeftButtonDown(GdkEventButton* event) {
   // The second press of a double click is the tree's own (it expands the
   // root); a group opens once.
   if (IsSecondClick(event)) return;
+  Gtk::TreeIter current = tree_.get_selection()->get_selected();
+  if (current && (*current)[columns_.kind] == kItemRow) {
+    // It opens when the button comes up, unless it is dragged.
+    Gtk::TreeModel::Path path;
+    if (RowAt(event, &path) && path == store_->get_path(current)) {
+      pressed_item_ = Gtk::TreeRowReference(store_, path);
+    }
+    return;
+  }
   Gtk::TreeIter selected = SelectedGroup();
   if (!selected) return;
   std::string close = settings::ReadOption(settings::key::kClose);
@@ -181,6 +521,10 @@ void COneView::OnRightButtonDown(GdkEventButton* event) {
   if (path == store_->get_path(root_)) {
     menu = &add_group_menu_;
   } else {
+    // On an item, the menu is its group's.
+    Gtk::TreeIter group = GroupOf(store_->get_iter(path));
+    if (!group) return;
+    path = store_->get_path(group);
     tree_.set_cursor(path);
     tree_.get_selection()->select(path);
     menu = &functions_menu_;
@@ -221,6 +565,9 @@ void COneView::OnCommand(int id) {
     case res::ID_GROUP_TREE_IMPORT_BOOKMARKS:
       ImportBookmarkFile();
       break;
+    case res::ID_GROUP_TREE_REMOVE_DUPLICATES:
+      OnRemoveDuplicates();
+      break;
     default:
       break;
   }
@@ -255,6 +602,9 @@ void COneView::RunEditor(const std::string& group) {
   editor_.group = group;
   editor_.DoModal(Owner());
   active_view_.emit(true);
+  // The editor changed the group in the store; the tree follows.
+  RefreshGroup(group);
+  if (editor_.removed_duplicates()) OfferUndo(platform::Compose(_("已删除重复项目: %1"), {group}));
 }
 
 void COneView::OnOrganize() {
@@ -271,6 +621,83 @@ void COneView::OnDelete() {
   }
   store_->erase(it);
   deleted_.emit(name);
+  OfferUndo(platform::Compose(_("已删除分组: %1"), {name}));
+}
+
+void COneView::OnRemoveDuplicates() {
+  Gtk::TreeIter it = SelectedGroup();
+  if (!it) return;
+  std::string name = Glib::ustring((*it)[columns_.name]);
+  size_t removed = 0;
+  if (long e = groups::RemoveDuplicateItems(name, interop::NormalizeAddress, &removed)) {
+    platform::ShowStoreFailure(Owner(), platform::Compose(_("分组“%1”的重复项目没有删除。"), {name}), e);
+    return;
+  }
+  RefreshGroup(name);
+  if (removed > 0) OfferUndo(platform::Compose(_("已删除重复项目: %1"), {name}));
+}
+
+void COneView::OfferUndo(const std::string& what) {
+  std::vector<groups::DeletedGroup> list = groups::ListDeletedGroups();
+  if (list.empty()) return;
+  undo_version_ = list.front().id;
+  undo_label_.set_text(what);
+  undo_label_.show();
+  undo_bar_.show();
+  undo_timeout_.disconnect();
+  undo_timeout_ = Glib::signal_timeout().connect_seconds(
+      [this] {
+        undo_bar_.hide();
+        return false;
+      },
+      kUndoSeconds);
+}
+
+void COneView::UndoLastDeletion() {
+  undo_timeout_.disconnect();
+  undo_bar_.hide();
+  for (const groups::DeletedGroup& version : groups::ListDeletedGroups()) {
+    if (version.id == undo_version_) {
+      RestoreDeleted(version);
+      return;
+    }
+  }
+}
+
+bool COneView::RestoreDeleted(const groups::DeletedGroup& version) {
+  // A group that holds the name now (in any letter case, as the store
+  // compares names) is not overwritten: the user names the restored one.
+  auto taken = [](const std::string& name) {
+    std::string fold = platform::Registry::Fold(name);
+    for (const std::string& g : groups::ListGroups()) {
+      if (platform::Registry::Fold(g) == fold) return true;
+    }
+    return false;
+  };
+  std::string name = version.name;
+  while (taken(name) || !groups::IsValidGroupName(name)) {
+    rename_dialog_.name = name;
+    if (rename_dialog_.DoModal(Owner()) != platform::id::kOk) return false;
+    name = rename_dialog_.name;
+  }
+  if (long e = groups::RestoreDeletedGroup(version.id, name)) {
+    platform::ShowStoreFailure(Owner(), platform::Compose(_("分组“%1”没有恢复。"), {name}), e);
+    return false;
+  }
+  if (search_words_.empty()) {
+    AppendGroupItem(name);
+  } else {
+    ApplySearch();
+  }
+  imported_.emit(name);
+  return true;
+}
+
+void COneView::ShowRecentlyDeleted() {
+  CRecentlyDeletedDlg dialog;
+  dialog.signal_restore().connect(
+      [this](const groups::DeletedGroup& version) { return RestoreDeleted(version); });
+  dialog.DoModal(Owner());
 }
 
 void COneView::OnRename() {
@@ -299,6 +726,6 @@ void COneView::OnRename() {
     platform::ShowStoreFailure(Owner(), platform::Compose(_("分组“%1”没有改名为“%2”。"), {old_name, new_name}), e);
     return;
   }
-  (*it)[columns_.name] = new_name;
+  SetRowText(*it, new_name);
   renamed_.emit(old_name, new_name);
 }

@@ -4,9 +4,15 @@
 // also lends its dialogs to the frame's group commands (choosing a name to
 // save the tabs as, a group to add the current tab to, a group to organize).
 //
-// The tree keeps only group names, in step with the store through its own
-// operations; every operation reads the store by name. Renames, deletions
-// and imported groups are reported to the frame, which keeps the group menu.
+// The tree keeps group names, and under an expanded group its items (title,
+// else address, with the site's icon), read from the store when the group
+// is expanded and again whenever the group changes. Every operation reads
+// the store by name. Renames, deletions and imported groups are reported to
+// the frame, which keeps the group menu.
+//
+// Above the tree: a bar offering to undo the last deletion for a few
+// seconds, and a search box that filters the tree to the groups and items
+// holding every typed word.
 #pragma once
 
 #include <gtkmm.h>
@@ -26,7 +32,7 @@
 #include "groups/ImportProgressDlg.h"
 #include "groups/RenameGroupDlg.h"
 
-class COneView : public Gtk::ScrolledWindow {
+class COneView : public Gtk::Box {
  public:
   COneView();
   ~COneView() override;
@@ -37,6 +43,45 @@ class COneView : public Gtk::ScrolledWindow {
   void SetTabTarget(std::function<groups::GroupTabTarget*()> target) {
     tab_target_ = std::move(target);
   }
+  // Where the site icons of items come from: asked for an address, it calls
+  // back with the icon when there is one (perhaps later, never after the
+  // pane is gone).
+  using IconSource = std::function<void(const std::string& address,
+                                        std::function<void(Glib::RefPtr<Gdk::Pixbuf>)> done)>;
+  void SetIconSource(IconSource source) { icon_source_ = std::move(source); }
+
+  // The group's items in the tree read again from the store (after a change
+  // made elsewhere: the group menu's save and add).
+  void RefreshGroup(const std::string& name);
+  // The search box focused (Ctrl+Shift+F, 查找分组项目).
+  void FocusSearch();
+  Gtk::SearchEntry& search_entry() { return search_; }
+  // Searches at once for the entry's text (the entry itself waits for a
+  // pause in typing).
+  void ApplySearch();
+  // Opens the first match of the search, as a click on it would.
+  void OpenFirstMatch();
+
+  // An item row dropped on the row at `dest` (a group: at its end; an item:
+  // before or after it, as `position` says): moved there, or copied when
+  // `copy`; within its group it is reordered. Answers whether the store
+  // took it (a failure is told); the tree then shows the store.
+  bool DropItem(const std::string& from, const std::string& page,
+                const Gtk::TreeModel::Path& dest, Gtk::TreeViewDropPosition position, bool copy);
+
+  // The recently deleted list: a dialog to bring a version back.
+  void ShowRecentlyDeleted();
+  // The undo bar shown after a deletion, and its button.
+  Gtk::InfoBar& undo_bar() { return undo_bar_; }
+  Gtk::Button& undo_button() { return *undo_button_; }
+  // The undo bar for the newest version on the deleted list, saying `what`
+  // went.
+  void OfferUndo(const std::string& what);
+  // Brings back the version the undo bar offers.
+  void UndoLastDeletion();
+  // Brings back a deleted version, asking for another name when a group of
+  // its name exists now. Returns whether it was restored.
+  bool RestoreDeleted(const groups::DeletedGroup& version);
 
   // For the frame's commands. Each returns the name chosen, or "" when the
   // dialog was cancelled.
@@ -74,14 +119,27 @@ class COneView : public Gtk::ScrolledWindow {
   sigc::signal<void(const std::string&)>& signal_group_imported() { return imported_; }
   sigc::signal<void(bool)>& signal_active_view() { return active_view_; }
 
-  // The tree's columns: the text (a group name or the root's text) and its
-  // picture.
+  // What a row of the tree is.
+  enum RowKind { kRootRow, kGroupRow, kItemRow, kPlaceholderRow };
+  // The tree's columns: the text (a group name, an item's title or address,
+  // or the root's text), its picture, the kind of row, an item's address,
+  // the text as shown (matches in bold) and the tool tip.
   struct Columns : Gtk::TreeModelColumnRecord {
     Gtk::TreeModelColumn<Glib::ustring> name;
     Gtk::TreeModelColumn<Glib::RefPtr<Gdk::Pixbuf>> image;
+    Gtk::TreeModelColumn<int> kind;
+    Gtk::TreeModelColumn<Glib::ustring> address;
+    Gtk::TreeModelColumn<Glib::ustring> markup;
+    Gtk::TreeModelColumn<Glib::ustring> tip;
+    Gtk::TreeModelColumn<Glib::ustring> page;  // an item's page name
     Columns() {
       add(name);
       add(image);
+      add(kind);
+      add(address);
+      add(markup);
+      add(tip);
+      add(page);
     }
   };
   const Columns& columns() const { return columns_; }
@@ -90,6 +148,11 @@ class COneView : public Gtk::ScrolledWindow {
   Gtk::TreeIter root() const { return root_; }
   // The texts of the root's children, in tree order.
   std::vector<std::string> GroupNames() const;
+  // The texts of a group's item rows, in tree order (empty when the group
+  // has not been expanded).
+  std::vector<std::string> ItemTexts(const std::string& group) const;
+  // The group row of that name, or an invalid iterator.
+  Gtk::TreeIter FindGroup(const std::string& name) const;
   // A tree item for a group the store has just been given, after the others.
   void AppendGroupItem(const std::string& name);
   // The image list: 0 is icon 142, 1 icon 141, 2 icon 140, 3 icon 139.
@@ -111,12 +174,33 @@ class COneView : public Gtk::ScrolledWindow {
 
    protected:
     bool on_button_press_event(GdkEventButton* event) override;
+    bool on_button_release_event(GdkEventButton* event) override;
 
    private:
     COneView& pane_;
   };
 
   void OnLeftButtonDown(GdkEventButton* event);
+  void OnLeftButtonUp(GdkEventButton* event);
+  void OnDragDataGet(const Glib::RefPtr<Gdk::DragContext>& context,
+                     Gtk::SelectionData& data, guint info, guint time);
+  void OnDragDataReceived(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
+                          const Gtk::SelectionData& data, guint info, guint time);
+  // A group row about to be expanded gets its items.
+  bool OnTestExpandRow(const Gtk::TreeIter& it, const Gtk::TreeModel::Path& path);
+  // Fills a group row's children with its items (`items`, or the store's).
+  void FillItems(const Gtk::TreeIter& group,
+                 const std::optional<std::vector<groups::TitledItem>>& items = std::nullopt);
+  void SetRowText(const Gtk::TreeRow& row, const std::string& text);
+  // Opens the page of an item row in a new current tab.
+  void OpenItem(const Gtk::TreeIter& item);
+  void OnSearchChanged();
+  bool OnSearchKey(GdkEventKey* event);
+  // The tree as the store holds it, without a search.
+  void Rebuild();
+  // The group that `it` is or belongs to, or an invalid iterator.
+  Gtk::TreeIter GroupOf(const Gtk::TreeIter& it);
+  void OnRemoveDuplicates();
   void OnRightButtonDown(GdkEventButton* event);
   // The row at the point of a press on the rows, if any.
   bool RowAt(const GdkEventButton* event, Gtk::TreeModel::Path* path);
@@ -157,7 +241,18 @@ class COneView : public Gtk::ScrolledWindow {
 
   Columns columns_;
   Glib::RefPtr<Gtk::TreeStore> store_;
+  Gtk::InfoBar undo_bar_;
+  Gtk::Label undo_label_;
+  Gtk::Button* undo_button_ = nullptr;
+  int64_t undo_version_ = 0;
+  sigc::connection undo_timeout_;
+  Gtk::SearchEntry search_;
+  std::vector<std::string> search_words_;
+  Gtk::ScrolledWindow scroller_;
   GroupTree tree_{*this};
+  IconSource icon_source_;
+  // Told to the icon callbacks when the pane goes.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   Gtk::TreeIter root_;
   std::vector<Glib::RefPtr<Gdk::Pixbuf>> images_;
   Gtk::Menu functions_menu_;
@@ -175,6 +270,9 @@ class COneView : public Gtk::ScrolledWindow {
   guint32 last_press_time_ = 0;
   double last_press_x_ = 0, last_press_y_ = 0;
   bool last_press_was_first_ = false;
+  // An item pressed: it opens when the button comes up, unless it was
+  // dragged meanwhile.
+  Gtk::TreeRowReference pressed_item_;
 
   sigc::signal<bool(const std::string&, const std::string&)> renamed_;
   sigc::signal<bool(const std::string&)> deleted_;

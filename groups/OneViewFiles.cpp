@@ -157,8 +157,18 @@ void COneView::ImportGroupFile() {
   std::optional<groups::DecodedGroupFile> decoded = ReadImportFile(path, file_name);
   if (!decoded) return;
   groups::StoreGroups store = groups::ReadStoreGroups();
-  std::vector<groups::PlannedGroup> plan =
-      groups::PlanImport({groups::GroupFromItems(group, decoded->items)}, store);
+  // Comparing a large file's addresses with the store's takes a while: off
+  // the window's thread too.
+  std::vector<groups::PlannedGroup> plan;
+  bool planned = false;
+  progress_dialog_.Run(Owner(), platform::Compose(_("正在读取 %1 ..."), {file_name}),
+                       [&](platform::Worker::Control& control) {
+                         plan = groups::PlanImport(
+                             {groups::GroupFromItems(group, decoded->items)}, store);
+                         planned = !control.cancelled();
+                       });
+  decoded->items.clear();
+  if (!planned || plan.empty()) return;
   plan[0].skipped_lines = decoded->skipped_lines;
   decoded.reset();
   PreviewAndWrite(std::move(plan), store, file_name);
@@ -247,8 +257,15 @@ bool COneView::PreviewAndWrite(std::vector<groups::PlannedGroup> plan,
                                const groups::StoreGroups& store, const std::string& shown_name) {
   std::optional<groups::ImportChoice> choice = preview_dialog_.Run(Owner(), shown_name, plan);
   if (!choice) return false;
-  std::vector<groups::GroupWrite> writes = groups::ChooseWrites(plan, *choice, store);
+  std::vector<groups::GroupWrite> writes;
+  bool chosen = false;
+  progress_dialog_.Run(Owner(), Glib::ustring::compose(_("正在载入 %1 ..."), shown_name),
+                       [&](platform::Worker::Control& control) {
+                         writes = groups::ChooseWrites(plan, *choice, store);
+                         chosen = !control.cancelled();
+                       });
   plan.clear();
+  if (!chosen) return false;
   if (writes.empty()) return false;
   // A new name gets a tree item and a menu item once the store holds the
   // group; an existing group keeps its place.

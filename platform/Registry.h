@@ -145,6 +145,13 @@ class Registry {
     bool began_ = false;
   };
 
+  // The connection itself, for the tables that the layers above keep beside
+  // the keys in the same file (titles of group items, the search index).
+  // Their changes belong to the Transaction that is open at the time.
+  sqlite3* connection() const { return db_; }
+  // Turns an SQLite result into the store's answer.
+  long Answer(int rc) const { return Translate(rc); }
+
   // Case folding used for names; exposed for the code that sorts names the
   // way the store enumerates them.
   static std::string Fold(std::string_view name);

@@ -97,6 +97,8 @@ const std::vector<MenuItem>& MainMenu() {
            {N_("添加到分组栏(&A)"), ID_GROUP_ADD_CURRENT, {}},
            {N_("另存为分组栏(&S)"), ID_GROUP_SAVE_TABS, {}},
            {N_("整理分组栏 (&O)"), ID_GROUP_ORGANIZE, {}},
+           {N_("查找分组项目(&F)"), ID_GROUP_FIND, {}},
+           {N_("最近删除(&R)..."), ID_GROUP_RECENTLY_DELETED, {}},
        }},
       {N_("工具(&T)"), 0, {
            {N_("翻译当前网页"), 0, {
@@ -188,6 +190,8 @@ const std::vector<MenuItem>& GroupTreeMenu() {
            Sep(),
            {N_("输出(&E)..."), ID_GROUP_EXPORT, {}},
            {N_("输出为书签文件(&B)..."), ID_GROUP_EXPORT_BOOKMARKS, {}},
+           Sep(),
+           {N_("删除重复项目(&U)"), ID_GROUP_TREE_REMOVE_DUPLICATES, {}},
        }},
       {"Add Group", 0, {
            {N_("载入(&I)..."), ID_GROUP_TREE_IMPORT, {}},
@@ -219,6 +223,7 @@ const std::vector<Accelerator>& MainAccelerators() {
         // Ctrl+H is the home page's; the history window takes Shift with it.
         {GDK_KEY_h, kCtrl | kShift, ID_GO_HISTORY},
         {GDK_KEY_t, kCtrl | kShift, ID_FILE_REOPEN_TAB},
+        {GDK_KEY_f, kCtrl | kShift, ID_GROUP_FIND},
         // F4 has always shown and worked beside the group pane item.
         {GDK_KEY_F4, 0, ID_VIEW_GROUP_PANE},
         // The keys the menus name.

@@ -101,6 +101,10 @@ constexpr int ID_GROUP_TREE_IMPORT_BOOKMARKS = 3451;  // the tree root's menu
 constexpr int ID_GROUP_IMPORT_BOOKMARKS = 3452;
 constexpr int ID_GROUP_EXPORT_ALL_BOOKMARKS = 3453;
 constexpr int ID_TOOLS_IMPORT_BROWSERS = 3454;
+constexpr int ID_GROUP_TREE_REMOVE_DUPLICATES = 3402;
+// Search across the groups, and the recently deleted groups.
+constexpr int ID_GROUP_FIND = 3400;
+constexpr int ID_GROUP_RECENTLY_DELETED = 3401;
 
 // Tools.
 constexpr int ID_TRANSLATE_FIRST = 2857;

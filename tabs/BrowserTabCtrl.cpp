@@ -328,6 +328,11 @@ std::string CBrowserTabCtrl::tab_address(int index) const {
   return tab ? tab->address() : std::string();
 }
 
+std::string CBrowserTabCtrl::tab_title(int index) const {
+  CTab* tab = model_.tab(index);
+  return tab ? tab->title() : std::string();
+}
+
 std::string CBrowserTabCtrl::caption(int index) const {
   CTab* tab = model_.tab(index);
   return tab ? tab->caption() : std::string();

@@ -109,6 +109,8 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   }
   // The address tab `index` shows, loaded or not.
   std::string tab_address(int index) const;
+  // The title tab `index` shows, loaded or not ("" before it has one).
+  std::string tab_title(int index) const;
   std::string caption(int index) const;
   // Sets the context tab from a point in the strip, as the right button does:
   // the tab whose horizontal extent holds the point, or the tab count when

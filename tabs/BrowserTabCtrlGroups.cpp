@@ -26,28 +26,31 @@ class WaitCursor {
   Glib::RefPtr<Gdk::Cursor> previous_;
 };
 
-std::vector<std::string> TabAddresses(const CBrowserTabCtrl& strip) {
-  std::vector<std::string> addresses;
-  addresses.reserve(strip.tab_count());
-  // A tab that has not loaded yet knows the address it will show.
-  for (int i = 0; i < strip.tab_count(); ++i) addresses.push_back(strip.tab_address(i));
-  return addresses;
+std::vector<groups::TabPage> TabPages(const CBrowserTabCtrl& strip) {
+  std::vector<groups::TabPage> pages;
+  pages.reserve(strip.tab_count());
+  // A tab that has not loaded yet knows the address and title it will show.
+  for (int i = 0; i < strip.tab_count(); ++i) {
+    pages.push_back({strip.tab_address(i), strip.tab_title(i)});
+  }
+  return pages;
 }
 
 }  // namespace
 
 long CBrowserTabCtrl::SaveTabsToGroup(const std::string& name) {
   WaitCursor wait(*this);
-  return groups::SaveTabsToGroup(name, TabAddresses(*this));
+  return groups::SaveTabPagesToGroup(name, TabPages(*this));
 }
 
 long CBrowserTabCtrl::ReplaceGroupWithTabs(const std::string& name) {
   WaitCursor wait(*this);
-  return groups::ReplaceGroupWithTabs(name, TabAddresses(*this));
+  return groups::ReplaceGroupWithTabPages(name, TabPages(*this));
 }
 
 long CBrowserTabCtrl::AddCurrentTabToGroup(const std::string& name) {
   WaitCursor wait(*this);
   CBrowserPageDlg* page = current_page();
-  return page ? groups::AddTabToGroup(name, page->GetLocationURL()) : 0;
+  if (!page) return 0;
+  return groups::AddTabPageToGroup(name, {page->GetLocationURL(), tab_title(current_tab())});
 }

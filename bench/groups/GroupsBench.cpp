@@ -14,6 +14,12 @@
 //       "GENERAL\CLOSE" = "0") against the same 470 AddTab calls, with the
 //       scripted web control, up to the window drawn. Target: at most 1.1x.
 //       Needs a display; left out without one.
+//   (f) Search across 10,000 groups of 20 titled items (SearchGroups, the
+//       pane's query per keystroke): several searches typed a character at
+//       a time, the latency of every keystroke (median and worst), against
+//       the bare full-text query of the same words on the same index
+//       (raw SQLite, rowids only, no joins). Target: under 16 ms a
+//       keystroke (one frame).
 //   (e) The import command on a file of 1,000,000 lines, through the group
 //       tree with its file dialog answered: the wall time from the dialog's
 //       Open to the group in the tree, and the longest the window's main
@@ -23,7 +29,7 @@
 //       long the window stood still when the import ran there. Needs a
 //       display.
 //
-// Usage: bench_groups [--repeats N] [--only store|files|open|import]
+// Usage: bench_groups [--repeats N] [--only store|files|open|import|search]
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -45,6 +51,7 @@
 #include "bench/common/BenchSupport.h"
 #include "bench/tabs/TabBench.h"
 #include "groups/GroupFile.h"
+#include "groups/GroupSearch.h"
 #include "groups/GroupStore.h"
 #include "groups/OneView.h"
 #include "platform/Modal.h"
@@ -383,6 +390,96 @@ void MakeManyGroups(const std::string& file) {
   platform::InstallStore(nullptr);
 }
 
+// ---------------------------------------------------------------------------
+// (f) Search.
+
+constexpr int kSearchGroups = 10000;
+constexpr int kSearchItems = 20;
+constexpr double kKeystrokeTarget = 0.016;
+const char* const kSearchSites[] = {"news", "wiki", "shop", "video", "mail", "maps", "blog"};
+const char* const kSearchTitles[] = {"北京天安门", "今日新闻", "Hello World", "天气预报",
+                                     "Release notes", "购物车", "地图导航"};
+
+void MakeSearchStore(const std::string& file) {
+  MakeStore(file);
+  Install(file);
+  {
+    platform::Registry::Transaction tx(platform::Store());
+    for (int g = 0; g < kSearchGroups; ++g) {
+      char name[32];
+      std::snprintf(name, sizeof name, "分组 %05d", g);
+      std::vector<groups::TitledItem> items;
+      for (int i = 0; i < kSearchItems; ++i) {
+        int k = (g * kSearchItems + i) % 7;
+        items.push_back({std::to_string(i),
+                         std::string("https://") + kSearchSites[k] + std::to_string(g % 97) +
+                             ".example.test/page/" + std::to_string(g) + "-" + std::to_string(i),
+                         std::string(kSearchTitles[(k + g) % 7]) + " " + std::to_string(i), 0});
+      }
+      Check(groups::WriteTitledItems(name, items), "WriteTitledItems");
+    }
+    if (tx.Commit()) Fail("cannot commit the groups");
+  }
+  platform::InstallStore(nullptr);
+}
+
+// The bare query: the index alone, the same MATCH and LIKE terms, rowids.
+double RawSearch(sqlite3* db, const std::string& text) {
+  std::vector<std::string> words = groups::SearchWords(text);
+  std::string match, sql = "SELECT rowid FROM group_search WHERE 1";
+  std::vector<std::string> likes;
+  for (const std::string& w : words) {
+    if (g_utf8_strlen(w.c_str(), -1) >= 3) {
+      match += (match.empty() ? "\"" : " \"") + w + "\"";
+    } else {
+      likes.push_back("%" + w + "%");
+    }
+  }
+  if (!match.empty()) sql += " AND group_search MATCH ?";
+  for (size_t i = 0; i < likes.size(); ++i) sql += " AND body LIKE ?";
+  sql += " LIMIT 501";
+  auto t0 = Clock::now();
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+  int bind = 1;
+  if (!match.empty()) sqlite3_bind_text(s, bind++, match.c_str(), -1, SQLITE_TRANSIENT);
+  for (const std::string& l : likes) sqlite3_bind_text(s, bind++, l.c_str(), -1, SQLITE_TRANSIENT);
+  size_t rows = 0;
+  while (sqlite3_step(s) == SQLITE_ROW) ++rows;
+  sqlite3_finalize(s);
+  auto t1 = Clock::now();
+  (void)rows;
+  return Seconds(t0, t1);
+}
+
+void SearchRun(const std::string& file, Series* ours, Series* raw, size_t* matched,
+               std::string* worst) {
+  // What a person types, one keystroke at a time.
+  const char* const typed[] = {"天安门", "hello wor", "news42 page", "购物 shop", "release 19",
+                               "video3 地图", "zzz"};
+  Install(file);
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    Fail("cannot open " + file);
+  }
+  for (const char* text : typed) {
+    Glib::ustring whole(text);
+    for (size_t n = 1; n <= whole.size(); ++n) {
+      std::string prefix = whole.substr(0, n);
+      if (groups::SearchWords(prefix).empty()) continue;
+      auto t0 = Clock::now();
+      groups::SearchResult r = groups::SearchGroups(prefix);
+      auto t1 = Clock::now();
+      if (ours->v.empty() || Seconds(t0, t1) > ours->Max()) *worst = prefix;
+      ours->v.push_back(Seconds(t0, t1));
+      for (const groups::GroupMatch& g : r.groups) *matched += g.items.size();
+      raw->v.push_back(RawSearch(db, prefix));
+    }
+  }
+  sqlite3_close(db);
+  platform::InstallStore(nullptr);
+}
+
 double StoreList(const std::string& file) {
   Install(file);
   auto t0 = Clock::now();
@@ -700,6 +797,9 @@ void ImportRun(const std::string& file, ImportFigures* f) {
       open->clicked();
     } else if (auto* box = dynamic_cast<Gtk::MessageDialog*>(&d)) {
       Fail("the import said: " + box->property_text().get_value());
+    } else if (Gtk::Button* add = platform::FindButton(d, "全部添加")) {
+      // The import's preview: every item joins the group.
+      add->clicked();
     }
     // The progress dialog runs until the import has ended.
   });
@@ -737,7 +837,8 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
       only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--repeats N] [--only store|files|open|import]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--repeats N] [--only store|files|open|import|search]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -791,6 +892,24 @@ int main(int argc, char** argv) {
     PrintRow("import: read + decode", "codec", f.read_decode, "read", f.read, kFileTarget);
     PrintPlain("export with ReadGroupItems", f.export_command);
     PrintPlain("import with WriteGroupItems", f.import_command);
+  }
+
+  // (f)
+  if (part("search")) {
+    bench::TempDir dir("search");
+    auto t0 = Clock::now();
+    MakeSearchStore(dir.File());
+    double fill = Seconds(t0, Clock::now());
+    Series ours, raw;
+    size_t matched = 0;
+    std::string worst;
+    for (int r = 0; r < repeats; ++r) SearchRun(dir.File(), &ours, &raw, &matched, &worst);
+    std::printf("(f) search over %d groups x %d items (store made in %.1f s), %zu keystrokes\n",
+                kSearchGroups, kSearchItems, fill, ours.v.size());
+    PrintRow("per keystroke", "store", ours, "fts5", raw, 1e9);
+    std::printf("  worst keystroke %.3f ms (\"%s\"), target %.0f ms: %s\n", ours.Max() * 1e3,
+                worst.c_str(),
+                kKeystrokeTarget * 1e3, ours.Max() <= kKeystrokeTarget ? "within target" : "ABOVE TARGET");
   }
 
   if (!part("open") && !part("import")) return 0;

@@ -136,6 +136,9 @@ WebEngine::WebEngine() : data_dir_(DataDir()), cache_dir_(CacheDir()) {
   context_ = WEBKIT_WEB_CONTEXT(
       g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager_,
                    "process-swap-on-cross-site-navigation-enabled", TRUE, nullptr));
+  // The site icons pages show are kept, for the group pane's items.
+  std::string icons = data_dir_ + "/icons";
+  webkit_web_context_set_favicon_database_directory(context_, icons.c_str());
 
   // The sandbox can only be switched on before the first web process starts,
   // which is now: no view exists yet.
@@ -279,6 +282,40 @@ std::string WebEngine::PoolSite(WebKitWebView* view) const {
     }
   }
   return "";
+}
+
+namespace {
+
+struct IconLookUp {
+  std::function<void(GdkPixbuf*)> done;
+};
+
+void OnFavicon(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<IconLookUp> look_up(static_cast<IconLookUp*>(data));
+  cairo_surface_t* surface = webkit_favicon_database_get_favicon_finish(
+      WEBKIT_FAVICON_DATABASE(source), result, nullptr);
+  if (!surface) return;  // no icon known for the page
+  int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  GdkPixbuf* pixbuf = w > 0 && h > 0 ? gdk_pixbuf_get_from_surface(surface, 0, 0, w, h) : nullptr;
+  cairo_surface_destroy(surface);
+  if (!pixbuf) return;
+  // The pane's rows are 16 pixels high.
+  if (w != 16 || h != 16) {
+    GdkPixbuf* scaled = gdk_pixbuf_scale_simple(pixbuf, 16, 16, GDK_INTERP_BILINEAR);
+    g_object_unref(pixbuf);
+    pixbuf = scaled;
+  }
+  look_up->done(pixbuf);
+  g_object_unref(pixbuf);
+}
+
+}  // namespace
+
+void WebEngine::LookUpIcon(const std::string& page, std::function<void(GdkPixbuf*)> done) {
+  WebKitFaviconDatabase* database = webkit_web_context_get_favicon_database(context_);
+  if (!database || page.empty()) return;
+  webkit_favicon_database_get_favicon(database, page.c_str(), nullptr, OnFavicon,
+                                      new IconLookUp{std::move(done)});
 }
 
 void WebEngine::ClearData(WebKitWebsiteDataTypes types, std::function<void(bool)> done) {

@@ -74,6 +74,10 @@ class WebEngine {
   // whether it worked.
   void ClearData(WebKitWebsiteDataTypes types, std::function<void(bool)> done);
 
+  // The site icon the engine keeps for `page` (16 x 16), later, through
+  // `done`; nothing is called when it knows none. The pixbuf is lent.
+  void LookUpIcon(const std::string& page, std::function<void(GdkPixbuf*)> done);
+
   // The folder downloads are proposed in: XDG_DOWNLOAD_DIR, or ~/Downloads.
   static std::string DownloadDir();
 

@@ -128,7 +128,7 @@ TEST(DialogFocusTest, TabWalksEveryDialogInReadingOrderAndEnterPressesItsDefault
       {"group editor",
        [&] { editor.DoModal(nullptr); },
        {"exit_button", "item_list", "insert_button", "update_button", "delete_button",
-        "check_button"},
+        "check_button", "duplicates_button"},
        "exit_button"},
       {"options",
        [&] { options.DoModal(nullptr); },

@@ -59,7 +59,8 @@ TEST_F(GroupCommandsTest, TheMenuListsTheGroupsFrom41025AndTheNextSaveGets41029)
   Open();
   Gtk::Menu* menu = frame_->menus().Popup(frame_->menu_bar(), 5);
   EXPECT_EQ(MenuLabels(*menu),
-            (Names{"添加到分组栏(A)", "另存为分组栏(S)", "整理分组栏 (O)", "-"}));
+            (Names{"添加到分组栏(A)", "另存为分组栏(S)", "整理分组栏 (O)", "查找分组项目(F)",
+                     "最近删除(R)...", "-"}));
   frame_.reset();
 
   StoreThree();

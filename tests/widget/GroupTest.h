@@ -3,6 +3,7 @@
 // other, and the mouse as a person uses it on the group tree and the lists.
 #pragma once
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
@@ -352,8 +353,10 @@ class GroupWindowTest : public ::testing::Test {
   // The group menu's items after its three commands and the separator.
   Names MenuGroups() {
     Gtk::Menu* menu = frame_->menus().Popup(frame_->menu_bar(), 5);
+    // The groups follow the menu's commands and their separator.
     Names labels = MenuLabels(*menu);
-    return Names(labels.begin() + std::min<size_t>(4, labels.size()), labels.end());
+    auto separator = std::find(labels.begin(), labels.end(), "-");
+    return Names(separator == labels.end() ? labels.end() : separator + 1, labels.end());
   }
   std::vector<int> MenuIds() {
     std::vector<int> ids;

@@ -148,7 +148,7 @@ TEST_F(GroupTreeTest, TheRightButtonOffersTheGroupsFunctionsOrTheRootsImport) {
   EXPECT_TRUE(functions.get_visible());
   EXPECT_EQ(MenuLabels(functions),
             (Names{"整理(O)... ", "-", "删除(D)... ", "-", "重命名(R)...", "-", "输出(E)...",
-                   "输出为书签文件(B)..."}));
+                   "输出为书签文件(B)...", "-", "删除重复项目(U)"}));
   functions.popdown();
   Pump();
 

@@ -124,6 +124,39 @@ TEST_F(InteropTest, ThePreviewShowsWhatIsKnownAndEachChoiceWritesWhatItSays) {
   EXPECT_EQ(script.left(), 0u);
 }
 
+TEST_F(InteropTest, ALargeFileListsItsFirstItemsAndTheRestFollowOneLine) {
+  const size_t listed = CImportPreviewDlg::kListedItems;
+  Items items;
+  for (size_t i = 0; i < listed + 3; ++i) {
+    items.push_back({std::to_string(i), "http://big.test/" + std::to_string(i)});
+  }
+  WriteFile("Big.tbg", groups::EncodeGroupFile("Big", items));
+  Open();
+  DialogScript script;
+  script.Then(OpenFile("Big.tbg")).Then([&](Gtk::Dialog& d) {
+    auto& preview = dynamic_cast<CImportPreviewDlg&>(d);
+    Names rows = PreviewRows(preview);
+    ASSERT_EQ(rows.size(), 1 + listed + 1);
+    EXPECT_EQ(rows.back(), "  [x] 另外 3 个项目未列出 |  | ");
+    EXPECT_EQ(preview.summary_label().get_text(),
+              "Big.tbg: 1 个分组, " + std::to_string(listed + 3) +
+                  " 个项目 (0 个已在目标分组中), 跳过 0 个条目。");
+    PreviewPressing("全部添加")(d);
+  });
+  frame_->OnCommand(res::ID_GROUP_IMPORT);
+  EXPECT_EQ(groups::ReadGroupItems("Big").size(), listed + 3);
+
+  // Unticking the line leaves out the items it stands for.
+  script.Then(OpenFile("Big.tbg")).Then([&](Gtk::Dialog& d) {
+    auto& preview = dynamic_cast<CImportPreviewDlg&>(d);
+    preview.Toggle(Gtk::TreeModel::Path("0:" + std::to_string(listed)));
+    PreviewPressing("替换分组")(d);
+  });
+  frame_->OnCommand(res::ID_GROUP_IMPORT);
+  EXPECT_EQ(groups::ReadGroupItems("Big").size(), listed);
+  EXPECT_EQ(script.left(), 0u);
+}
+
 TEST_F(InteropTest, GroupsGoOutAsABookmarkFileAndComeBackWithTheirNamesAndAddresses) {
   Store("新闻 & <News>", {{"首页", "http://news.test/?a=1&b=2"}, {"“引号”", "http://q.test/"}});
   Store("Saved", {{"0", "http://t0.test/"}});

@@ -1,0 +1,34 @@
+// Search across all groups: the groups and items whose group name, title or
+// address contain every word typed, letter case aside, Chinese included
+// (no word breaks are needed). Served by a full-text index over trigrams
+// kept beside the group keys; words shorter than three characters, which
+// trigrams cannot serve, are matched by scanning what the index narrowed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "groups/GroupStore.h"
+
+namespace groups {
+
+// The words of a search text, split at white space (Chinese spaces too).
+std::vector<std::string> SearchWords(const std::string& text);
+
+struct GroupMatch {
+  std::string group;
+  // The matching items in item order; empty when only the name matches.
+  std::vector<TitledItem> items;
+  bool operator==(const GroupMatch&) const = default;
+};
+
+struct SearchResult {
+  std::vector<GroupMatch> groups;  // in the store's order of groups
+  bool more = false;               // more items match than were given
+};
+
+// The matches of `text`, at most `max_items` items (the first in the order
+// they were saved). No words match nothing.
+SearchResult SearchGroups(const std::string& text, size_t max_items = 500);
+
+}  // namespace groups

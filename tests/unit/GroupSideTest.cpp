@@ -1,0 +1,320 @@
+// What the group store keeps beside the group keys: titles, the search
+// across all groups and the recently deleted list. Each is checked against
+// what the keys themselves hold, which must stay exactly as before.
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "groups/GroupSearch.h"
+#include "groups/GroupStore.h"
+#include "platform/Registry.h"
+#include "tests/unit/StoreCondition.h"
+#include "tests/unit/TempDir.h"
+
+using groups::GroupItem;
+using groups::TitledItem;
+using Items = std::vector<GroupItem>;
+using Titled = std::vector<TitledItem>;
+using Names = std::vector<std::string>;
+
+namespace {
+
+class GroupSideTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Open(); }
+  void TearDown() override { platform::InstallStore(std::move(previous_)); }
+  void Open() {
+    auto store = platform::Registry::Open(dir_.path() + "/registry.db");
+    ASSERT_TRUE(store);
+    auto old = platform::InstallStore(std::move(store));
+    if (!previous_) previous_ = std::move(old);
+  }
+  // The titles of a group in item order.
+  static Names Titles(const std::string& group) {
+    Names out;
+    for (const TitledItem& item : groups::ReadTitledItems(group)) out.push_back(item.title);
+    return out;
+  }
+  // What a search shows: "group" for a group, "group/title-or-address" for
+  // each item under it.
+  static Names Shown(const std::string& text) {
+    Names out;
+    for (const groups::GroupMatch& m : groups::SearchGroups(text).groups) {
+      out.push_back(m.group);
+      for (const TitledItem& item : m.items)
+        out.push_back(m.group + "/" + (item.title.empty() ? item.address : item.title));
+    }
+    return out;
+  }
+  void Exec(const char* sql) {
+    ASSERT_EQ(sqlite3_exec(platform::Store().connection(), sql, nullptr, nullptr, nullptr),
+              SQLITE_OK);
+  }
+
+  test::TempDir dir_;
+  std::unique_ptr<platform::Registry> previous_;
+};
+
+TEST_F(GroupSideTest, TitlesLiveBesideTheItemsAndTheKeyHoldsWhatItAlwaysHeld) {
+  ASSERT_EQ(groups::SaveTabPagesToGroup("News", {{"http://a/", "甲 A"}, {"http://b/", ""}}), 0);
+  ASSERT_EQ(groups::AddTabPageToGroup("News", {"http://c/", "丙"}), 0);
+  EXPECT_EQ(groups::ReadGroupItems("News"),
+            (Items{{"0", "http://a/"}, {"1", "http://b/"}, {"http://c/", "http://c/"}}));
+  EXPECT_EQ(Titles("News"), (Names{"甲 A", "", "丙"}));
+  Titled items = groups::ReadTitledItems("News");
+  EXPECT_GT(items[0].saved, 0);
+  EXPECT_EQ(items[1].saved, 0);
+}
+
+TEST_F(GroupSideTest, TitlesFollowEveryChangeOfTheirItems) {
+  auto fresh = [] {
+    for (const std::string& g : groups::ListGroups()) ASSERT_EQ(groups::DeleteGroup(g), 0);
+    ASSERT_EQ(groups::SaveTabPagesToGroup("G", {{"http://a/", "A"}, {"http://b/", "B"}}), 0);
+  };
+  struct Case {
+    const char* what;
+    std::function<long()> change;
+    const char* group;
+    Names titles;
+  };
+  const Case cases[] = {
+      {"renamed", [] { return groups::RenameGroup("G", "H"); }, "H", {"A", "B"}},
+      {"renamed in letter case", [] { return groups::RenameGroup("G", "g"); }, "g", {"A", "B"}},
+      {"item given another address",
+       [] { return groups::WriteGroupItem("G", "0", "http://other/"); }, "G", {"", "B"}},
+      {"item written with its own address",
+       [] { return groups::WriteGroupItem("G", "0", "http://a/"); }, "G", {"A", "B"}},
+      {"item renamed in the editor",
+       [] { return groups::ReplaceGroupItem("G", "0", "zero", "http://a/"); }, "G", {"B", "A"}},
+      {"item readdressed in the editor",
+       [] { return groups::ReplaceGroupItem("G", "0", "0", "http://z/"); }, "G", {"B", ""}},
+      {"item deleted and written again",
+       [] {
+         if (long e = groups::DeleteGroupItem("G", "0")) return e;
+         return groups::WriteGroupItem("G", "0", "http://a/");
+       },
+       "G", {"B", ""}},
+      {"group deleted and saved again untitled",
+       [] {
+         if (long e = groups::DeleteGroup("G")) return e;
+         return groups::SaveTabsToGroup("G", {"http://a/"});
+       },
+       "G", {""}},
+      {"imported with titles",
+       [] { return groups::WriteTitledItems("G", {{"1", "http://b/", "新的", 7}}); }, "G",
+       {"A", "新的"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    ASSERT_EQ(c.change(), 0);
+    EXPECT_EQ(Titles(c.group), c.titles);
+  }
+}
+
+TEST_F(GroupSideTest, SearchFindsEveryWordInNameTitleOrAddressWhateverTheCase) {
+  ASSERT_EQ(groups::SaveTabPagesToGroup("新闻", {{"http://news.example/1", "北京天安门广场"},
+                                               {"http://Hello.test/", "Hello World"}}),
+            0);
+  ASSERT_EQ(groups::SaveTabPagesToGroup("Work", {{"http://wiki.example/x", ""}}), 0);
+  ASSERT_EQ(groups::WriteGroupItem("Empty 空", "", ""), 0);
+  struct Case {
+    const char* text;
+    Names shown;
+  };
+  const Case cases[] = {
+      {"天安门", {"新闻", "新闻/北京天安门广场"}},
+      {"hello WOR", {"新闻", "新闻/Hello World"}},
+      {"新闻 hello", {"新闻", "新闻/Hello World"}},  // a word of the name, one of the title
+      // Groups in the store's order.
+      {"example", {"Work", "Work/http://wiki.example/x", "新闻", "新闻/北京天安门广场"}},
+      {"wo", {"Work", "Work/http://wiki.example/x", "新闻", "新闻/Hello World"}},  // short
+      {"天 /x", {}},                                                                 // no item has both
+      {"空", {"Empty 空"}},
+      {"  ", {}},
+      {"\"quoted\" 100%_", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Shown(c.text), c.shown);
+  }
+}
+
+TEST_F(GroupSideTest, SearchStaysInStepWithTheStoreAndIsRebuiltWhenMissing) {
+  ASSERT_EQ(groups::SaveTabPagesToGroup("Alpha", {{"http://a.test/", "Apple pie"}}), 0);
+  ASSERT_EQ(groups::RenameGroup("Alpha", "Beta"), 0);
+  EXPECT_EQ(Shown("apple"), (Names{"Beta", "Beta/Apple pie"}));
+  EXPECT_EQ(Shown("alpha"), Names{});
+  ASSERT_EQ(groups::WriteGroupItem("Beta", "0", "http://b.test/"), 0);  // the title goes
+  EXPECT_EQ(Shown("apple"), Names{});
+  EXPECT_EQ(Shown("b.test"), (Names{"Beta", "Beta/http://b.test/"}));
+  ASSERT_EQ(groups::DeleteGroup("Beta"), 0);
+  EXPECT_EQ(Shown("b.test"), Names{});
+
+  ASSERT_EQ(groups::SaveTabPagesToGroup("Gamma", {{"http://g.test/", "Grape"}}), 0);
+  ASSERT_EQ(groups::SaveTabPagesToGroup("Delta", {{"http://d.test/", "Date"}, {"http://e.test/", ""}}), 0);
+  Exec("DROP TABLE group_search");
+  EXPECT_EQ(Shown("grape"), (Names{"Gamma", "Gamma/Grape"}));
+  EXPECT_EQ(Shown("e.test"), (Names{"Delta", "Delta/http://e.test/"}));
+  EXPECT_EQ(Shown("delta"), (Names{"Delta", "Delta/Date", "Delta/http://e.test/"}));
+  ASSERT_EQ(groups::DeleteGroupItem("Gamma", "0"), 0);
+  EXPECT_EQ(Shown("grape"), Names{});
+  EXPECT_EQ(Shown("gamma"), Names{"Gamma"});
+}
+
+TEST_F(GroupSideTest, SearchGivesTheFirstMatchesAndSaysWhenThereAreMore) {
+  Titled many;
+  for (int i = 0; i < 30; ++i) many.push_back({std::to_string(i), "http://m.test/" + std::to_string(i), "", 0});
+  ASSERT_EQ(groups::WriteTitledItems("Many", many), 0);
+  groups::SearchResult r = groups::SearchGroups("m.test", 10);
+  ASSERT_EQ(r.groups.size(), 1u);
+  EXPECT_EQ(r.groups[0].items.size(), 10u);
+  EXPECT_EQ(r.groups[0].items[0].name, "0");
+  EXPECT_TRUE(r.more);
+  EXPECT_FALSE(groups::SearchGroups("m.test", 30).more);
+}
+
+TEST_F(GroupSideTest, DeletedAndReplacedGroupsComeBackWholeEvenAfterARestart) {
+  ASSERT_EQ(groups::SaveTabPagesToGroup("News", {{"http://a/", "A"}, {"http://b/", "B"}}), 0);
+  ASSERT_EQ(groups::ReplaceGroupWithTabPages("News", {{"http://c/", "C"}}), 0);
+  ASSERT_EQ(groups::DeleteGroup("News"), 0);
+  ASSERT_EQ(groups::DeleteGroup("Missing"), 0);  // nothing to keep
+  Open();
+  std::vector<groups::DeletedGroup> list = groups::ListDeletedGroups();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].name, "News");
+  EXPECT_EQ(list[0].items, 1u);  // newest first: the tabs' version
+  EXPECT_EQ(list[1].items, 2u);
+
+  ASSERT_EQ(groups::RestoreDeletedGroup(list[1].id, "News"), 0);
+  EXPECT_EQ(groups::ReadGroupItems("News"), (Items{{"0", "http://a/"}, {"1", "http://b/"}}));
+  EXPECT_EQ(Titles("News"), (Names{"A", "B"}));
+  EXPECT_EQ(Shown("http://b"), (Names{"News", "News/B"}));
+  ASSERT_EQ(groups::ListDeletedGroups().size(), 1u);
+  EXPECT_EQ(groups::RestoreDeletedGroup(list[1].id, "News"), platform::reg::kFileNotFound);
+
+  // Under another name, the present group left alone.
+  ASSERT_EQ(groups::RestoreDeletedGroup(list[0].id, "News 2"), 0);
+  EXPECT_EQ(groups::ListGroups(), (Names{"News", "News 2"}));
+  EXPECT_EQ(Titles("News 2"), Names{"C"});
+  EXPECT_TRUE(groups::ListDeletedGroups().empty());
+}
+
+TEST_F(GroupSideTest, TheDeletedListKeepsTheLastFiftyForThirtyDays) {
+  for (int i = 0; i < 53; ++i) {
+    std::string name = "G" + std::to_string(i);
+    ASSERT_EQ(groups::WriteGroupItem(name, "0", "http://x/"), 0);
+    ASSERT_EQ(groups::DeleteGroup(name), 0);
+  }
+  std::vector<groups::DeletedGroup> list = groups::ListDeletedGroups();
+  ASSERT_EQ(list.size(), groups::kDeletedKept);
+  EXPECT_EQ(list.front().name, "G52");
+  EXPECT_EQ(list.back().name, "G3");
+  Exec("UPDATE deleted_groups SET deleted=deleted-31*24*3600 WHERE name='G52'");
+  EXPECT_EQ(groups::ListDeletedGroups().front().name, "G51");
+}
+
+TEST_F(GroupSideTest, RepeatedAddressesGoKeepingTheFirstAndCanBeUndone) {
+  ASSERT_EQ(groups::WriteTitledItems("G", {{"0", "http://A/", "first", 0},
+                                          {"1", "http://b/", "", 0},
+                                          {"2", "http://a/", "again", 0},
+                                          {"3", "http://a/", "", 0}}),
+            0);
+  auto lower = [](const std::string& s) {
+    std::string out = s;
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  size_t removed = 0;
+  ASSERT_EQ(groups::RemoveDuplicateItems("G", lower, &removed), 0);
+  EXPECT_EQ(removed, 2u);
+  EXPECT_EQ(groups::ReadGroupItems("G"), (Items{{"0", "http://A/"}, {"1", "http://b/"}}));
+  ASSERT_EQ(groups::RemoveDuplicateItems("G", lower, &removed), 0);
+  EXPECT_EQ(removed, 0u);
+  std::vector<groups::DeletedGroup> list = groups::ListDeletedGroups();
+  ASSERT_EQ(list.size(), 1u);  // nothing removed the second time, nothing kept
+  ASSERT_EQ(groups::RestoreDeletedGroup(list[0].id, "G"), 0);
+  EXPECT_EQ(Titles("G"), (Names{"first", "", "again", ""}));
+}
+
+TEST_F(GroupSideTest, ARewriteSetsTheOrderAndKeepsTheTitles) {
+  ASSERT_EQ(groups::SaveTabPagesToGroup("G", {{"http://a/", "A"}, {"http://b/", "B"}}), 0);
+  Titled items = groups::ReadTitledItems("G");
+  std::swap(items[0], items[1]);
+  ASSERT_EQ(groups::RewriteGroup("G", items), 0);
+  EXPECT_EQ(groups::ReadGroupItems("G"), (Items{{"1", "http://b/"}, {"0", "http://a/"}}));
+  EXPECT_EQ(Titles("G"), (Names{"B", "A"}));
+}
+
+// The new changes on a store that cannot take them answer why and leave
+// keys, titles and the deleted list as they were.
+TEST_F(GroupSideTest, AChangeTheStoreCannotTakeLeavesTitlesAndTheDeletedListAsTheyWere) {
+  const std::pair<const char*, std::function<long()>> changes[] = {
+      {"titled tabs", [] { return groups::SaveTabPagesToGroup("T", {{"http://t/", "T"}}); }},
+      {"replaced", [] { return groups::ReplaceGroupWithTabPages("News", {{"http://t/", "T"}}); }},
+      {"deleted", [] { return groups::DeleteGroup("News"); }},
+      {"rewritten", [] { return groups::RewriteGroup("News", {}); }},
+      {"duplicates", [] { return groups::RemoveDuplicateItems("News", [](const std::string&) { return std::string("same"); }); }},
+      {"restored", [] { return groups::RestoreDeletedGroup(groups::ListDeletedGroups()[0].id, "Old"); }},
+  };
+  for (test::StoreCondition condition :
+       {test::StoreCondition::kFull, test::StoreCondition::kReadOnly}) {
+    for (const auto& [what, run] : changes) {
+      SCOPED_TRACE(std::string(test::ConditionName(condition)) + ": " + what);
+      test::TempDir dir;
+      platform::InstallStore(platform::Registry::Open(dir.path() + "/registry.db"));
+      ASSERT_EQ(groups::SaveTabPagesToGroup("Old", {{"http://o/", "O"}}), 0);
+      ASSERT_EQ(groups::DeleteGroup("Old"), 0);
+      ASSERT_EQ(groups::SaveTabPagesToGroup("News", {{"http://a/", "A"}, {"http://b/", "B"}}), 0);
+      test::MakeStore(condition);
+      EXPECT_EQ(run(), test::ConditionError(condition));
+      EXPECT_EQ(groups::ListGroups(), Names{"News"});
+      EXPECT_EQ(Titles("News"), (Names{"A", "B"}));
+      EXPECT_EQ(groups::ListDeletedGroups().size(), 1u);
+      EXPECT_EQ(Shown("http://b"), (Names{"News", "News/B"}));
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GroupSideTest, ADraggedItemMovesCopiesOrReordersWithItsTitle) {
+  struct Case {
+    const char* what;
+    const char* page;
+    const char* to;
+    size_t position;
+    bool copy;
+    Items a_after, b_after;
+  };
+  const Case cases[] = {
+      {"reordered to the front", "1", "A", 0, false,
+       {{"1", "http://a1/"}, {"0", "http://a0/"}}, {{"0", "http://b0/"}}},
+      {"reordered past the end", "0", "A", 9, false,
+       {{"1", "http://a1/"}, {"0", "http://a0/"}}, {{"0", "http://b0/"}}},
+      {"moved to another group, its name taken there", "0", "B", 1, false,
+       {{"1", "http://a1/"}}, {{"0", "http://b0/"}, {"0 (2)", "http://a0/"}}},
+      {"copied to another group", "1", "b", 0, true,
+       {{"0", "http://a0/"}, {"1", "http://a1/"}}, {{"1", "http://a1/"}, {"0", "http://b0/"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& g : groups::ListGroups()) ASSERT_EQ(groups::DeleteGroup(g), 0);
+    ASSERT_EQ(groups::SaveTabPagesToGroup("A", {{"http://a0/", "A0"}, {"http://a1/", "A1"}}), 0);
+    ASSERT_EQ(groups::SaveTabsToGroup("B", {"http://b0/"}), 0);
+    ASSERT_EQ(groups::MoveGroupItem("A", c.page, c.to, c.position, c.copy), 0);
+    EXPECT_EQ(groups::ReadGroupItems("A"), c.a_after);
+    EXPECT_EQ(groups::ReadGroupItems("B"), c.b_after);
+    for (const char* g : {"A", "B"}) {
+      for (const TitledItem& item : groups::ReadTitledItems(g)) {
+        if (!item.address.starts_with("http://a")) continue;
+        EXPECT_EQ(item.title, item.address == "http://a0/" ? "A0" : "A1");
+      }
+    }
+  }
+  EXPECT_EQ(groups::MoveGroupItem("A", "missing", "B", 0), platform::reg::kFileNotFound);
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// The pane beyond the group names: items under an expanded group, the
+// search above the tree, and bringing a deleted group back, as a person
+// uses them.
+#include "groups/GroupSearch.h"
+#include "groups/OneView.h"
+#include "groups/RecentlyDeletedDlg.h"
+#include "tests/widget/GroupTest.h"
+
+namespace {
+
+using namespace test;
+namespace key = settings::key;
+
+class GroupPaneTest : public GroupWindowTest {
+ protected:
+  void StoreTitled() {
+    ASSERT_EQ(groups::SaveTabPagesToGroup("Alpha", {{"http://a0.test/", "首页 Alpha"},
+                                                    {"http://a1.test/", ""}}),
+              0);
+    ASSERT_EQ(groups::SaveTabPagesToGroup("新闻", {{"http://news.test/", "今日新闻"}}), 0);
+  }
+  void Expand(int index) {
+    tree().expand_row(GroupPath(index), false);
+    Pump();
+  }
+  Gtk::TreeModel::Path ItemPath(int group, int item) {
+    Gtk::TreeModel::Path path = GroupPath(group);
+    path.push_back(item);
+    return path;
+  }
+  std::string Markup(const Gtk::TreeModel::Path& path) {
+    return Glib::ustring((*pane().model()->get_iter(path))[pane().columns().markup]);
+  }
+  void Search(const std::string& text) {
+    pane().search_entry().set_text(text);
+    pane().ApplySearch();
+    Pump();
+  }
+};
+
+TEST_F(GroupPaneTest, AnExpandedGroupListsItsItemsAndAClickOpensOne) {
+  StoreTitled();
+  Open();
+  EXPECT_TRUE(pane().ItemTexts("Alpha").empty());  // nothing read before it is expanded
+  Expand(0);
+  EXPECT_EQ(pane().ItemTexts("Alpha"), (Names{"首页 Alpha", "http://a1.test/"}));
+  Gtk::TreeIter first = pane().model()->get_iter(ItemPath(0, 0));
+  EXPECT_EQ(Glib::ustring((*first)[pane().columns().tip]), "首页 Alpha\nhttp://a0.test/");
+
+  SetOption(key::kClose, "1");
+  ClickRow(tree(), ItemPath(0, 1));
+  // A new current tab beside the start tab: the open tabs stay.
+  EXPECT_EQ(Addresses(), (Names{"about:blank", "http://a1.test/"}));
+  EXPECT_EQ(strip().current_tab(), 1);
+  // The group's own row still opens the whole group.
+  ClickRow(tree(), GroupPath(0));
+  EXPECT_EQ(Addresses(), (Names{"http://a0.test/", "http://a1.test/"}));
+}
+
+TEST_F(GroupPaneTest, TheItemsFollowChangesFromTheMenuTheRenameAndTheUndo) {
+  StoreTitled();
+  Open();
+  Expand(0);
+  OpenTabs({"http://added.test/"});
+  DialogScript script;
+  script.Then([](Gtk::Dialog& d) {
+    auto& list = dynamic_cast<CGroupListDlg&>(d);
+    Retype(list.name_edit(), "Alpha");
+    list.ok_button().clicked();
+  });
+  frame_->OnCommand(res::ID_GROUP_ADD_CURRENT);
+  EXPECT_EQ(pane().ItemTexts("Alpha"),
+            (Names{"首页 Alpha", "http://a1.test/", "http://added.test/"}));
+
+  // Replaced by the open tabs: the items are the tabs, and undo is offered.
+  script.Then([](Gtk::Dialog& d) {
+    auto& list = dynamic_cast<CGroupListDlg&>(d);
+    Retype(list.name_edit(), "Alpha");
+    list.ok_button().clicked();
+  });
+  script.Box("确定");
+  frame_->OnCommand(res::ID_GROUP_SAVE_TABS);
+  EXPECT_EQ(pane().ItemTexts("Alpha"), (Names{"about:blank", "http://added.test/"}));
+  EXPECT_TRUE(pane().undo_bar().get_visible());
+  // The old version comes back under a name the user gives, as "Alpha" is
+  // taken by the tabs.
+  script.Then([](Gtk::Dialog& d) {
+    auto& rename = dynamic_cast<CRenameGroupDlg&>(d);
+    Retype(rename.name_edit(), "Alpha old");
+    rename.ok_button().clicked();
+  });
+  pane().undo_button().clicked();
+  Pump();
+  EXPECT_EQ(script.left(), 0u);
+  EXPECT_EQ(TreeGroups(), (Names{"Alpha", "新闻", "Alpha old"}));
+  EXPECT_EQ(groups::ReadGroupItems("Alpha old"),
+            (Items{{"0", "http://a0.test/"}, {"1", "http://a1.test/"},
+                   {"http://added.test/", "http://added.test/"}}));
+
+  // A rename keeps the expanded items.
+  ClickRow(tree(), GroupPath(0), 3);
+  script.Then([](Gtk::Dialog& d) {
+    auto& rename = dynamic_cast<CRenameGroupDlg&>(d);
+    Retype(rename.name_edit(), "Beta");
+    rename.ok_button().clicked();
+  });
+  ChooseMenuItem(pane().context_menu(0), "重命名(R)...");
+  EXPECT_EQ(pane().ItemTexts("Beta"), (Names{"about:blank", "http://added.test/"}));
+}
+
+TEST_F(GroupPaneTest, ADeletedGroupComesBackWithTheUndoBarUnderItsNameOrAnother) {
+  StoreTitled();
+  Open();
+  DialogScript script;
+  ClickRow(tree(), GroupPath(0), 3);
+  ChooseMenuItem(pane().context_menu(0), "删除(D)... ");
+  EXPECT_EQ(TreeGroups(), Names{"新闻"});
+  ASSERT_TRUE(pane().undo_bar().get_visible());
+  pane().undo_button().clicked();
+  Pump();
+  EXPECT_FALSE(pane().undo_bar().get_visible());
+  EXPECT_EQ(TreeGroups(), (Names{"新闻", "Alpha"}));
+  EXPECT_EQ(MenuGroups(), (Names{"新闻", "Alpha"}));
+  EXPECT_EQ(groups::ReadTitledItems("Alpha")[0].title, "首页 Alpha");
+
+  // Deleted again, then a group of that name made: the restore asks for
+  // another name.
+  ClickRow(tree(), GroupPath(1), 3);
+  ChooseMenuItem(pane().context_menu(0), "删除(D)... ");
+  ASSERT_EQ(groups::WriteGroupItem("alpha", "x", "http://x.test/"), 0);
+  script.Then([](Gtk::Dialog& d) {
+    auto& list = dynamic_cast<CRecentlyDeletedDlg&>(d);
+    ASSERT_EQ(list.rows()->children().size(), 1u);
+    list.restore_button().clicked();
+    EXPECT_EQ(list.rows()->children().size(), 0u);
+    list.close_button().clicked();
+  });
+  script.Then([](Gtk::Dialog& d) {
+    auto& rename = dynamic_cast<CRenameGroupDlg&>(d);
+    EXPECT_EQ(rename.name_edit().get_text(), "Alpha");
+    Retype(rename.name_edit(), "Alpha 2");
+    rename.ok_button().clicked();
+  });
+  frame_->OnCommand(res::ID_GROUP_RECENTLY_DELETED);
+  EXPECT_EQ(script.left(), 0u);
+  EXPECT_EQ(groups::ListGroups(), (Names{"alpha", "Alpha 2", "新闻"}));
+  EXPECT_EQ(groups::ReadGroupItems("Alpha 2"),
+            (Items{{"0", "http://a0.test/"}, {"1", "http://a1.test/"}}));
+}
+
+TEST_F(GroupPaneTest, TheSearchFiltersTheTreeBoldsTheMatchesOpensTheFirstAndClears) {
+  StoreTitled();
+  Open();
+  frame_->OnCommand(res::ID_GROUP_FIND);
+  EXPECT_TRUE(pane().search_entry().has_focus());
+  Search("新闻");
+  EXPECT_EQ(TreeGroups(), Names{"新闻"});
+  EXPECT_EQ(pane().ItemTexts("新闻"), Names{"今日新闻"});
+  EXPECT_EQ(Markup(GroupPath(0)), "<b>新闻</b>");
+  EXPECT_EQ(Markup(ItemPath(0, 0)), "今日<b>新闻</b>");
+
+  Search("ALPHA a0");
+  EXPECT_EQ(TreeGroups(), Names{"Alpha"});
+  EXPECT_EQ(pane().ItemTexts("Alpha"), Names{"首页 Alpha"});
+  EXPECT_EQ(Markup(ItemPath(0, 0)), "首页 <b>Alpha</b>");
+  Search("nothing here");
+  EXPECT_TRUE(TreeGroups().empty());
+
+  Search("a1.test");
+  pane().search_entry().activate();
+  Pump();
+  EXPECT_EQ(Addresses(), (Names{"about:blank", "http://a1.test/"}));
+
+  // Esc: every group is back, none bold.
+  GdkEvent* esc = gdk_event_new(GDK_KEY_PRESS);
+  esc->key.window = GDK_WINDOW(g_object_ref(pane().search_entry().get_window()->gobj()));
+  esc->key.keyval = GDK_KEY_Escape;
+  gdk_event_set_device(esc, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  pane().search_entry().event(esc);
+  gdk_event_free(esc);
+  Pump();
+  EXPECT_EQ(pane().search_entry().get_text(), "");
+  EXPECT_EQ(TreeGroups(), (Names{"Alpha", "新闻"}));
+  EXPECT_EQ(Markup(GroupPath(0)), "Alpha");
+}
+
+TEST_F(GroupPaneTest, RepeatedItemsGoFromTheTreesMenuAndComeBackWithUndo) {
+  Store("G", {{"0", "http://Dup.test/"}, {"1", "http://dup.test/#top"}, {"2", "http://other.test/"}});
+  Open();
+  Expand(0);
+  ClickRow(tree(), GroupPath(0), 3);
+  ChooseMenuItem(pane().context_menu(0), "删除重复项目(U)");
+  EXPECT_EQ(groups::ReadGroupItems("G"), (Items{{"0", "http://Dup.test/"}, {"2", "http://other.test/"}}));
+  EXPECT_EQ(pane().ItemTexts("G"), (Names{"http://Dup.test/", "http://other.test/"}));
+  ASSERT_TRUE(pane().undo_bar().get_visible());
+  DialogScript script;
+  script.Then([](Gtk::Dialog& d) {  // "G" is taken by the group itself
+    auto& rename = dynamic_cast<CRenameGroupDlg&>(d);
+    rename.cancel_button().clicked();
+  });
+  pane().undo_button().clicked();
+  Pump();
+  EXPECT_EQ(script.left(), 0u);
+  EXPECT_EQ(groups::ListGroups(), Names{"G"});
+}
+
+}  // namespace
+
+namespace {
+
+// Where a dragged item lands, as the tree's drop reports it: the group or
+// item row under the pointer and the side of it.
+TEST_F(GroupPaneTest, ADroppedItemMovesCopiesOrReordersAndTheTreeShowsTheStore) {
+  StoreTitled();
+  Open();
+  Expand(0);
+  Expand(1);
+  // Onto the first item of its own group, after it: "1" goes nowhere new,
+  // before it: "1" comes first.
+  ASSERT_TRUE(pane().DropItem("Alpha", "1", ItemPath(0, 0), Gtk::TREE_VIEW_DROP_BEFORE, false));
+  EXPECT_EQ(pane().ItemTexts("Alpha"), (Names{"http://a1.test/", "首页 Alpha"}));
+  // Onto the other group's row: to its end, moved, its title along.
+  ASSERT_TRUE(pane().DropItem("Alpha", "0", GroupPath(1), Gtk::TREE_VIEW_DROP_INTO_OR_AFTER, false));
+  EXPECT_EQ(pane().ItemTexts("Alpha"), Names{"http://a1.test/"});
+  EXPECT_EQ(pane().ItemTexts("新闻"), (Names{"今日新闻", "首页 Alpha"}));
+  EXPECT_EQ(groups::ReadGroupItems("新闻"),
+            (Items{{"0", "http://news.test/"}, {"0 (2)", "http://a0.test/"}}));
+  // Copied (Ctrl) before the other group's first item.
+  ASSERT_TRUE(pane().DropItem("Alpha", "1", ItemPath(1, 0), Gtk::TREE_VIEW_DROP_BEFORE, true));
+  EXPECT_EQ(pane().ItemTexts("Alpha"), Names{"http://a1.test/"});
+  EXPECT_EQ(pane().ItemTexts("新闻"), (Names{"http://a1.test/", "今日新闻", "首页 Alpha"}));
+  // Onto the root: nowhere to go.
+  EXPECT_FALSE(pane().DropItem("Alpha", "1", RootPath(), Gtk::TREE_VIEW_DROP_BEFORE, false));
+}
+
+}  // namespace
