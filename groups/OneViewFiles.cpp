@@ -166,11 +166,11 @@ void COneView::ImportGroupFile() {
                          plan = groups::PlanImport(
                              {groups::GroupFromItems(group, decoded->items)}, store);
                          planned = !control.cancelled();
+                         // Freeing a million items takes a while too.
+                         std::vector<groups::GroupItem>().swap(decoded->items);
                        });
-  decoded->items.clear();
   if (!planned || plan.empty()) return;
   plan[0].skipped_lines = decoded->skipped_lines;
-  decoded.reset();
   PreviewAndWrite(std::move(plan), store, file_name);
 }
 
@@ -263,8 +263,8 @@ bool COneView::PreviewAndWrite(std::vector<groups::PlannedGroup> plan,
                        [&](platform::Worker::Control& control) {
                          writes = groups::ChooseWrites(plan, *choice, store);
                          chosen = !control.cancelled();
+                         std::vector<groups::PlannedGroup>().swap(plan);
                        });
-  plan.clear();
   if (!chosen) return false;
   if (writes.empty()) return false;
   // A new name gets a tree item and a menu item once the store holds the
