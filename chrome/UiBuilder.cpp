@@ -24,7 +24,9 @@ CUiBuilder::CUiBuilder(const std::string& resource_path) : path_(resource_path) 
   RegisterResources();
   try {
     // The files' texts marked translatable are looked up in the program's
-    // own catalogue, whatever the default domain is when they load.
+    // own catalogue, whatever the default domain is when they load. The files
+    // name no domain themselves: GTK 3.24 frees the builder's domain while it
+    // parses a file that sets one, and then reads it again.
     builder_ = Gtk::Builder::create();
     builder_->set_translation_domain(GETTEXT_PACKAGE);
     builder_->add_from_resource(resource_path);
