@@ -1,5 +1,7 @@
 #include "app/AboutDlg.h"
 
+#include "platform/I18n.h"
+
 CAboutDlg::CAboutDlg(const std::string& picture, Gtk::Window* owner) {
   set_decorated(false);
   set_resizable(false);
@@ -14,7 +16,7 @@ CAboutDlg::CAboutDlg(const std::string& picture, Gtk::Window* owner) {
   content->set_spacing(0);
   set_border_width(6);
   content->pack_start(browser_, true, true);
-  ok_ = add_button("确定", Gtk::RESPONSE_OK);
+  ok_ = add_button(_("确定"), Gtk::RESPONSE_OK);
   if (Gtk::Widget* buttons = ok_->get_parent()) buttons->set_margin_top(6);
   set_default_response(Gtk::RESPONSE_OK);
   show_all_children();

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/SingleInstance.h"
+#include "platform/I18n.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
@@ -55,12 +56,15 @@ void CMorlentApp::OpenStore() {
     // still works, and say that nothing will be kept.
     platform::MessageBox(
         nullptr,
-        "无法打开设置文件 " + platform::StoreFile() + "。\n本次运行的设置和分组不会被保存。", "",
+        platform::Compose(_("无法打开设置文件 %1。\n本次运行的设置和分组不会被保存。"),
+                          {platform::StoreFile()}),
+        "",
         platform::mb::kOk | platform::mb::kIconExclamation);
     store = platform::Registry::Open(":memory:", nullptr, settings::SeedDefaults);
   } else if (!report.moved_aside.empty()) {
     platform::MessageBox(
-        nullptr, "设置文件已损坏，已将其移至\n" + report.moved_aside + "\n并新建了一个设置文件。",
+        nullptr, platform::Compose(_("设置文件已损坏，已将其移至\n%1\n并新建了一个设置文件。"),
+                                   {report.moved_aside}),
         "", platform::mb::kOk | platform::mb::kIconExclamation);
   }
   platform::InstallStore(std::move(store));
@@ -115,7 +119,7 @@ int CMorlentApp::InitInstance(const std::vector<std::string>& args) {
   }
   OpenStore();
   if (!single_error_.empty()) {
-    platform::MessageBox(nullptr, "单实例锁不可用：" + single_error_, "",
+    platform::MessageBox(nullptr, platform::Compose(_("单实例锁不可用：%1"), {single_error_}), "",
                          platform::mb::kOk | platform::mb::kIconExclamation);
   }
   frame_ = make_frame_();
@@ -134,7 +138,7 @@ int CMorlentApp::InitInstance(const std::vector<std::string>& args) {
   frame_->show();
   // The window exists: from now on later starts are answered.
   if (single_ && !single_->Listen([this](const auto& addresses) { OnHandOff(addresses, true); })) {
-    platform::MessageBox(frame_.get(), "无法接收以后启动时交来的地址：" + single_->error(), "",
+    platform::MessageBox(frame_.get(), platform::Compose(_("无法接收以后启动时交来的地址：%1"), {single_->error()}), "",
                          platform::mb::kOk | platform::mb::kIconExclamation);
   }
   // The first address is the start tab's; the others follow it in order.
@@ -153,13 +157,13 @@ void ReportHandOffFailure(platform::SingleInstance::SendResult result) {
   std::string text;
   switch (result) {
     case SendResult::TimedOut:
-      text = "正在运行的 Vextramo 没有响应，地址没有打开。";
+      text = _("正在运行的 Vextramo 没有响应，地址没有打开。");
       break;
     case SendResult::Unreachable:
-      text = "Vextramo 已在运行，但无法接收地址。";
+      text = _("Vextramo 已在运行，但无法接收地址。");
       break;
     case SendResult::TooLarge:
-      text = "地址太长，无法交给正在运行的 Vextramo。";
+      text = _("地址太长，无法交给正在运行的 Vextramo。");
       break;
     default:
       return;
@@ -209,6 +213,8 @@ void CMorlentApp::OnHandOff(const std::vector<std::string>& addresses, bool flas
 
 int CMorlentApp::Run(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  // Texts are shown in the user's language from the first message on.
+  platform::StartTranslations();
   // A later start ends here, without paying for the toolkit or the store.
   int code = CheckForRunningInstance(args);
   if (code >= 0) return code;

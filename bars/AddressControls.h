@@ -27,6 +27,7 @@
 #include "bars/CompletionPopup.h"
 #include "chrome/FlatButton.h"
 #include "history/Completer.h"
+#include "platform/I18n.h"
 
 class CAddressControls : public Gtk::Fixed {
  public:
@@ -83,9 +84,9 @@ class CAddressControls : public Gtk::Fixed {
   void SetTextQuietly(const std::string& text);
 
   sigc::signal<void(int)> command_;
-  Gtk::Label label_{"地址"};
+  Gtk::Label label_{_("地址")};
   Gtk::ComboBoxText box_{true};
-  CFlatButton go_{"转到"};
+  CFlatButton go_{_("转到")};
   CCompletionPopup popup_;
   history::Completer completer_;
   sigc::connection pending_;

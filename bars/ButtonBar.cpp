@@ -1,5 +1,6 @@
 #include "bars/ButtonBar.h"
 
+#include "platform/I18n.h"
 #include "res/resource.h"
 
 namespace {
@@ -15,16 +16,16 @@ constexpr int kSpacing = 2;
 const std::vector<CButtonBar::ButtonInfo>& CButtonBar::Buttons() {
   // The tool tips keep the blanks they end with.
   static const std::vector<ButtonInfo> buttons = {
-      {res::IDC_BAR_VIEW_SOURCE, "text-x-generic-symbolic", "查看源文件 ", false},
-      {res::IDC_BAR_ORGANIZE_FAVORITES, "user-bookmarks-symbolic", "整理收藏夹       ", false},
-      {res::IDC_BAR_MAIL_PAGE, "mail-send-symbolic", "邮寄当前页面内容  ", false},
-      {res::IDC_BAR_MAIL_LINK, "mail-forward-symbolic", "邮寄当前页面链接  ", true},
-      {res::IDC_BAR_OPEN, "document-open-symbolic", "打开", false},
-      {res::IDC_BAR_SAVE_GROUP, "folder-new-symbolic", "将分组项目另存为", false},
-      {res::IDC_BAR_SAVE_AS, "document-save-as-symbolic", "另存为 ", false},
-      {res::IDC_BAR_PREVIOUS_TAB, "go-first-symbolic", "浏览上一个窗口      ", false},
-      {res::IDC_BAR_NEXT_TAB, "go-last-symbolic", "浏览下一个窗口  ", false},
-      {res::IDC_BAR_HOME, "go-home-symbolic", "主页     ", false},
+      {res::IDC_BAR_VIEW_SOURCE, "text-x-generic-symbolic", N_("查看源文件 "), false},
+      {res::IDC_BAR_ORGANIZE_FAVORITES, "user-bookmarks-symbolic", N_("整理收藏夹       "), false},
+      {res::IDC_BAR_MAIL_PAGE, "mail-send-symbolic", N_("邮寄当前页面内容  "), false},
+      {res::IDC_BAR_MAIL_LINK, "mail-forward-symbolic", N_("邮寄当前页面链接  "), true},
+      {res::IDC_BAR_OPEN, "document-open-symbolic", N_("打开"), false},
+      {res::IDC_BAR_SAVE_GROUP, "folder-new-symbolic", N_("将分组项目另存为"), false},
+      {res::IDC_BAR_SAVE_AS, "document-save-as-symbolic", N_("另存为 "), false},
+      {res::IDC_BAR_PREVIOUS_TAB, "go-first-symbolic", N_("浏览上一个窗口      "), false},
+      {res::IDC_BAR_NEXT_TAB, "go-last-symbolic", N_("浏览下一个窗口  "), false},
+      {res::IDC_BAR_HOME, "go-home-symbolic", N_("主页     "), false},
   };
   return buttons;
 }
@@ -33,7 +34,7 @@ CButtonBar::CButtonBar() : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL) {
   for (const ButtonInfo& info : Buttons()) {
     auto button = std::make_unique<CFlatButton>();
     button->SetIcon(info.icon);
-    button->SetTooltipText(info.tooltip);
+    button->SetTooltipText(_(info.tooltip));
     button->set_size_request(kButtonWidth, info.small ? kSmallHeight : kButtonHeight);
     button->set_valign(Gtk::ALIGN_CENTER);
     const int id = info.id;

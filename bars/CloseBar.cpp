@@ -1,5 +1,6 @@
 #include "bars/CloseBar.h"
 
+#include "platform/I18n.h"
 #include "platform/Paths.h"
 #include "res/resource.h"
 
@@ -25,8 +26,8 @@ CCloseBar::CCloseBar() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
     const char* tooltip;
   };
   for (const Button& b :
-       {Button{close_tab_, res::IDC_CLOSE_TAB, "window-close-symbolic", "关闭当前浏览窗口 "},
-        Button{close_all_, res::IDC_CLOSE_ALL, "edit-clear-all-symbolic", "关闭全部窗口  "}}) {
+       {Button{close_tab_, res::IDC_CLOSE_TAB, "window-close-symbolic", _("关闭当前浏览窗口 ")},
+        Button{close_all_, res::IDC_CLOSE_ALL, "edit-clear-all-symbolic", _("关闭全部窗口  ")}}) {
     b.button.SetIcon(b.icon);
     b.button.SetTooltipText(b.tooltip);
     b.button.set_size_request(kButtonWidth, kButtonHeight);

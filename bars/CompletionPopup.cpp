@@ -1,5 +1,7 @@
 #include "bars/CompletionPopup.h"
 
+#include "platform/I18n.h"
+
 #include <algorithm>
 
 namespace {
@@ -28,10 +30,10 @@ CCompletionPopup::CCompletionPopup()
   view_.set_can_focus(false);
   // Lines of one height, whatever script their text is in.
   view_.set_fixed_height_mode(true);
-  view_.append_column(*MarkupColumn("标题", columns_.title, Pango::ELLIPSIZE_END));
-  view_.append_column(*MarkupColumn("地址", columns_.address, Pango::ELLIPSIZE_MIDDLE));
+  view_.append_column(*MarkupColumn(_("标题"), columns_.title, Pango::ELLIPSIZE_END));
+  view_.append_column(*MarkupColumn(_("地址"), columns_.address, Pango::ELLIPSIZE_MIDDLE));
   view_.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
-  view_.get_accessible()->set_name("地址建议");
+  view_.get_accessible()->set_name(_("地址建议"));
   view_.signal_button_press_event().connect(sigc::mem_fun(*this, &CCompletionPopup::OnPress),
                                             false);
   frame_.set_shadow_type(Gtk::SHADOW_OUT);

@@ -1,5 +1,6 @@
 #include "chrome/OpenAddressDlg.h"
 
+#include "platform/I18n.h"
 #include "platform/Modal.h"
 
 namespace {
@@ -28,16 +29,16 @@ COpenAddressDlg::~COpenAddressDlg() = default;
 
 const std::vector<std::pair<std::string, std::vector<std::string>>>& COpenAddressDlg::BrowseFilters() {
   static const std::vector<std::pair<std::string, std::vector<std::string>>> filters = {
-      {"HTML 文件  (*.htm;*.html)", {"*.htm", "*.html"}},
-      {"文本文件   (*.txt)", {"*.txt"}},
-      {"GIF 文件  (*.gif)", {"*.gif"}},
-      {"JPEG 文件  (*.jpg;*.jpeg)", {"*.jpg", "*.jpeg"}},
-      {"PNG 文件  (*.png)", {"*.png"}},
-      {"ART 文件  (*.art)", {"*.art"}},
-      {"AU 文件  (*.au)", {"*.au"}},
-      {"AIFF 文件  (*.aiff)", {"*.aiff"}},
-      {"XBM 文件  (*.xbm)", {"*.xbm"}},
-      {"所有文件  (*.*)", {"*"}},
+      {N_("HTML 文件  (*.htm;*.html)"), {"*.htm", "*.html"}},
+      {N_("文本文件   (*.txt)"), {"*.txt"}},
+      {N_("GIF 文件  (*.gif)"), {"*.gif"}},
+      {N_("JPEG 文件  (*.jpg;*.jpeg)"), {"*.jpg", "*.jpeg"}},
+      {N_("PNG 文件  (*.png)"), {"*.png"}},
+      {N_("ART 文件  (*.art)"), {"*.art"}},
+      {N_("AU 文件  (*.au)"), {"*.au"}},
+      {N_("AIFF 文件  (*.aiff)"), {"*.aiff"}},
+      {N_("XBM 文件  (*.xbm)"), {"*.xbm"}},
+      {N_("所有文件  (*.*)"), {"*"}},
   };
   return filters;
 }
@@ -54,14 +55,14 @@ int COpenAddressDlg::DoModal(Gtk::Window* owner) {
 }
 
 void COpenAddressDlg::OnBrowse() {
-  Gtk::FileChooserDialog chooser(*this, "打开", Gtk::FILE_CHOOSER_ACTION_OPEN);
-  chooser.add_button("取消", Gtk::RESPONSE_CANCEL);
-  chooser.add_button("打开", Gtk::RESPONSE_ACCEPT);
+  Gtk::FileChooserDialog chooser(*this, _("打开"), Gtk::FILE_CHOOSER_ACTION_OPEN);
+  chooser.add_button(_("取消"), Gtk::RESPONSE_CANCEL);
+  chooser.add_button(_("打开"), Gtk::RESPONSE_ACCEPT);
   chooser.set_default_response(Gtk::RESPONSE_ACCEPT);
   Glib::RefPtr<Gtk::FileFilter> first;
   for (const auto& [name, patterns] : BrowseFilters()) {
     auto filter = Gtk::FileFilter::create();
-    filter->set_name(name);
+    filter->set_name(_(name.c_str()));
     for (const std::string& pattern : patterns) filter->add_pattern(pattern);
     chooser.add_filter(filter);
     if (!first) first = filter;

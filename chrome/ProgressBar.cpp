@@ -1,5 +1,7 @@
 #include "chrome/ProgressBar.h"
 
+#include "platform/I18n.h"
+
 #include <algorithm>
 
 CProgressBar::CProgressBar(CStatusBar* status_bar) : status_bar_(status_bar) {}
@@ -79,7 +81,7 @@ void CProgressBar::SetStep(int step) {
 void CProgressBar::Clear() {
   if (!bar_) return;
   bar_->hide();
-  if (status_bar_) status_bar_->SetPaneText(pane_, pane_ != 0 ? previous_text_ : "准备就绪");
+  if (status_bar_) status_bar_->SetPaneText(pane_, pane_ != 0 ? previous_text_ : _("准备就绪"));
 }
 
 void CProgressBar::SetMessage(const std::string& message) {

@@ -23,7 +23,13 @@ void RegisterResources() {
 CUiBuilder::CUiBuilder(const std::string& resource_path) : path_(resource_path) {
   RegisterResources();
   try {
-    builder_ = Gtk::Builder::create_from_resource(resource_path);
+    // The files' texts marked translatable are looked up in the program's
+    // own catalogue, whatever the default domain is when they load. The files
+    // name no domain themselves: GTK 3.24 frees the builder's domain while it
+    // parses a file that sets one, and then reads it again.
+    builder_ = Gtk::Builder::create();
+    builder_->set_translation_domain(GETTEXT_PACKAGE);
+    builder_->add_from_resource(resource_path);
   } catch (const Glib::Error& e) {
     throw std::runtime_error("cannot load " + resource_path + ": " + std::string(e.what()));
   }

@@ -2,6 +2,7 @@
 
 #include "favorites/FavoriteNameDlg.h"
 #include "favorites/Favorites.h"
+#include "platform/I18n.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 constexpr int kOk = 1;
 constexpr int kCancel = 2;
-constexpr const char* kCaption = "添加到收藏夹";
+constexpr const char* kCaption = N_("添加到收藏夹");
 
 }  // namespace
 
@@ -55,18 +56,18 @@ bool CAddFavoriteDlg::Save() {
   if (outcome == favorites::Outcome::kExists) {
     std::string file = folder + "/" + favorites::LinkFileName(name);
     if (Glib::file_test(file, Glib::FILE_TEST_IS_DIR)) {
-      platform::MessageBox(this, favorites::OutcomeText(outcome, name, ""), kCaption,
+      platform::MessageBox(this, favorites::OutcomeText(outcome, name, ""), _(kCaption),
                            platform::mb::kOk | platform::mb::kIconExclamation);
       return false;
     }
-    if (platform::MessageBox(this, "收藏夹中已有“" + name + "”。要替换它吗?", kCaption,
+    if (platform::MessageBox(this, platform::Compose(_("收藏夹中已有“%1”。要替换它吗?"), {name}), _(kCaption),
                              platform::mb::kYesNo | platform::mb::kIconQuestion) != platform::id::kYes) {
       return false;
     }
     outcome = favorites::WriteLink(folder, name, address_, true, &error);
   }
   if (outcome != favorites::Outcome::kDone) {
-    platform::MessageBox(this, favorites::OutcomeText(outcome, name, error), kCaption,
+    platform::MessageBox(this, favorites::OutcomeText(outcome, name, error), _(kCaption),
                          platform::mb::kOk | platform::mb::kIconExclamation);
     return false;
   }
@@ -75,8 +76,8 @@ bool CAddFavoriteDlg::Save() {
 }
 
 void CAddFavoriteDlg::OnNewFolder() {
-  CFavoriteNameDlg ask("新建文件夹", "文件夹名称(_N):");
-  ask.name = "新建文件夹";
+  CFavoriteNameDlg ask(_("新建文件夹"), _("文件夹名称(_N):"));
+  ask.name = _("新建文件夹");
   while (ask.DoModal(this) == kOk) {
     std::string made, error;
     favorites::Outcome outcome = favorites::MakeFolder(folders_.SelectedFolder(), ask.name, &made, &error);
@@ -85,7 +86,7 @@ void CAddFavoriteDlg::OnNewFolder() {
       folders_.Select(made);
       return;
     }
-    platform::MessageBox(this, favorites::OutcomeText(outcome, ask.name, error), kCaption,
+    platform::MessageBox(this, favorites::OutcomeText(outcome, ask.name, error), _(kCaption),
                          platform::mb::kOk | platform::mb::kIconExclamation);
   }
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "favorites/Favorites.h"
+#include "platform/I18n.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void CFavoriteFolderTree::Load(const std::string& root) {
   store_->clear();
   Gtk::TreeRow top = *store_->append();
   top[columns_.icon] = "folder";
-  top[columns_.text] = "收藏夹";
+  top[columns_.text] = _("收藏夹");
   top[columns_.path] = root;
   top[columns_.folder] = true;
   if (!root.empty()) AddFolder(top, root, 0);

@@ -17,6 +17,7 @@
 
 #include "platform/ErrorText.h"
 #include "platform/GLibOwners.h"
+#include "platform/I18n.h"
 #include "platform/Paths.h"
 
 namespace favorites {
@@ -252,13 +253,13 @@ std::string OutcomeText(Outcome outcome, const std::string& name, const std::str
     case Outcome::kDone:
       return {};
     case Outcome::kInvalidName:
-      return "名称不能为空，不能是“.”或“..”，也不能包含“/”。";
+      return _("名称不能为空，不能是“.”或“..”，也不能包含“/”。");
     case Outcome::kExists:
-      return "“" + name + "”已经存在。请换一个名称。";
+      return platform::Compose(_("“%1”已经存在。请换一个名称。"), {name});
     case Outcome::kIntoItself:
-      return "不能将文件夹移到它自己或它的子文件夹中。";
+      return _("不能将文件夹移到它自己或它的子文件夹中。");
     case Outcome::kFailed:
-      return platform::FailureText("对“" + name + "”的更改没有完成。", error);
+      return platform::FailureText(platform::Compose(_("对“%1”的更改没有完成。"), {name}), error);
   }
   return {};
 }

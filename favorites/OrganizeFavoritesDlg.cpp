@@ -3,13 +3,14 @@
 #include "favorites/FavoriteFolderDlg.h"
 #include "favorites/FavoriteNameDlg.h"
 #include "favorites/Favorites.h"
+#include "platform/I18n.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 
 namespace {
 
 constexpr int kOk = 1;
-constexpr const char* kCaption = "整理收藏夹";
+constexpr const char* kCaption = N_("整理收藏夹");
 
 std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
@@ -56,14 +57,14 @@ void COrganizeFavoritesDlg::OnSelectionChanged() {
 bool COrganizeFavoritesDlg::Report(favorites::Outcome result, const std::string& name,
                                    const std::string& error) {
   if (result == favorites::Outcome::kDone) return true;
-  platform::MessageBox(this, favorites::OutcomeText(result, name, error), kCaption,
+  platform::MessageBox(this, favorites::OutcomeText(result, name, error), _(kCaption),
                        platform::mb::kOk | platform::mb::kIconExclamation);
   return false;
 }
 
 void COrganizeFavoritesDlg::OnNewFolder() {
-  CFavoriteNameDlg ask("新建文件夹", "文件夹名称(_N):");
-  ask.name = "新建文件夹";
+  CFavoriteNameDlg ask(_("新建文件夹"), _("文件夹名称(_N):"));
+  ask.name = _("新建文件夹");
   while (ask.DoModal(this) == kOk) {
     std::string made, error;
     auto outcome = favorites::MakeFolder(tree_.SelectedFolder(), ask.name, &made, &error);
@@ -82,7 +83,7 @@ void COrganizeFavoritesDlg::OnRename() {
   std::string file_name = BaseName(path);
   // A link is named without its ".url", which it keeps.
   bool link = !folder && favorites::LinkFileName(file_name) == file_name;
-  CFavoriteNameDlg ask("重命名", "新名称(_N):");
+  CFavoriteNameDlg ask(_("重命名"), _("新名称(_N):"));
   ask.name = CFavoriteFolderTree::RowText(file_name, folder);
   while (ask.DoModal(this) == kOk) {
     // The name as typed is judged; a link's keeps its ".url" on disk.
@@ -116,9 +117,9 @@ void COrganizeFavoritesDlg::OnDelete() {
   std::string path = tree_.SelectedPath();
   std::string shown = CFavoriteFolderTree::RowText(BaseName(path), tree_.SelectedIsFolder());
   std::string question = tree_.SelectedIsFolder()
-                             ? "确实要删除文件夹“" + shown + "”及其中的全部内容吗?"
-                             : "确实要删除“" + shown + "”吗?";
-  if (platform::MessageBox(this, question, kCaption, platform::mb::kYesNo | platform::mb::kIconQuestion) !=
+                             ? platform::Compose(_("确实要删除文件夹“%1”及其中的全部内容吗?"), {shown})
+                             : platform::Compose(_("确实要删除“%1”吗?"), {shown});
+  if (platform::MessageBox(this, question, _(kCaption), platform::mb::kYesNo | platform::mb::kIconQuestion) !=
       platform::id::kYes) {
     return;
   }

@@ -1,6 +1,7 @@
 #include "frame/MainFrame.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "app/AboutDlg.h"
 #include "app/MorlentApp.h"
@@ -310,9 +311,8 @@ void CMainFrame::BuildFavoritesMenu() {
   FillFavoritesMenu(*menu, read.entries, [this](int id) { OnCommand(id); });
   if (read.truncated) {
     platform::MessageBox(nullptr,
-                         "收藏夹中的链接超过 " +
-                             std::to_string(ID_FAVORITES_LAST - ID_FAVORITES_FIRST + 1) +
-                             " 个，其余的链接没有列在收藏菜单中。",
+                         platform::Compose(_("收藏夹中的链接超过 %1 个，其余的链接没有列在收藏菜单中。"),
+                                           {std::to_string(ID_FAVORITES_LAST - ID_FAVORITES_FIRST + 1)}),
                          "", platform::mb::kOk | platform::mb::kIconInformation);
   }
 }
@@ -355,9 +355,9 @@ void CMainFrame::TellGroupMenuFull() {
   if (told_group_menu_full_) return;
   told_group_menu_full_ = true;
   platform::MessageBox(this,
-                       "分组菜单最多只能列出 500 个分组, 新的分组不会再加入菜单.\n"
-                       "它们仍然列在分组栏中, 可以在那里打开.",
-                       "Vextramo 警告   ", platform::mb::kOk | platform::mb::kIconInformation);
+                       _("分组菜单最多只能列出 500 个分组, 新的分组不会再加入菜单.\n"
+                         "它们仍然列在分组栏中, 可以在那里打开."),
+                       _("Vextramo 警告   "), platform::mb::kOk | platform::mb::kIconInformation);
 }
 
 bool CMainFrame::OnGroupRenamed(const std::string& old_name, const std::string& new_name) {
@@ -442,7 +442,7 @@ void CMainFrame::OnStatusTextReport(const std::string& text) {
   SetStatusText(text);
 }
 
-void CMainFrame::ShowPageStatus() { SetStatusText(page_status_.empty() ? "完成" : page_status_); }
+void CMainFrame::ShowPageStatus() { SetStatusText(page_status_.empty() ? _("完成") : page_status_); }
 
 void CMainFrame::OnBusyReport(bool busy) {
   if (!close_bar_) return;
@@ -492,7 +492,7 @@ void CMainFrame::ShowZoom() {
   }
   const std::string text = std::abs(level - 1.0) < 0.005
                                ? std::string()
-                               : std::string(_("缩放")) + " " + history::ZoomText(level);
+                               : platform::Compose(_("缩放 %1"), {history::ZoomText(level)});
   // Once the progress bar is over the pane, the level is its message, with
   // the bar right of it.
   if (progress_bar_.exists()) {
@@ -618,9 +618,9 @@ void CMainFrame::OnFileOpenAddress() {
 
 void CMainFrame::OnFileOpen() {
   // Opening a document means opening a local file as a page.
-  Gtk::FileChooserDialog chooser(*this, "打开", Gtk::FILE_CHOOSER_ACTION_OPEN);
-  chooser.add_button("取消", Gtk::RESPONSE_CANCEL);
-  chooser.add_button("打开", Gtk::RESPONSE_OK);
+  Gtk::FileChooserDialog chooser(*this, _("打开"), Gtk::FILE_CHOOSER_ACTION_OPEN);
+  chooser.add_button(_("取消"), Gtk::RESPONSE_CANCEL);
+  chooser.add_button(_("打开"), Gtk::RESPONSE_OK);
   chooser.set_default_response(Gtk::RESPONSE_OK);
   if (platform::RunModal(chooser) != Gtk::RESPONSE_OK) return;
   std::string uri = chooser.get_uri();
@@ -630,7 +630,7 @@ void CMainFrame::OnFileOpen() {
 void CMainFrame::OnFileCloseAll() {
   std::string token = settings::ReadOption(key::kConfirmCloseAll);
   if (token == "1") {
-    if (platform::MessageBox(this, "你想要关闭全部的浏览器窗口吗 ?", "Confirmation",
+    if (platform::MessageBox(this, _("你想要关闭全部的浏览器窗口吗 ?"), "Confirmation",
                              platform::mb::kOkCancel | platform::mb::kIconQuestion) !=
         platform::id::kOk) {
       return;
@@ -675,7 +675,14 @@ void CMainFrame::OnAppExit() { OnClose(); }
 void CMainFrame::OnEditPaste() {}
 
 void CMainFrame::OnAppAbout() {
-  CAboutDlg about(platform::FindDataFile(AppDir(), "vextramoabout.gif"), this);
+  // The picture has words on it: a translation names a picture of its own,
+  // and the original stands in while that one is missing.
+  std::string picture = platform::FindDataFile(AppDir(), _("vextramoabout.gif"));
+  std::error_code ec;
+  if (!std::filesystem::exists(picture, ec)) {
+    picture = platform::FindDataFile(AppDir(), "vextramoabout.gif");
+  }
+  CAboutDlg about(picture, this);
   platform::RunModal(about);
 }
 
@@ -696,7 +703,7 @@ void CMainFrame::OnViewAddressBar() {
     std::string next = token == "0" ? "1" : "0";
     if (long e = settings::WriteOption(key::kViewAddressBar, {"0", "1"}, next, next)) {
       // The bar stays as the store still says.
-      platform::ShowStoreFailure(this, "地址栏的显示设置没有保存, 地址栏保持原样。", e);
+      platform::ShowStoreFailure(this, _("地址栏的显示设置没有保存, 地址栏保持原样。"), e);
       return;
     }
     if (token == "1") address_bar_shown_ = true;
@@ -749,7 +756,7 @@ void CMainFrame::OnGroupSaveTabs() {
   bool exists = groups::GroupExists(name);
   long e = exists ? view->strip().ReplaceGroupWithTabs(name) : view->strip().SaveTabsToGroup(name);
   if (e) {
-    platform::ShowStoreFailure(this, "打开的标签没有保存为分组“" + name + "”。", e);
+    platform::ShowStoreFailure(this, platform::Compose(_("打开的标签没有保存为分组“%1”。"), {name}), e);
     return;
   }
   if (!exists) {
@@ -757,7 +764,7 @@ void CMainFrame::OnGroupSaveTabs() {
     AddGroupMenuItem(group_id_counter_, name);
   } else {
     one_view_.RefreshGroup(name);
-    one_view_.OfferUndo(_("已用打开的标签替换分组: ") + name);
+    one_view_.OfferUndo(platform::Compose(_("已用打开的标签替换分组: %1"), {name}));
   }
 }
 
@@ -772,7 +779,7 @@ void CMainFrame::OnGroupAddCurrent() {
   std::string name = one_view_.ChooseGroupForAdd();
   if (name.empty()) return;
   if (long e = GetTabView()->strip().AddCurrentTabToGroup(name)) {
-    platform::ShowStoreFailure(this, "当前标签没有添加到分组“" + name + "”。", e);
+    platform::ShowStoreFailure(this, platform::Compose(_("当前标签没有添加到分组“%1”。"), {name}), e);
     return;
   }
   one_view_.RefreshGroup(name);
@@ -867,7 +874,7 @@ bool CMainFrame::on_delete_event(GdkEventAny*) {
 void CMainFrame::OnClose() {
   std::string token = settings::ReadOption(key::kConfirmShutdown);
   if (token == "1") {
-    if (platform::MessageBox(this, "您真的想退出 Vextramo 吗?    ", "Vextramo 关闭选项    ",
+    if (platform::MessageBox(this, _("您真的想退出 Vextramo 吗?    "), _("Vextramo 关闭选项    "),
                              platform::mb::kOkCancel | platform::mb::kIconQuestion) !=
         platform::id::kOk) {
       return;

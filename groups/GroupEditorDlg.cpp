@@ -33,11 +33,11 @@ CGroupEditorDlg::CGroupEditorDlg(CUiBuilder&& ui)
       duplicates_(ui_.get_widget<Gtk::Button>("duplicates_button")) {
   set_link_checker(std::make_unique<interop::LinkChecker>());
   list_.set_model(rows_);
-  groups::AddListColumn(list_, "网站名称   ", columns_.page, 21);
-  groups::AddListColumn(list_, "链接    ", columns_.address, 42);
+  groups::AddListColumn(list_, _("网站名称   "), columns_.page, 21);
+  groups::AddListColumn(list_, _("链接    "), columns_.address, 42);
   // What a link check found stands beside the address it is about.
   groups::AddListColumn(list_, _("检查结果"), columns_.link, 30);
-  groups::AddListColumn(list_, "锁定  ", columns_.lock, 22);
+  groups::AddListColumn(list_, _("锁定  "), columns_.lock, 22);
   list_.get_column(2)->set_visible(false);
   list_.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
   list_.set_grid_lines(Gtk::TREE_VIEW_GRID_LINES_BOTH);
@@ -153,7 +153,7 @@ void CGroupEditorDlg::OnDelete() {
   if (!it) return;
   std::string page = Glib::ustring((*it)[columns_.page]);
   if (long e = groups::DeleteGroupItem(group, page)) {
-    platform::ShowStoreFailure(this, "项目“" + page + "”没有从分组“" + group + "”中删除。", e);
+    platform::ShowStoreFailure(this, platform::Compose(_("项目“%1”没有从分组“%2”中删除。"), {page, group}), e);
     return;
   }
   rows_->erase(it);
@@ -272,7 +272,7 @@ void CGroupEditorDlg::OfferFixes() {
 void CGroupEditorDlg::OnRemoveDuplicates() {
   size_t removed = 0;
   if (long e = groups::RemoveDuplicateItems(group, interop::NormalizeAddress, &removed)) {
-    platform::ShowStoreFailure(this, _("分组“") + group + _("”的重复项目没有删除。"), e);
+    platform::ShowStoreFailure(this, platform::Compose(_("分组“%1”的重复项目没有删除。"), {group}), e);
     return;
   }
   if (removed > 0) removed_duplicates_ = true;

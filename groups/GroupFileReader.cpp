@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ErrorText.h"
+#include "platform/I18n.h"
 
 namespace groups {
 namespace {
@@ -72,21 +73,20 @@ GroupFileRead ReadGroupFile(const std::string& path, const ReadControl& control)
 }
 
 std::string ReadFailureText(const GroupFileRead& read, const std::string& shown_name) {
-  const std::string file = "文件“" + shown_name + "”";
   switch (read.status) {
     case ReadStatus::kDone:
     case ReadStatus::kCancelled:
       return {};
     case ReadStatus::kCannotOpen:
-      return platform::FailureText(file + "无法打开, 没有载入。",
+      return platform::FailureText(platform::Compose(_("文件“%1”无法打开, 没有载入。"), {shown_name}),
                                    platform::FileErrorText(read.error));
     case ReadStatus::kNotRegularFile:
-      return "“" + shown_name + "”不是普通文件, 没有载入。\n只能载入分组数据文件。";
+      return platform::Compose(_("“%1”不是普通文件, 没有载入。\n只能载入分组数据文件。"), {shown_name});
     case ReadStatus::kTooLarge:
-      return file + "太大, 没有载入。\n分组数据文件最大为 " +
-             std::to_string(kMaxGroupFileBytes >> 20) + " MB。";
+      return platform::Compose(_("文件“%1”太大, 没有载入。\n分组数据文件最大为 %2 MB。"),
+                               {shown_name, std::to_string(kMaxGroupFileBytes >> 20)});
     case ReadStatus::kReadFailed:
-      return platform::FailureText(file + "读取失败, 没有载入。",
+      return platform::FailureText(platform::Compose(_("文件“%1”读取失败, 没有载入。"), {shown_name}),
                                    platform::FileErrorText(read.error));
   }
   return {};

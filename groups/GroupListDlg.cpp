@@ -2,12 +2,13 @@
 
 #include "groups/GroupStore.h"
 #include "groups/ListColumns.h"
+#include "platform/I18n.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 
 namespace {
 
-constexpr const char* kWarningCaption = "Vextramo 警告   ";
+constexpr const char* kWarningCaption = N_("Vextramo 警告   ");
 
 }  // namespace
 
@@ -22,7 +23,7 @@ CGroupListDlg::CGroupListDlg(CUiBuilder&& ui)
       ok_(ui_.get_widget<Gtk::Button>("ok_button")),
       cancel_(ui_.get_widget<Gtk::Button>("cancel_button")) {
   list_.set_model(rows_);
-  groups::AddListColumn(list_, "分组名称     ", columns_.name, 50);
+  groups::AddListColumn(list_, _("分组名称     "), columns_.name, 50);
   list_.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
   list_.set_grid_lines(Gtk::TREE_VIEW_GRID_LINES_BOTH);
   list_.add_events(Gdk::BUTTON_RELEASE_MASK);
@@ -36,11 +37,11 @@ CGroupListDlg::~CGroupListDlg() = default;
 const char* CGroupListDlg::OkCaption(Mode mode) {
   switch (mode) {
     case kOrganize:
-      return "整理分组资料     ";
+      return _("整理分组资料     ");
     case kSaveAs:
-      return "将分组项目另存为";
+      return _("将分组项目另存为");
     case kAddToGroup:
-      return "添加到分组项目 ";
+      return _("添加到分组项目 ");
   }
   return "";
 }
@@ -83,19 +84,19 @@ void CGroupListDlg::OnOK() {
     } else {
       // Whichever button is pressed, the dialog stays for another name.
       Message(
-          "你输入的分组名称并不在上面的列表中               \n请输入正确的分组名称 .              ",
-          kWarningCaption, mb::kOkCancel | mb::kIconInformation);
+          _("你输入的分组名称并不在上面的列表中               \n请输入正确的分组名称 .              "),
+          _(kWarningCaption), mb::kOkCancel | mb::kIconInformation);
     }
     return;
   }
   if (name.empty()) {
-    Message("请输入分组名称                .", kWarningCaption,
+    Message(_("请输入分组名称                ."), _(kWarningCaption),
             mb::kOkCancel | mb::kIconInformation);
     return;
   }
   if (!groups::IsValidGroupName(name)) {
     // A backslash would name a key below another group.
-    Message("分组名称中不能含有 \\ 字符.", kWarningCaption, mb::kOk | mb::kIconInformation);
+    Message(_("分组名称中不能含有 \\ 字符."), _(kWarningCaption), mb::kOk | mb::kIconInformation);
     return;
   }
   if (!groups::GroupExists(name)) {
@@ -103,7 +104,7 @@ void CGroupListDlg::OnOK() {
     response(platform::id::kOk);
     return;
   }
-  if (Message("你想要重新写入已存在的分组项目吗?              ", "重写信息         ",
+  if (Message(_("你想要重新写入已存在的分组项目吗?              "), _("重写信息         "),
               mb::kOkCancel | mb::kIconQuestion) == platform::id::kOk) {
     response(platform::id::kOk);
   }

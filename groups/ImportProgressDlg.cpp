@@ -1,5 +1,6 @@
 #include "groups/ImportProgressDlg.h"
 
+#include "platform/I18n.h"
 #include "platform/Modal.h"
 
 namespace {
@@ -83,7 +84,7 @@ bool CImportProgressDlg::Wait(unsigned ms) {
 void CImportProgressDlg::OnCancel() {
   worker_.Cancel();
   cancel_.set_sensitive(false);
-  text_.set_text("正在取消...");
+  text_.set_text(_("正在取消..."));
 }
 
 void CImportProgressDlg::OnJobEnded() {

@@ -1,6 +1,7 @@
 #include "groups/InsertItemDlg.h"
 
 #include "groups/GroupStore.h"
+#include "platform/I18n.h"
 
 CInsertItemDlg::CInsertItemDlg()
     : CItemDlg("/org/vextramo/ui/InsertItemDlg.ui", "insert_item_dlg") {}
@@ -10,5 +11,5 @@ long CInsertItemDlg::Write(const std::string&) {
 }
 
 std::string CInsertItemDlg::NotSaved(const std::string&) const {
-  return "项目“" + page + "”没有插入分组“" + group + "”。";
+  return platform::Compose(_("项目“%1”没有插入分组“%2”。"), {page, group});
 }

@@ -5,8 +5,8 @@
 #include "groups/GroupSearch.h"
 #include "groups/RecentlyDeletedDlg.h"
 #include "interop/Duplicates.h"
-#include "platform/I18n.h"
 #include "chrome/UiBuilder.h"
+#include "platform/I18n.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "res/Menus.h"
@@ -29,7 +29,7 @@ std::string RowText(const groups::TitledItem& item) {
 
 constexpr int kGroupImage = 0;
 constexpr int kRootImage = 3;
-constexpr const char* kRenameCaption = "Vextramo 重命名选项   ";
+constexpr const char* kRenameCaption = N_("Vextramo 重命名选项   ");
 
 // A menu text's mnemonic the toolkit's way: "&" marks it, "_" stands for itself.
 std::string MenuLabel(const std::string& text) {
@@ -98,7 +98,7 @@ COneView::COneView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL), store_(Gtk::TreeStor
 
   tree_.set_model(store_);
   // Named as the menu item that shows and hides it.
-  tree_.get_accessible()->set_name("分组栏");
+  tree_.get_accessible()->set_name(_("分组栏"));
   tree_.set_headers_visible(false);
   tree_.set_enable_search(false);
   tree_.set_show_expanders(true);
@@ -173,7 +173,7 @@ void COneView::BuildMenu(Gtk::Menu& menu, int popup) {
       menu.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
       continue;
     }
-    auto* entry = Gtk::make_managed<Gtk::MenuItem>(MenuLabel(item.text), true);
+    auto* entry = Gtk::make_managed<Gtk::MenuItem>(MenuLabel(_(item.text)), true);
     int id = item.id;
     // The menu has closed and given up its grab by the time an item is
     // activated, so the command may run its dialogs at once.
@@ -451,7 +451,7 @@ bool COneView::DropItem(const std::string& from, const std::string& page,
     }
   }
   if (long e = groups::MoveGroupItem(from, page, to, index, copy)) {
-    platform::ShowStoreFailure(Owner(), _("项目“") + page + _("”没有移到分组“") + to + "”。", e);
+    platform::ShowStoreFailure(Owner(), platform::Compose(_("项目“%1”没有移到分组“%2”。"), {page, to}), e);
     return false;
   }
   RefreshGroup(to);
@@ -604,7 +604,7 @@ void COneView::RunEditor(const std::string& group) {
   active_view_.emit(true);
   // The editor changed the group in the store; the tree follows.
   RefreshGroup(group);
-  if (editor_.removed_duplicates()) OfferUndo(_("已删除重复项目: ") + group);
+  if (editor_.removed_duplicates()) OfferUndo(platform::Compose(_("已删除重复项目: %1"), {group}));
 }
 
 void COneView::OnOrganize() {
@@ -616,12 +616,12 @@ void COneView::OnDelete() {
   if (!it) return;
   std::string name = Glib::ustring((*it)[columns_.name]);
   if (long e = groups::DeleteGroup(name)) {
-    platform::ShowStoreFailure(Owner(), "分组“" + name + "”没有删除。", e);
+    platform::ShowStoreFailure(Owner(), platform::Compose(_("分组“%1”没有删除。"), {name}), e);
     return;
   }
   store_->erase(it);
   deleted_.emit(name);
-  OfferUndo(_("已删除分组: ") + name);
+  OfferUndo(platform::Compose(_("已删除分组: %1"), {name}));
 }
 
 void COneView::OnRemoveDuplicates() {
@@ -630,11 +630,11 @@ void COneView::OnRemoveDuplicates() {
   std::string name = Glib::ustring((*it)[columns_.name]);
   size_t removed = 0;
   if (long e = groups::RemoveDuplicateItems(name, interop::NormalizeAddress, &removed)) {
-    platform::ShowStoreFailure(Owner(), _("分组“") + name + _("”的重复项目没有删除。"), e);
+    platform::ShowStoreFailure(Owner(), platform::Compose(_("分组“%1”的重复项目没有删除。"), {name}), e);
     return;
   }
   RefreshGroup(name);
-  if (removed > 0) OfferUndo(_("已删除重复项目: ") + name);
+  if (removed > 0) OfferUndo(platform::Compose(_("已删除重复项目: %1"), {name}));
 }
 
 void COneView::OfferUndo(const std::string& what) {
@@ -681,7 +681,7 @@ bool COneView::RestoreDeleted(const groups::DeletedGroup& version) {
     name = rename_dialog_.name;
   }
   if (long e = groups::RestoreDeletedGroup(version.id, name)) {
-    platform::ShowStoreFailure(Owner(), _("分组“") + name + _("”没有恢复。"), e);
+    platform::ShowStoreFailure(Owner(), platform::Compose(_("分组“%1”没有恢复。"), {name}), e);
     return false;
   }
   if (search_words_.empty()) {
@@ -710,11 +710,11 @@ void COneView::OnRename() {
   while (!groups::IsValidGroupName(new_name)) {
     namespace mb = platform::mb;
     if (new_name.empty()) {
-      platform::MessageBox(Owner(), "请输入有效的名称         ", kRenameCaption,
+      platform::MessageBox(Owner(), _("请输入有效的名称         "), _(kRenameCaption),
                            mb::kOkCancel | mb::kIconQuestion);
     } else {
       // A backslash would name a key below another group.
-      platform::MessageBox(Owner(), "分组名称中不能含有 \\ 字符.", kRenameCaption,
+      platform::MessageBox(Owner(), _("分组名称中不能含有 \\ 字符."), _(kRenameCaption),
                            mb::kOk | mb::kIconInformation);
     }
     if (rename_dialog_.DoModal(Owner()) != platform::id::kOk) return;
@@ -723,7 +723,7 @@ void COneView::OnRename() {
   if (new_name == old_name) return;
   if (long e = groups::RenameGroup(old_name, new_name)) {
     // The store kept the old group: so do the tree and the menu.
-    platform::ShowStoreFailure(Owner(), "分组“" + old_name + "”没有改名为“" + new_name + "”。", e);
+    platform::ShowStoreFailure(Owner(), platform::Compose(_("分组“%1”没有改名为“%2”。"), {old_name, new_name}), e);
     return;
   }
   SetRowText(*it, new_name);

@@ -15,19 +15,19 @@
 namespace {
 
 namespace mb = platform::mb;
-constexpr const char* kWarningCaption = "Vextramo 警告   ";
+constexpr const char* kWarningCaption = N_("Vextramo 警告   ");
 // What the user is told when reading or writing an open file fails.
-constexpr const char* kCommandFailed = "命令无效。";
+constexpr const char* kCommandFailed = N_("命令无效。");
 
 }  // namespace
 
 std::string COneView::ChooseSaveFile(const std::string& suggested,
                                      const std::string& filter_name,
                                      const std::string& extension) {
-  Gtk::FileChooserDialog chooser("另存为", Gtk::FILE_CHOOSER_ACTION_SAVE);
+  Gtk::FileChooserDialog chooser(_("另存为"), Gtk::FILE_CHOOSER_ACTION_SAVE);
   if (Gtk::Window* owner = Owner()) chooser.set_transient_for(*owner);
-  chooser.add_button("取消", Gtk::RESPONSE_CANCEL);
-  chooser.add_button("保存", Gtk::RESPONSE_ACCEPT);
+  chooser.add_button(_("取消"), Gtk::RESPONSE_CANCEL);
+  chooser.add_button(_("保存"), Gtk::RESPONSE_ACCEPT);
   chooser.set_default_response(Gtk::RESPONSE_ACCEPT);
   auto filter = Gtk::FileFilter::create();
   filter->set_name(filter_name);
@@ -49,8 +49,9 @@ std::string COneView::ChooseSaveFile(const std::string& suggested,
     if (extension == ".tbg" || !g_str_has_suffix(path.c_str(), extension.c_str())) out += extension;
     if (!Glib::file_test(out, Glib::FILE_TEST_EXISTS)) break;
     if (platform::MessageBox(&chooser,
-                             Glib::filename_display_basename(out) + " 已存在。\n要替换它吗?",
-                             "另存为", mb::kYesNo | mb::kIconExclamation) == platform::id::kYes) {
+                             platform::Compose(_("%1 已存在。\n要替换它吗?"),
+                                               {Glib::filename_display_basename(out)}),
+                             _("另存为"), mb::kYesNo | mb::kIconExclamation) == platform::id::kYes) {
       break;
     }
   }
@@ -66,7 +67,9 @@ void COneView::WriteExportFile(const std::string& out, const std::string& bytes)
   } catch (const Glib::Error& e) {
     // Not a silent end: the user would take the group for exported.
     platform::MessageBox(Owner(),
-                         "无法创建文件 " + Glib::filename_display_name(out) + "\n" + e.what(), "",
+                         platform::Compose(_("无法创建文件 %1\n%2"),
+                                           {Glib::filename_display_name(out), e.what()}),
+                         "",
                          mb::kOk | mb::kIconStop);
     return;
   }
@@ -75,7 +78,7 @@ void COneView::WriteExportFile(const std::string& out, const std::string& bytes)
     stream->write_all(bytes, written);
     stream->close();
   } catch (const Glib::Error&) {
-    platform::MessageBox(Owner(), kCommandFailed, "", mb::kOk | mb::kIconStop);
+    platform::MessageBox(Owner(), _(kCommandFailed), "", mb::kOk | mb::kIconStop);
   }
 }
 
@@ -119,13 +122,13 @@ void COneView::ExportBookmarks(const std::vector<std::string>& names,
 }
 
 std::string COneView::ChooseImportFile() {
-  Gtk::FileChooserDialog chooser("打开", Gtk::FILE_CHOOSER_ACTION_OPEN);
+  Gtk::FileChooserDialog chooser(_("打开"), Gtk::FILE_CHOOSER_ACTION_OPEN);
   if (Gtk::Window* owner = Owner()) chooser.set_transient_for(*owner);
-  chooser.add_button("取消", Gtk::RESPONSE_CANCEL);
-  chooser.add_button("打开", Gtk::RESPONSE_ACCEPT);
+  chooser.add_button(_("取消"), Gtk::RESPONSE_CANCEL);
+  chooser.add_button(_("打开"), Gtk::RESPONSE_ACCEPT);
   chooser.set_default_response(Gtk::RESPONSE_ACCEPT);
   auto filter = Gtk::FileFilter::create();
-  filter->set_name("分组数据文件   (*.tbg)");
+  filter->set_name(_("分组数据文件   (*.tbg)"));
   filter->add_pattern("*.tbg");
   chooser.add_filter(filter);
   if (platform::RunModal(chooser) != Gtk::RESPONSE_ACCEPT) return {};
@@ -143,10 +146,10 @@ void COneView::ImportGroupFile() {
   std::optional<std::string> name = groups::GroupNameFromFileName(file_name);
   if (!name) {
     platform::MessageBox(Owner(),
-                         "文件名 \"" + file_name +
-                             "\" 太短, 无法得到分组名称.\n"
-                             "分组名称是文件名去掉最后四个字符, 例如 News.tbg 得到 News.",
-                         kWarningCaption, mb::kOk | mb::kIconInformation);
+                         platform::Compose(_("文件名 \"%1\" 太短, 无法得到分组名称.\n"
+                                             "分组名称是文件名去掉最后四个字符, 例如 News.tbg 得到 News."),
+                                           {file_name}),
+                         _(kWarningCaption), mb::kOk | mb::kIconInformation);
     return;
   }
   std::string group = groups::SafeGroupName(*name);
@@ -158,7 +161,7 @@ void COneView::ImportGroupFile() {
   // the window's thread too.
   std::vector<groups::PlannedGroup> plan;
   bool planned = false;
-  progress_dialog_.Run(Owner(), "正在读取 " + file_name + " ...",
+  progress_dialog_.Run(Owner(), platform::Compose(_("正在读取 %1 ..."), {file_name}),
                        [&](platform::Worker::Control& control) {
                          plan = groups::PlanImport(
                              {groups::GroupFromItems(group, decoded->items)}, store);
@@ -172,10 +175,10 @@ void COneView::ImportGroupFile() {
 }
 
 void COneView::ImportBookmarkFile() {
-  Gtk::FileChooserDialog chooser("打开", Gtk::FILE_CHOOSER_ACTION_OPEN);
+  Gtk::FileChooserDialog chooser(_("打开"), Gtk::FILE_CHOOSER_ACTION_OPEN);
   if (Gtk::Window* owner = Owner()) chooser.set_transient_for(*owner);
-  chooser.add_button("取消", Gtk::RESPONSE_CANCEL);
-  chooser.add_button("打开", Gtk::RESPONSE_ACCEPT);
+  chooser.add_button(_("取消"), Gtk::RESPONSE_CANCEL);
+  chooser.add_button(_("打开"), Gtk::RESPONSE_ACCEPT);
   chooser.set_default_response(Gtk::RESPONSE_ACCEPT);
   auto filter = Gtk::FileFilter::create();
   filter->set_name(_("书签文件 (*.html, *.htm)"));
@@ -195,7 +198,7 @@ void COneView::ImportBookmarkFile() {
   std::string error;
   bool read = false;
   const std::string loose = interop::GroupNameFromBookmarkFile(file_name);
-  progress_dialog_.Run(Owner(), "正在读取 " + file_name + " ...",
+  progress_dialog_.Run(Owner(), platform::Compose(_("正在读取 %1 ..."), {file_name}),
                        [&, path](platform::Worker::Control& control) {
                          std::optional<std::string> bytes = interop::ReadProfileFile(
                              path, groups::kMaxGroupFileBytes, &error);
@@ -207,14 +210,14 @@ void COneView::ImportBookmarkFile() {
   if (!read) {
     if (!error.empty()) {
       platform::MessageBox(Owner(), Glib::ustring::compose(_("无法读取 %1:\n%2"), file_name, error),
-                           platform::kFailureCaption, mb::kOk | mb::kIconStop);
+                           _(platform::kFailureCaption), mb::kOk | mb::kIconStop);
     }
     return;
   }
   if (found.empty()) {
     platform::MessageBox(Owner(),
                          Glib::ustring::compose(_("%1 中没有书签。"), file_name),
-                         kWarningCaption, mb::kOk | mb::kIconInformation);
+                         _(kWarningCaption), mb::kOk | mb::kIconInformation);
     return;
   }
   ImportGroups(found, file_name);
@@ -225,7 +228,7 @@ void COneView::ImportFromBrowsers() {
       profile_roots_ ? *profile_roots_ : interop::ProfileRoots::FromEnvironment());
   if (profiles.empty()) {
     platform::MessageBox(Owner(), _("没有找到 Firefox、Chromium、Chrome 或 GNOME Web 的书签。"),
-                         kWarningCaption, mb::kOk | mb::kIconInformation);
+                         _(kWarningCaption), mb::kOk | mb::kIconInformation);
     return;
   }
   // The profiles' files are read off the window's thread, with progress
@@ -277,7 +280,7 @@ bool COneView::PreviewAndWrite(std::vector<groups::PlannedGroup> plan,
   if (e) {
     platform::ShowStoreFailure(
         Owner(),
-        count == 1 ? "文件“" + shown_name + "”没有载入分组“" + first + "”。"
+        count == 1 ? platform::Compose(_("文件“%1”没有载入分组“%2”。"), {shown_name, first})
                    : std::string(Glib::ustring::compose(_("“%1”没有载入 %2 个分组。"),
                                                         shown_name, count)),
         e);
@@ -293,7 +296,7 @@ bool COneView::PreviewAndWrite(std::vector<groups::PlannedGroup> plan,
 std::optional<groups::DecodedGroupFile> COneView::ReadImportFile(const std::string& path,
                                                                  const std::string& shown_name) {
   groups::GroupFileRead read;
-  progress_dialog_.Run(Owner(), "正在读取 " + shown_name + " ...",
+  progress_dialog_.Run(Owner(), platform::Compose(_("正在读取 %1 ..."), {shown_name}),
                        [&read, path](platform::Worker::Control& control) {
                          read = groups::ReadGroupFile(
                              path, {[&control] { return control.cancelled(); },
@@ -302,7 +305,7 @@ std::optional<groups::DecodedGroupFile> COneView::ReadImportFile(const std::stri
   if (read.status == groups::ReadStatus::kCancelled) return std::nullopt;
   if (read.status != groups::ReadStatus::kDone) {
     platform::MessageBox(Owner(), groups::ReadFailureText(read, shown_name),
-                         platform::kFailureCaption, mb::kOk | mb::kIconStop);
+                         _(platform::kFailureCaption), mb::kOk | mb::kIconStop);
     return std::nullopt;
   }
   return std::move(read.file);
@@ -318,7 +321,7 @@ long COneView::WriteImportedGroups(std::vector<groups::GroupWrite> writes,
   size_t total = 0;
   for (const groups::GroupWrite& write : writes) total += write.items.size();
   std::string text = writes.size() == 1
-                         ? "正在把 " + shown_name + " 写入分组 " + writes[0].group + " ..."
+                         ? platform::Compose(_("正在把 %1 写入分组 %2 ..."), {shown_name, writes[0].group})
                          : std::string(Glib::ustring::compose(_("正在把 %1 写入 %2 个分组 ..."),
                                                               shown_name, writes.size()));
   // The job holds the only reference to the connection.

@@ -1,6 +1,7 @@
 #include "groups/UpdateItemDlg.h"
 
 #include "groups/GroupStore.h"
+#include "platform/I18n.h"
 
 CUpdateItemDlg::CUpdateItemDlg()
     : CItemDlg("/org/vextramo/ui/UpdateItemDlg.ui", "update_item_dlg") {}
@@ -10,5 +11,5 @@ long CUpdateItemDlg::Write(const std::string& opened_page) {
 }
 
 std::string CUpdateItemDlg::NotSaved(const std::string& opened_page) const {
-  return "分组“" + group + "”的项目“" + opened_page + "”没有更新。";
+  return platform::Compose(_("分组“%1”的项目“%2”没有更新。"), {group, opened_page});
 }

@@ -4,6 +4,7 @@
 
 #include "history/SiteZoom.h"
 #include "history/TypedAddresses.h"
+#include "platform/I18n.h"
 #include "platform/Paths.h"
 #include "settings/SettingsStore.h"
 
@@ -26,10 +27,11 @@ void OpenHistory(const std::function<void(const std::string&)>& tell) {
   HistoryDatabase::OpenReport report;
   std::unique_ptr<HistoryStore> store = HistoryStore::Open(HistoryFile(), &report);
   if (!store) {
-    tell("无法打开历史记录文件 " + HistoryFile() + "。\n本次运行的浏览历史不会被保存。");
+    tell(platform::Compose(_("无法打开历史记录文件 %1。\n本次运行的浏览历史不会被保存。"), {HistoryFile()}));
     store = HistoryStore::Open(":memory:");
   } else if (!report.moved_aside.empty()) {
-    tell("历史记录文件已损坏，已将其移至\n" + report.moved_aside + "\n并新建了一个历史记录文件。");
+    tell(platform::Compose(_("历史记录文件已损坏，已将其移至\n%1\n并新建了一个历史记录文件。"),
+                 {report.moved_aside}));
   }
   Slot() = std::move(store);
 }

@@ -3,6 +3,7 @@
 #include <gdk/gdkkeysyms.h>
 
 #include "history/History.h"
+#include "platform/I18n.h"
 
 namespace {
 
@@ -102,8 +103,8 @@ void CHistoryWindow::AddColumns() {
     int width;
   };
   for (const Column& c :
-       {Column{"标题", &columns_.title, 340}, Column{"地址", &columns_.address, 300},
-        Column{"时间", &columns_.time, 60}}) {
+       {Column{_("标题"), &columns_.title, 340}, Column{_("地址"), &columns_.address, 300},
+        Column{_("时间"), &columns_.time, 60}}) {
     auto* view_column = Gtk::make_managed<Gtk::TreeViewColumn>(c.header, *c.column);
     view_column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
     view_column->set_fixed_width(c.width);
@@ -116,17 +117,19 @@ void CHistoryWindow::AddColumns() {
 }
 
 std::string CHistoryWindow::DayText(const std::string& day, int64_t now) {
-  static const char* const kWeekdays[] = {"星期一", "星期二", "星期三", "星期四",
-                                          "星期五", "星期六", "星期日"};
+  static const char* const kWeekdays[] = {N_("星期一"), N_("星期二"), N_("星期三"), N_("星期四"),
+                                          N_("星期五"), N_("星期六"), N_("星期日")};
   GDateTime* date = LocalDate(day);
   if (!date) return day;
-  std::string text = std::to_string(g_date_time_get_year(date)) + "年" +
-                     std::to_string(g_date_time_get_month(date)) + "月" +
-                     std::to_string(g_date_time_get_day_of_month(date)) + "日 " +
-                     kWeekdays[g_date_time_get_day_of_week(date) - 1];
+  // Year, month, day of the month, day of the week.
+  std::string text = platform::Compose(_("%1年%2月%3日 %4"),
+                                       {std::to_string(g_date_time_get_year(date)),
+                                        std::to_string(g_date_time_get_month(date)),
+                                        std::to_string(g_date_time_get_day_of_month(date)),
+                                        _(kWeekdays[g_date_time_get_day_of_week(date) - 1])});
   g_date_time_unref(date);
-  if (day == LocalDay(now)) return "今天 - " + text;
-  if (day == LocalDay(now - kDay)) return "昨天 - " + text;
+  if (day == LocalDay(now)) return platform::Compose(_("今天 - %1"), {text});
+  if (day == LocalDay(now - kDay)) return platform::Compose(_("昨天 - %1"), {text});
   return text;
 }
 

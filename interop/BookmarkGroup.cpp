@@ -1,5 +1,7 @@
 #include "interop/BookmarkGroup.h"
 
+#include "platform/I18n.h"
+
 #include <glib.h>
 
 #include <algorithm>
@@ -53,11 +55,11 @@ size_t AddressSchemeLength(std::string_view address) {
 const char* SkipReasonText(SkipReason reason) {
   switch (reason) {
     case SkipReason::kNoAddress:
-      return "没有网址";
+      return _("没有网址");
     case SkipReason::kScriptAddress:
-      return "脚本或数据网址 (javascript:、data:)";
+      return _("脚本或数据网址 (javascript:、data:)");
     case SkipReason::kBrowserPage:
-      return "其他浏览器自己的页面";
+      return _("其他浏览器自己的页面");
   }
   return "";
 }

@@ -13,6 +13,7 @@
 #include "interop/JsonReader.h"
 #include "interop/ProfileFile.h"
 #include "interop/WebBookmarks.h"
+#include "platform/I18n.h"
 
 namespace interop {
 namespace {
@@ -184,7 +185,7 @@ BookmarkRead ReadProfileBookmarks(const BrowserProfile& profile) {
 
 BookmarkRead ReadProfileSession(const BrowserProfile& profile) {
   if (profile.browser != Browser::kFirefox || profile.session_file.empty()) {
-    return {{}, profile.Label() + " 没有可以读取的会话"};
+    return {{}, platform::Compose(_("%1 没有可以读取的会话"), {profile.Label()})};
   }
   std::string error;
   std::optional<std::string> bytes =

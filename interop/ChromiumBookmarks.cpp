@@ -5,6 +5,7 @@
 
 #include "interop/GroupCollector.h"
 #include "interop/JsonReader.h"
+#include "platform/I18n.h"
 
 namespace interop {
 namespace {
@@ -14,9 +15,9 @@ constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
 // The roots as Chromium shows them, in its order; the names stored in the
 // file are the browser's own and not always the user's language.
 constexpr std::array<std::pair<const char*, const char*>, 3> kRoots = {{
-    {"bookmark_bar", "书签栏"},
-    {"other", "其他书签"},
-    {"synced", "移动设备书签"},
+    {"bookmark_bar", N_("书签栏")},
+    {"other", N_("其他书签")},
+    {"synced", N_("移动设备书签")},
 }};
 
 void AddFolder(JsonObject* folder, std::vector<std::string>& path, GroupCollector& collector) {
@@ -47,11 +48,11 @@ std::int64_t ChromiumTimeToUnix(std::int64_t microseconds_since_1601) {
 BookmarkRead DecodeChromiumBookmarks(std::string_view json) {
   JsonReader reader(json);
   JsonObject* roots = ObjectMember(reader.RootObject(), "roots");
-  if (!roots) return {{}, "书签文件无法读取：不是 Chromium 的书签文件"};
+  if (!roots) return {{}, _("书签文件无法读取：不是 Chromium 的书签文件")};
   GroupCollector collector;
   for (const auto& [key, shown] : kRoots) {
     if (JsonObject* root = ObjectMember(roots, key)) {
-      std::vector<std::string> path{shown};
+      std::vector<std::string> path{_(shown)};
       AddFolder(root, path, collector);
     }
   }

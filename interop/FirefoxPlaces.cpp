@@ -9,6 +9,7 @@
 
 #include "interop/GroupCollector.h"
 #include "interop/ProfileFile.h"
+#include "platform/I18n.h"
 
 namespace interop {
 namespace {
@@ -19,10 +20,10 @@ constexpr char kTagsRoot[] = "tags________";
 
 // The roots as Firefox shows them.
 const std::map<std::string, std::string> kRootNames = {
-    {"menu________", "书签菜单"},
-    {"toolbar_____", "书签工具栏"},
-    {"unfiled_____", "其他书签"},
-    {"mobile______", "移动设备书签"},
+    {"menu________", N_("书签菜单")},
+    {"toolbar_____", N_("书签工具栏")},
+    {"unfiled_____", N_("其他书签")},
+    {"mobile______", N_("移动设备书签")},
 };
 
 struct Entry {
@@ -92,7 +93,7 @@ void CollectFolders(const std::map<std::int64_t, Entry>& entries, std::int64_t r
     const Entry& child = entries.at(*it);
     if (child.type != kFolder || child.guid == kTagsRoot) continue;
     auto shown = kRootNames.find(child.guid);
-    pending.push_back({*it, {shown != kRootNames.end() ? shown->second : child.title}});
+    pending.push_back({*it, {shown != kRootNames.end() ? std::string(_(shown->second.c_str())) : child.title}});
   }
   std::set<std::int64_t> walked{root};
   while (!pending.empty()) {
@@ -131,9 +132,9 @@ std::string CopyPlaces(const std::string& places, const std::string& folder, std
 }  // namespace
 
 BookmarkRead ReadFirefoxPlaces(const std::string& places_path) {
-  const std::string failed = "无法读取 Firefox 的书签：";
+  const std::string failed = _("无法读取 Firefox 的书签：");
   ScratchFolder scratch;
-  if (scratch.path().empty()) return {{}, failed + "无法建立临时文件夹"};
+  if (scratch.path().empty()) return {{}, failed + _("无法建立临时文件夹")};
   std::string error;
   const std::string copy = CopyPlaces(places_path, scratch.path(), &error);
   if (copy.empty()) return {{}, failed + error};
@@ -146,7 +147,7 @@ BookmarkRead ReadFirefoxPlaces(const std::string& places_path) {
   std::map<std::int64_t, Entry> entries;
   std::int64_t root = -1;
   if (!LoadEntries(db.get(), entries, root, &error)) return {{}, failed + error};
-  if (root < 0) return {{}, failed + "没有书签的根文件夹"};
+  if (root < 0) return {{}, failed + _("没有书签的根文件夹")};
   GroupCollector collector;
   CollectFolders(entries, root, collector);
   return {collector.Take(), {}};

@@ -3,6 +3,7 @@
 #include "interop/GroupCollector.h"
 #include "interop/JsonReader.h"
 #include "interop/MozLz4.h"
+#include "platform/I18n.h"
 
 namespace interop {
 namespace {
@@ -24,11 +25,11 @@ BookmarkRead DecodeFirefoxSession(std::string_view jsonlz4, const std::string& b
   std::optional<std::string> json = DecodeMozLz4(jsonlz4);
   JsonReader reader(json ? *json : std::string_view());
   JsonArray* windows = ArrayMember(reader.RootObject(), "windows");
-  if (!windows) return {{}, "会话文件无法读取：不是 Firefox 的会话文件"};
+  if (!windows) return {{}, _("会话文件无法读取：不是 Firefox 的会话文件")};
   GroupCollector collector;
   for (guint w = 0; w < json_array_get_length(windows); ++w) {
     JsonArray* tabs = ArrayMember(ObjectElement(windows, w), "tabs");
-    const std::string name = browser + " 窗口 " + std::to_string(w + 1);
+    const std::string name = platform::Compose(_("%1 窗口 %2"), {browser, std::to_string(w + 1)});
     for (guint t = 0; tabs && t < json_array_get_length(tabs); ++t) {
       JsonObject* entry = CurrentEntry(ObjectElement(tabs, t));
       if (entry) collector.Add(name, StringMember(entry, "title"), StringMember(entry, "url"));

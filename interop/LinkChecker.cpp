@@ -1,5 +1,7 @@
 #include "interop/LinkChecker.h"
 
+#include "platform/I18n.h"
+
 #include <utility>
 
 namespace interop {
@@ -7,10 +9,10 @@ namespace {
 
 // What a request's failure means to the user.
 std::string ErrorDetail(const GError* error) {
-  if (error->domain == G_RESOLVER_ERROR) return "找不到服务器";
-  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED)) return "连接被拒绝";
-  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) return "超时";
-  if (error->domain == G_TLS_ERROR) return std::string("安全连接失败：") + error->message;
+  if (error->domain == G_RESOLVER_ERROR) return _("找不到服务器");
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED)) return _("连接被拒绝");
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) return _("超时");
+  if (error->domain == G_TLS_ERROR) return std::string(_("安全连接失败：")) + error->message;
   return error->message;
 }
 
@@ -45,7 +47,7 @@ LinkResult FinalOutcome(unsigned status, const std::string& moved_to) {
     return Outcome(LinkState::kGone, status);
   if (SOUP_STATUS_IS_SERVER_ERROR(status)) {
     return Outcome(LinkState::kUnreachable, status,
-                   "服务器错误 (HTTP " + std::to_string(status) + ")");
+                   platform::Compose(_("服务器错误 (HTTP %1)"), {std::to_string(status)}));
   }
   return Outcome(LinkState::kOk, status);
 }
@@ -55,15 +57,15 @@ LinkResult FinalOutcome(unsigned status, const std::string& moved_to) {
 const char* LinkStateText(LinkState state) {
   switch (state) {
     case LinkState::kNotChecked:
-      return "未检查";
+      return _("未检查");
     case LinkState::kOk:
-      return "正常";
+      return _("正常");
     case LinkState::kMoved:
-      return "已移动";
+      return _("已移动");
     case LinkState::kGone:
-      return "已失效";
+      return _("已失效");
     case LinkState::kUnreachable:
-      return "无法访问";
+      return _("无法访问");
   }
   return "";
 }
@@ -155,11 +157,11 @@ struct LinkChecker::Request {
   void OnFailed(const GError* error) {
     if (timed_out) {
       gchar* seconds = g_strdup_printf("%g", run->options.timeout_ms / 1000.0);
-      std::string detail = std::string("超时 (") + seconds + " 秒)";
+      std::string detail = platform::Compose(_("超时 (%1 秒)"), {seconds});
       g_free(seconds);
       Finish(Outcome(LinkState::kUnreachable, 0, detail));
     } else if (run->cancelled()) {
-      Finish(Outcome(LinkState::kNotChecked, 0, "已取消"));
+      Finish(Outcome(LinkState::kNotChecked, 0, _("已取消")));
     } else {
       Finish(Outcome(LinkState::kUnreachable, 0, ErrorDetail(error)));
     }
@@ -184,12 +186,12 @@ struct LinkChecker::Request {
 
   void Redirect(unsigned status, const char* location) {
     if (++hops > run->options.max_redirects) {
-      Finish(Outcome(LinkState::kUnreachable, status, "重定向太多"));
+      Finish(Outcome(LinkState::kUnreachable, status, _("重定向太多")));
       return;
     }
     GUri* target = ParseWebAddress(location, uri);
     if (!target) {
-      Finish(Outcome(LinkState::kUnreachable, status, "重定向到无效的地址"));
+      Finish(Outcome(LinkState::kUnreachable, status, _("重定向到无效的地址")));
       return;
     }
     g_uri_unref(uri);
@@ -239,7 +241,7 @@ void LinkChecker::Run::Pump() {
 void LinkChecker::Run::Launch(size_t index) {
   GUri* uri = ParseWebAddress(addresses[index].c_str(), nullptr);
   if (!uri) {
-    Complete(index, Outcome(LinkState::kNotChecked, 0, "不是网页地址"));
+    Complete(index, Outcome(LinkState::kNotChecked, 0, _("不是网页地址")));
     return;
   }
   active++;

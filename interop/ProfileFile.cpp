@@ -1,5 +1,7 @@
 #include "interop/ProfileFile.h"
 
+#include "platform/I18n.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <glib.h>
@@ -30,19 +32,19 @@ class Fd {
 std::string Cause(int error_number) { return g_strerror(error_number); }
 
 std::string TooLarge(const std::string& path, size_t limit) {
-  return path + " 太大（超过 " + std::to_string(limit >> 20) + " MB）";
+  return platform::Compose(_("%1 太大（超过 %2 MB）"), {path, std::to_string(limit >> 20)});
 }
 
 // Opens a regular file for reading within `limit`; -1 with `error` set.
 int OpenForReading(const std::string& path, size_t limit, std::string* error, off_t* size) {
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    *error = "无法打开 " + path + "：" + Cause(errno);
+    *error = platform::Compose(_("无法打开 %1：%2"), {path, Cause(errno)});
     return -1;
   }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *error = path + " 不是普通文件";
+    *error = platform::Compose(_("%1 不是普通文件"), {path});
   } else if (static_cast<unsigned long long>(st.st_size) > limit) {
     *error = TooLarge(path, limit);
   } else {
@@ -65,7 +67,7 @@ bool ReadChunks(int fd, const std::string& path, size_t limit, std::string* erro
     ssize_t got = read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      *error = "无法读取 " + path + "：" + Cause(errno);
+      *error = platform::Compose(_("无法读取 %1：%2"), {path, Cause(errno)});
       return false;
     }
     if (got == 0) return true;
@@ -102,7 +104,7 @@ bool CopyProfileFile(const std::string& from, const std::string& to, size_t limi
   if (in.get() < 0) return false;
   Fd out(open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (out.get() < 0) {
-    *error = "无法写入 " + to + "：" + Cause(errno);
+    *error = platform::Compose(_("无法写入 %1：%2"), {to, Cause(errno)});
     return false;
   }
   auto write_all = [&](const char* data, size_t n) {
@@ -110,7 +112,7 @@ bool CopyProfileFile(const std::string& from, const std::string& to, size_t limi
       ssize_t wrote = write(out.get(), data, n);
       if (wrote < 0 && errno == EINTR) continue;
       if (wrote < 0) {
-        *error = "无法写入 " + to + "：" + Cause(errno);
+        *error = platform::Compose(_("无法写入 %1：%2"), {to, Cause(errno)});
         return false;
       }
       data += wrote;

@@ -5,12 +5,13 @@
 
 #include "interop/GroupCollector.h"
 #include "interop/GvdbTable.h"
+#include "platform/I18n.h"
 
 namespace interop {
 namespace {
 
 constexpr char kFavoritesTag[] = "Favorites";
-constexpr char kFavoritesShown[] = "收藏夹";
+constexpr char kFavoritesShown[] = N_("收藏夹");
 constexpr char kUntagged[] = "GNOME Web";
 
 struct WebBookmark {
@@ -74,7 +75,7 @@ bool BookmarkBefore(const WebBookmark& a, const WebBookmark& b) {
 BookmarkRead DecodeWebBookmarks(std::string_view gvdb) {
   std::optional<GvdbTable> root = GvdbTable::Open(gvdb);
   std::optional<GvdbTable> table = root ? root->Table("bookmarks") : std::nullopt;
-  if (!table) return {{}, "书签文件无法读取：不是 GNOME Web 的书签文件"};
+  if (!table) return {{}, _("书签文件无法读取：不是 GNOME Web 的书签文件")};
 
   std::vector<WebBookmark> bookmarks;
   for (GvdbTable::Value& value : table->Values()) {
@@ -93,7 +94,7 @@ BookmarkRead DecodeWebBookmarks(std::string_view gvdb) {
   auto add = [&collector](const std::string& group, const std::vector<const WebBookmark*>& list) {
     for (const WebBookmark* b : list) collector.Add(group, b->title, b->address, b->added);
   };
-  for (const auto& [tag, list] : by_tag) add(tag == kFavoritesTag ? kFavoritesShown : tag, list);
+  for (const auto& [tag, list] : by_tag) add(tag == kFavoritesTag ? _(kFavoritesShown) : tag, list);
   add(kUntagged, untagged);
   return {collector.Take(), {}};
 }

@@ -1,5 +1,7 @@
 #include "platform/ErrorText.h"
 
+#include "platform/I18n.h"
+
 #include <glib.h>
 
 #include <cerrno>
@@ -9,6 +11,8 @@
 namespace platform {
 namespace {
 
+// The system's own table, in both of its languages: its texts do not come
+// from the program's catalogue. i18n: off
 struct Entry {
   long code;
   const char* english;
@@ -34,14 +38,20 @@ constexpr Entry kTexts[] = {
      "试图在标记为删除的注册表项上进行不合法的操作。"},
     {1223, "The operation was canceled by the user.", "操作已被用户取消。"},
 };
+// i18n: on
 
 }  // namespace
 
 Language UserLanguage() {
   for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* v = std::getenv(var);
-    if (v && *v)
-      return std::string_view(v).substr(0, 2) == "zh" ? Language::Chinese : Language::English;
+    if (!v || !*v) continue;
+    std::string_view locale(v);
+    // The list of languages counts as the C library's catalogues count it:
+    // not under the C locale.
+    const char* languages = std::getenv("LANGUAGE");
+    if (languages && *languages && locale != "C" && locale != "POSIX") locale = languages;
+    return locale.substr(0, 2) == "zh" ? Language::Chinese : Language::English;
   }
   return Language::English;
 }
@@ -50,20 +60,22 @@ std::string ErrorText(long code, Language language) {
   for (const Entry& e : kTexts) {
     if (e.code == code) return language == Language::Chinese ? e.chinese : e.english;
   }
+  // i18n: off
   return language == Language::Chinese ? "未知错误 " + std::to_string(code) + "。"
                                        : "Unknown error " + std::to_string(code) + ".";
+  // i18n: on
 }
 
 std::string ErrorText(long code) { return ErrorText(code, UserLanguage()); }
 
 namespace {
 
-constexpr const char* kDiskFullText = "磁盘已满";
+constexpr const char* kDiskFullText = N_("磁盘已满");
 
 // A sentence of the system without its closing full stop, so that it reads
 // as the cause within a sentence of ours.
 std::string WithoutFullStop(std::string text) {
-  for (std::string_view stop : {"。", "."}) {
+  for (std::string_view stop : {"。", "."}) {  // i18n: not shown
     if (text.size() >= stop.size() &&
         text.compare(text.size() - stop.size(), stop.size(), stop) == 0) {
       text.erase(text.size() - stop.size());
@@ -77,20 +89,21 @@ std::string WithoutFullStop(std::string text) {
 std::string StoreErrorText(long code) {
   switch (code) {
     case 112:
-      return kDiskFullText;
+      return _(kDiskFullText);
     case 5:
-      return "设置文件是只读的";
+      return _("设置文件是只读的");
     default:
       return WithoutFullStop(ErrorText(code));
   }
 }
 
 std::string FailureText(const std::string& what, const std::string& cause) {
-  return what + "\n原因：" + cause + "。";
+  // What did not happen, and on a line of its own why.
+  return Compose(_("%1\n原因：%2。"), {what, cause});
 }
 
 std::string FileErrorText(int error_number) {
-  if (error_number == ENOSPC || error_number == EDQUOT) return kDiskFullText;
+  if (error_number == ENOSPC || error_number == EDQUOT) return _(kDiskFullText);
   return WithoutFullStop(g_strerror(error_number));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/MessageBox.h"
 
 #include "platform/ErrorText.h"
+#include "platform/I18n.h"
 #include "platform/Modal.h"
 
 #include <cstdio>
@@ -43,24 +44,24 @@ int MessageBox(Gtk::Window* owner, const std::string& text, const std::string& c
   int dismissed = id::kCancel;
   switch (type & 0xf) {
     case mb::kOkCancel:
-      dialog.add_button("确定", id::kOk);
-      dialog.add_button("取消", id::kCancel);
+      dialog.add_button(_("确定"), id::kOk);
+      dialog.add_button(_("取消"), id::kCancel);
       dialog.set_default_response(id::kOk);
       break;
     case mb::kYesNoCancel:
-      dialog.add_button("是(_Y)", id::kYes);
-      dialog.add_button("否(_N)", id::kNo);
-      dialog.add_button("取消", id::kCancel);
+      dialog.add_button(_("是(_Y)"), id::kYes);
+      dialog.add_button(_("否(_N)"), id::kNo);
+      dialog.add_button(_("取消"), id::kCancel);
       dialog.set_default_response(id::kYes);
       break;
     case mb::kYesNo:
-      dialog.add_button("是(_Y)", id::kYes);
-      dialog.add_button("否(_N)", id::kNo);
+      dialog.add_button(_("是(_Y)"), id::kYes);
+      dialog.add_button(_("否(_N)"), id::kNo);
       dialog.set_default_response(id::kYes);
       dismissed = id::kNo;
       break;
     default:
-      dialog.add_button("确定", id::kOk);
+      dialog.add_button(_("确定"), id::kOk);
       dialog.set_default_response(id::kOk);
       dismissed = id::kOk;
       break;
@@ -70,7 +71,7 @@ int MessageBox(Gtk::Window* owner, const std::string& text, const std::string& c
 }
 
 void ShowStoreFailure(Gtk::Window* owner, const std::string& what, long code) {
-  MessageBox(owner, FailureText(what, StoreErrorText(code)), kFailureCaption,
+  MessageBox(owner, FailureText(what, StoreErrorText(code)), _(kFailureCaption),
              mb::kOk | mb::kIconStop);
 }
 

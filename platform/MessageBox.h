@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/I18n.h"
+
 namespace platform {
 
 // Buttons and icons, combined with |.
@@ -41,7 +43,7 @@ int MessageBox(Gtk::Window* owner, const std::string& text, const std::string& c
 void ShowEnumError(long code);
 
 // The caption of the boxes that tell of a change that did not happen.
-constexpr const char* kFailureCaption = "Vextramo 错误";
+constexpr const char* kFailureCaption = N_("Vextramo 错误");
 // Tells the user that a change to the store did not happen: `what` says
 // what was not saved, the store's error code gives the cause. Stop icon, OK.
 void ShowStoreFailure(Gtk::Window* owner, const std::string& what, long code);

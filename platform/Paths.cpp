@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#ifndef VEXTRAMO_LOCALEDIR
+#define VEXTRAMO_LOCALEDIR "/usr/local/share/locale"
+#endif
 #ifndef VEXTRAMO_DATADIR
 #define VEXTRAMO_DATADIR "/usr/local/share/vextramo"
 #endif
@@ -63,6 +66,22 @@ std::string FindDataFile(const std::string& start_dir, const std::string& name) 
   if (std::filesystem::exists(built, ec)) return built;
 #endif
   return local;
+}
+
+std::string LocaleDir() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return VEXTRAMO_LOCALEDIR;
+#ifdef VEXTRAMO_BUILD_DIR
+  // A build that runs where it was built: its catalogues are compiled into
+  // the build tree.
+  if (std::filesystem::equivalent(exe.parent_path(), VEXTRAMO_BUILD_DIR, ec)) {
+    return std::string(VEXTRAMO_BUILD_DIR) + "/share/locale";
+  }
+#endif
+  std::filesystem::path beside = exe.parent_path().parent_path() / "share" / "locale";
+  if (std::filesystem::is_directory(beside, ec)) return beside.string();
+  return VEXTRAMO_LOCALEDIR;
 }
 
 }  // namespace platform

@@ -19,5 +19,9 @@ std::string RuntimeDir();
 // then beside the build when the program runs uninstalled.
 // Returns the path found, or the path in `start_dir` when neither has it.
 std::string FindDataFile(const std::string& start_dir, const std::string& name);
+// The folder of the interface's message catalogues (LANG/LC_MESSAGES/*.mo):
+// the build's own when the program runs where it was built, else share/locale
+// beside the bin folder of the running program, else the configured one.
+std::string LocaleDir();
 
 }  // namespace platform

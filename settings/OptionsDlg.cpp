@@ -1,5 +1,6 @@
 #include "settings/OptionsDlg.h"
 
+#include "platform/I18n.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 
@@ -24,8 +25,8 @@ COptionsDlg::COptionsDlg(CUiBuilder&& ui)
 COptionsDlg::~COptionsDlg() = default;
 
 const std::vector<std::string>& COptionsDlg::TabTitles() {
-  static const std::vector<std::string> titles = {"普通   ", "浏览器按钮  ", "启动   ",
-                                                  "地址栏设定 ", "软件安全认证 "};
+  static const std::vector<std::string> titles = {_("普通   "), _("浏览器按钮  "), _("启动   "),
+                                                  _("地址栏设定 "), _("软件安全认证 ")};
   return titles;
 }
 
@@ -48,7 +49,7 @@ void COptionsDlg::OnOK() {
   if (long e = tab_ctrl_.ApplyPages()) {
     // Nothing was stored; the dialog stays with the user's choices, to be
     // applied again or left.
-    platform::ShowStoreFailure(this, "选项没有保存, 设置保持原样。", e);
+    platform::ShowStoreFailure(this, _("选项没有保存, 设置保持原样。"), e);
     return;
   }
   response(kOk);

@@ -1,5 +1,7 @@
 #include "settings/OptionsDlgData.h"
 
+#include "platform/I18n.h"
+
 #include <cctype>
 #include <climits>
 
@@ -11,7 +13,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
 std::string OutOfRangeMessage(int low, int high) {
-  return "请输入在 " + std::to_string(low) + " 和 " + std::to_string(high) + " 之间的一个整数。";
+  return platform::Compose(_("请输入在 %1 和 %2 之间的一个整数。"),
+                           {std::to_string(low), std::to_string(high)});
 }
 
 int DecimalValue(const std::string& text) {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/I18n.h"
+
 namespace settings {
 
 // The range the tab title width box accepts, inclusive.
@@ -15,7 +17,7 @@ constexpr int kMaxTabWidth = 40;
 constexpr int kDefaultTabWidth = 30;
 
 // The messages of a rejected width.
-constexpr const char* kNotAnIntegerMessage = "请输入一个整数。";
+constexpr const char* kNotAnIntegerMessage = N_("请输入一个整数。");
 // "请输入在 %1 和 %2 之间的一个整数。" with the range filled in.
 std::string OutOfRangeMessage(int low, int high);
 

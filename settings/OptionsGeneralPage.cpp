@@ -1,6 +1,7 @@
 #include "settings/OptionsGeneralPage.h"
 
 #include "history/History.h"
+#include "platform/I18n.h"
 #include "platform/MessageBox.h"
 #include "settings/OptionsDlgData.h"
 #include "settings/SettingsStore.h"
@@ -60,7 +61,7 @@ bool COptionsGeneralPage::DoDataExchange(bool save) {
   int width = width_;
   settings::WidthText read = settings::ParseWidthText(width_edit_.get_text(), &width);
   if (read == settings::WidthText::kNotInteger) {
-    platform::MessageBox(Owner(), settings::kNotAnIntegerMessage, "",
+    platform::MessageBox(Owner(), _(settings::kNotAnIntegerMessage), "",
                          platform::mb::kIconExclamation);
     width_edit_.grab_focus();
     return false;

@@ -1,5 +1,6 @@
 #include "tabs/BrowserTabCtrl.h"
 
+#include "platform/I18n.h"
 #include "platform/MessageBox.h"
 #include "settings/SettingsStore.h"
 
@@ -157,7 +158,7 @@ void CBrowserTabCtrl::StartOver() {
   SetHover(-1);
   std::string startup = settings::ReadOption(settings::key::kStartup);
   std::string address = CTabStripModel::StartAddress(TheCommandLineAddress(), startup, ProductSite());
-  AddTab("正在载入..", address, true);
+  AddTab(_("正在载入.."), address, true);
   CTab* start = model_.current_tab();
   start_tab_id_ = start ? start->id() : 0;
   start_address_ = address;
@@ -222,11 +223,13 @@ int CBrowserTabCtrl::ReopenTab(const session::ClosedTab& closed) {
 }
 
 void CBrowserTabCtrl::TellLimit(int not_opened) {
-  std::string text = kLimitMessage;
+  std::string text = _(kLimitMessage);
   if (not_opened > 0) {
-    text += "\n分组中有 " + std::to_string(not_opened) + " 个网页没有打开.";
+    text += "\n" + platform::Compose(ngettext("分组中有 %1 个网页没有打开.", "分组中有 %1 个网页没有打开.",
+                                                  not_opened),
+                                         {std::to_string(not_opened)});
   }
-  platform::MessageBox(dynamic_cast<Gtk::Window*>(get_toplevel()), text, kLimitCaption,
+  platform::MessageBox(dynamic_cast<Gtk::Window*>(get_toplevel()), text, _(kLimitCaption),
                        platform::mb::kOk | platform::mb::kIconInformation);
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/I18n.h"
 #include "platform/webcontrol/PageCommand.h"
 #include "tabs/BrowserPageDlg.h"
 #include "tabs/BrowserTabLabel.h"
@@ -33,8 +34,8 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   // The product's own site, opened when the start-up setting says "0".
   static const char* ProductSite();
   // The text of the limit message.
-  static constexpr const char* kLimitMessage = "你已经超过了列表界限了         .";
-  static constexpr const char* kLimitCaption = "Vextramo 警告   ";
+  static constexpr const char* kLimitMessage = N_("你已经超过了列表界限了         .");
+  static constexpr const char* kLimitCaption = N_("Vextramo 警告   ");
 
   void ResetTabs();
   // Inserts a tab right of the current one; returns its index, or 0 when the

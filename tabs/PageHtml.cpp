@@ -1,5 +1,7 @@
 #include "tabs/PageHtml.h"
 
+#include "platform/I18n.h"
+
 #include <glib.h>
 
 namespace page_html {
@@ -63,15 +65,32 @@ Collected Decode(const platform::WebControl::ScriptResult& result) {
   }
 }
 
+namespace {
+
+// The message keeps the line breaks of the platform's message boxes; the
+// catalogue holds it with plain ones.
+std::string WithCrLf(const char* text) {
+  std::string out;
+  for (const char* c = text; *c; ++c) {
+    if (*c == '\n') out += '\r';
+    out += *c;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string FailureText(Failure failure) {
   switch (failure) {
     case Failure::kNoElements:
-      return "错误 :\r\n不能显示当前页面的内容" + std::string(30, ' ') + ".\r\n不能发送电子邮件   ";
+      return WithCrLf(_(
+          "错误 :\n不能显示当前页面的内容                              .\n不能发送电子邮件   "));
     case Failure::kNoCount:
-      return "错误 :\r\n不能确定当前下载文件的大小" + std::string(24, ' ') + ".\r\n不能发送电子邮件   ";
+      return WithCrLf(_(
+          "错误 :\n不能确定当前下载文件的大小                        .\n不能发送电子邮件   "));
     case Failure::kNoHtml:
-      return "错误 :\r\n不能从当前文档中获取可用的HTML资源" + std::string(15, ' ') +
-             ".\r\n不能发送电子邮件   ";
+      return WithCrLf(_(
+          "错误 :\n不能从当前文档中获取可用的HTML资源               .\n不能发送电子邮件   "));
     case Failure::kNone:
       break;
   }

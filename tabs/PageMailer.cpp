@@ -2,14 +2,15 @@
 
 #include <new>
 
+#include "platform/I18n.h"
 #include "platform/Mail.h"
 #include "platform/MessageBox.h"
 
 namespace {
 
 // Strings 61840 and 61842.
-constexpr const char* kNoMailSystemText = "无法加载邮件系统支持。";
-constexpr const char* kSendFailedText = "“发送邮件”命令执行失败。";
+constexpr const char* kNoMailSystemText = N_("无法加载邮件系统支持。");
+constexpr const char* kSendFailedText = N_("“发送邮件”命令执行失败。");
 
 void Say(const char* text) {
   platform::MessageBox(nullptr, text, "", platform::mb::kOk | platform::mb::kIconExclamation);

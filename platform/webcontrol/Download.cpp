@@ -2,6 +2,7 @@
 
 #include <glib/gstdio.h>
 
+#include "platform/I18n.h"
 #include "platform/Modal.h"
 #include "platform/webcontrol/WebEngine.h"
 
@@ -74,10 +75,10 @@ void Download::ChooseDestination(const std::string& suggested) {
   std::string folder = WebEngine::DownloadDir();
   g_mkdir_with_parents(folder.c_str(), 0700);
 
-  Gtk::FileChooserDialog dialog("保存文件", Gtk::FILE_CHOOSER_ACTION_SAVE);
+  Gtk::FileChooserDialog dialog(_("保存文件"), Gtk::FILE_CHOOSER_ACTION_SAVE);
   if (Gtk::Window* owner = OwnerOf(download_)) dialog.set_transient_for(*owner);
-  dialog.add_button("取消(_C)", Gtk::RESPONSE_CANCEL);
-  dialog.add_button("保存(_S)", Gtk::RESPONSE_ACCEPT);
+  dialog.add_button(_("取消(_C)"), Gtk::RESPONSE_CANCEL);
+  dialog.add_button(_("保存(_S)"), Gtk::RESPONSE_ACCEPT);
   dialog.set_default_response(Gtk::RESPONSE_ACCEPT);
   dialog.set_do_overwrite_confirmation(true);
   dialog.set_current_folder(folder);
@@ -102,7 +103,7 @@ void Download::ChooseDestination(const std::string& suggested) {
   gchar* display = g_filename_display_basename(path.c_str());
   name_.set_text(display);
   g_free(display);
-  status_.set_text("正在下载...");
+  status_.set_text(_("正在下载..."));
   // The chooser has asked about replacing an existing file already.
   webkit_download_set_allow_overwrite(download_, TRUE);
   gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
@@ -123,8 +124,8 @@ void Download::ShowProgress() {
   if (WebKitURIResponse* response = webkit_download_get_response(download_)) {
     total = webkit_uri_response_get_content_length(response);
   }
-  std::string text = "已下载 " + SizeText(received);
-  if (total > 0) text += " / " + SizeText(total);
+  std::string text = total > 0 ? platform::Compose(_("已下载 %1 / %2"), {SizeText(received), SizeText(total)})
+                               : platform::Compose(_("已下载 %1"), {SizeText(received)});
   status_.set_text(text);
 }
 
@@ -134,8 +135,8 @@ void Download::OnFinished(WebKitDownload*, gpointer self) {
   if (d->state_ != State::kRunning) return;
   d->state_ = State::kFinished;
   d->progress_.set_fraction(1.0);
-  d->status_.set_text("完成 (" + SizeText(webkit_download_get_received_data_length(d->download_)) +
-                      ")");
+  d->status_.set_text(platform::Compose(
+      _("完成 (%1)"), {SizeText(webkit_download_get_received_data_length(d->download_))}));
   d->cancel_.set_sensitive(false);
 }
 
@@ -157,7 +158,8 @@ void Download::OnFailed(WebKitDownload*, GError* error, gpointer self) {
   }
   if (d->state_ != State::kRunning) return;
   d->state_ = cancelled ? State::kCancelled : State::kFailed;
-  d->status_.set_text(cancelled ? std::string("已取消") : "失败：" + std::string(error->message));
+  d->status_.set_text(cancelled ? std::string(_("已取消"))
+                                : platform::Compose(_("失败：%1"), {error->message}));
   d->cancel_.set_sensitive(false);
 }
 

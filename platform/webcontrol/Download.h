@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/I18n.h"
+
 namespace platform {
 
 class Download {
@@ -50,7 +52,7 @@ class Download {
   Gtk::Label name_;
   Gtk::Label status_;
   Gtk::ProgressBar progress_;
-  Gtk::Button cancel_{"取消"};
+  Gtk::Button cancel_{_("取消")};
   sigc::signal<void()> accepted_;
   sigc::signal<void()> refused_;
   sigc::connection choose_;

@@ -1,5 +1,7 @@
 #include "platform/webcontrol/DownloadsWindow.h"
 
+#include "platform/I18n.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -10,7 +12,7 @@ DownloadsWindow& DownloadsWindow::Get() {
 }
 
 DownloadsWindow::DownloadsWindow() {
-  set_title("下载");
+  set_title(_("下载"));
   set_default_size(520, 320);
   scroll_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroll_.add(list_);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/I18n.h"
 #include "platform/webcontrol/Download.h"
 
 namespace platform {
@@ -33,7 +34,7 @@ class DownloadsWindow : public Gtk::Window {
   Gtk::ScrolledWindow scroll_;
   Gtk::Box list_{Gtk::ORIENTATION_VERTICAL, 0};
   Gtk::ButtonBox buttons_{Gtk::ORIENTATION_HORIZONTAL};
-  Gtk::Button clear_{"清除列表"};
+  Gtk::Button clear_{_("清除列表")};
   std::vector<std::unique_ptr<Download>> downloads_;
 };
 

@@ -5,6 +5,8 @@
 // token so that no other page can trigger the action.
 #pragma once
 
+#include <glib.h>
+
 #include <string>
 #include <vector>
 
@@ -30,9 +32,14 @@ class ErrorPage {
   static std::string ProcessEnded(const std::string& uri, ProcessEnd why,
                                   const std::string& reload_link, int others,
                                   const std::string& reload_all_link);
-  // The page shown when `uri` failed to load with the engine's `message`.
-  static std::string LoadFailed(const std::string& uri, const std::string& message,
-                                const std::string& reload_link);
+  // Why a load failed, in the program's words, for the engine's or the
+  // network library's error `code` of `domain`; a general sentence for a
+  // code it does not know.
+  static std::string LoadFailureText(GQuark domain, int code);
+  // The page shown when `uri` failed to load: `why` (LoadFailureText) and,
+  // below it, the library's own `detail` line.
+  static std::string LoadFailed(const std::string& uri, const std::string& why,
+                                const std::string& detail, const std::string& reload_link);
 
   // The title each page carries.
   static std::string CertificateWarningTitle();

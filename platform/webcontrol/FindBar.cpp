@@ -1,5 +1,7 @@
 #include "platform/webcontrol/FindBar.h"
 
+#include "platform/I18n.h"
+
 #include <gdk/gdkkeysyms.h>
 
 namespace platform {
@@ -11,7 +13,7 @@ FindBar::FindBar(WebKitWebView* view)
   set_border_width(3);
   status_.set_name("find-status");
   entry_.set_width_chars(24);
-  entry_.get_accessible()->set_name("查找");
+  entry_.get_accessible()->set_name(_("查找"));
   pack_start(caption_, Gtk::PACK_SHRINK);
   pack_start(entry_, Gtk::PACK_SHRINK);
   pack_start(previous_, Gtk::PACK_SHRINK);
@@ -97,7 +99,7 @@ void FindBar::Search(bool backwards) {
   webkit_find_controller_count_matches(finder_, text.c_str(), Options(), G_MAXUINT);
 }
 
-void FindBar::ShowNotFound() { status_.set_text("找不到“" + searched_ + "”"); }
+void FindBar::ShowNotFound() { status_.set_text(platform::Compose(_("找不到“%1”"), {searched_})); }
 
 void FindBar::OnFailed(WebKitFindController*, gpointer self) {
   static_cast<FindBar*>(self)->ShowNotFound();
@@ -109,7 +111,8 @@ void FindBar::OnCounted(WebKitFindController*, guint count, gpointer self) {
   if (count == 0) {
     bar->ShowNotFound();
   } else {
-    bar->status_.set_text(std::to_string(count) + " 个匹配");
+    bar->status_.set_text(
+        platform::Compose(ngettext("%1 个匹配", "%1 个匹配", count), {std::to_string(count)}));
   }
 }
 

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/I18n.h"
+
 namespace platform {
 
 class FindBar : public Gtk::Box {
@@ -34,13 +36,13 @@ class FindBar : public Gtk::Box {
 
   WebKitWebView* view_;
   WebKitFindController* finder_;
-  Gtk::Label caption_{"查找："};
+  Gtk::Label caption_{_("查找：")};
   Gtk::Entry entry_;
-  Gtk::Button previous_{"上一个"};
-  Gtk::Button next_{"下一个"};
-  Gtk::CheckButton match_case_{"区分大小写"};
+  Gtk::Button previous_{_("上一个")};
+  Gtk::Button next_{_("下一个")};
+  Gtk::CheckButton match_case_{_("区分大小写")};
   Gtk::Label status_;
-  Gtk::Button close_{"关闭"};
+  Gtk::Button close_{_("关闭")};
   // What the find controller searches for now, and how.
   std::string searched_;
   bool searched_match_case_ = false;

@@ -1,5 +1,6 @@
 #include "platform/webcontrol/InternetOptionsDialog.h"
 
+#include "platform/I18n.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/webcontrol/WebControl.h"
@@ -26,14 +27,14 @@ std::string AddressOr(const std::string& typed, const char* fallback) {
 }  // namespace
 
 InternetOptionsDialog::InternetOptionsDialog(Gtk::Window* parent, const std::string& current)
-    : Gtk::Dialog("Internet 选项", true), current_(current) {
+    : Gtk::Dialog(_("Internet 选项"), true), current_(current) {
   if (parent) set_transient_for(*parent);
   set_default_size(460, -1);
 
   home_.set_name("home-page");
   // The captions beside the fields name them for assistive technology.
-  home_.get_accessible()->set_name("主页地址");
-  search_.get_accessible()->set_name("搜索页");
+  home_.get_accessible()->set_name(_("主页地址"));
+  search_.get_accessible()->set_name(_("搜索页"));
   home_.set_hexpand(true);
   search_.set_name("search-page");
   home_grid_.set_row_spacing(6);
@@ -67,8 +68,8 @@ InternetOptionsDialog::InternetOptionsDialog(Gtk::Window* parent, const std::str
   box_.pack_start(history_frame_, Gtk::PACK_SHRINK);
   box_.pack_start(script_frame_, Gtk::PACK_SHRINK);
   get_content_area()->pack_start(box_, Gtk::PACK_EXPAND_WIDGET);
-  add_button("取消", Gtk::RESPONSE_CANCEL);
-  add_button("确定", Gtk::RESPONSE_OK);
+  add_button(_("取消"), Gtk::RESPONSE_CANCEL);
+  add_button(_("确定"), Gtk::RESPONSE_OK);
   set_default_response(Gtk::RESPONSE_OK);
 
   home_.set_text(WebControlSettings::StartPage());
@@ -78,26 +79,26 @@ InternetOptionsDialog::InternetOptionsDialog(Gtk::Window* parent, const std::str
   use_current_.signal_clicked().connect([this] { home_.set_text(current_); });
   use_blank_.signal_clicked().connect([this] { home_.set_text("about:blank"); });
   clear_cookies_.signal_clicked().connect(
-      [this] { Clear(WEBKIT_WEBSITE_DATA_COOKIES, "已删除 Cookie"); });
+      [this] { Clear(WEBKIT_WEBSITE_DATA_COOKIES, _("已删除 Cookie")); });
   clear_cache_.signal_clicked().connect([this] {
     Clear(static_cast<WebKitWebsiteDataTypes>(WEBKIT_WEBSITE_DATA_MEMORY_CACHE |
                                               WEBKIT_WEBSITE_DATA_DISK_CACHE),
-          "已删除临时文件");
+          _("已删除临时文件"));
   });
   clear_history_.signal_clicked().connect(
-      [this] { Clear(static_cast<WebKitWebsiteDataTypes>(kHistoryData), "已删除历史记录"); });
+      [this] { Clear(static_cast<WebKitWebsiteDataTypes>(kHistoryData), _("已删除历史记录")); });
   show_all_children();
 }
 
 void InternetOptionsDialog::Clear(WebKitWebsiteDataTypes types, const std::string& done_text) {
   ++clearing_;
-  clear_status_.set_text("正在删除...");
+  clear_status_.set_text(_("正在删除..."));
   std::weak_ptr<int> alive = alive_;
   WebEngine::Get().ClearData(types, [this, alive, done_text](bool ok) {
     if (alive.expired()) return;
     --clearing_;
     if (!ok) {
-      clear_status_.set_text("删除失败");
+      clear_status_.set_text(_("删除失败"));
     } else if (clearing_ == 0) {
       clear_status_.set_text(done_text);
     }
@@ -116,7 +117,7 @@ void InternetOptionsDialog::Store() {
           AddressOr(home_.get_text(), WebControlSettings::kDefaultStartPage),
           AddressOr(search_.get_text(), WebControlSettings::kDefaultSearchPage),
           script_windows_.get_active())) {
-    MessageBox(get_transient_for(), "无法保存 Internet 选项。", "", mb::kOk | mb::kIconExclamation);
+    MessageBox(get_transient_for(), _("无法保存 Internet 选项。"), "", mb::kOk | mb::kIconExclamation);
   }
 }
 

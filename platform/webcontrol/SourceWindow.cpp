@@ -2,6 +2,7 @@
 
 #include <gtksourceview/gtksource.h>
 
+#include "platform/I18n.h"
 #include "platform/webcontrol/MainResource.h"
 
 namespace platform {
@@ -24,7 +25,7 @@ SourceWindow* SourceWindow::Open(WebKitWebView* view) {
 }
 
 SourceWindow::SourceWindow(const std::string& uri) {
-  set_title("源文件 - " + uri);
+  set_title(platform::Compose(_("源文件 - %1"), {uri}));
   set_default_size(800, 600);
   GtkSourceLanguage* html =
       gtk_source_language_manager_get_language(gtk_source_language_manager_get_default(), "html");

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/I18n.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/webcontrol/ErrorPage.h"
@@ -41,9 +42,9 @@ constexpr const char* kFrameScript =
 constexpr long kProgressMax = 10000;
 
 // The buttons of the bars over a page.
-constexpr const char* kHangWait = "等待";
-constexpr const char* kHangStop = "停止网页";
-constexpr const char* kAllowPopups = "允许此网站的弹出窗口";
+constexpr const char* kHangWait = N_("等待");
+constexpr const char* kHangStop = N_("停止网页");
+constexpr const char* kAllowPopups = N_("允许此网站的弹出窗口");
 // After "wait", how long a page that still does not answer is left before
 // the bar asks again.
 constexpr int kHangAskAgainMs = 10000;
@@ -68,7 +69,7 @@ std::string SafeFileName(std::string title) {
     }
   }
   while (!title.empty() && (title.back() == ' ' || title.back() == '.')) title.pop_back();
-  if (title.empty() || title[0] == '.') title = "网页" + title;
+  if (title.empty() || title[0] == '.') title = std::string(_("网页")) + title;
   return title;
 }
 
@@ -155,15 +156,16 @@ void OnPreviewFinished(WebKitPrintOperation*, gpointer data) {
         g_signal_handlers_disconnect_by_data(req->operation, req.get());
         g_object_unref(req->operation);
         if (req->failed) {
-          ShowError(nullptr, "无法生成打印预览。\n" + req->failure, "打印预览");
+          ShowError(nullptr, platform::Compose(_("无法生成打印预览。\n%1"), {req->failure}), _("打印预览"));
           return;
         }
         GError* error = nullptr;
         if (!g_app_info_launch_default_for_uri(req->uri.c_str(), nullptr, &error)) {
           ShowError(
               nullptr,
-              "没有可以显示打印预览 (PDF) 的程序。\n" + std::string(error ? error->message : ""),
-              "打印预览");
+              platform::Compose(_("没有可以显示打印预览 (PDF) 的程序。\n%1"),
+                                {error ? error->message : ""}),
+              _("打印预览"));
         }
         if (error) g_error_free(error);
       },
@@ -567,19 +569,19 @@ void WebKitControl::ForgetCertificate() {
 // ---- Commands with a user interface ----
 
 void WebKitControl::SaveAs() {
-  Gtk::FileChooserDialog dialog("另存为", Gtk::FILE_CHOOSER_ACTION_SAVE);
+  Gtk::FileChooserDialog dialog(_("另存为"), Gtk::FILE_CHOOSER_ACTION_SAVE);
   Gtk::Window* owner = Owner();
   if (owner) dialog.set_transient_for(*owner);
-  dialog.add_button("取消(_C)", Gtk::RESPONSE_CANCEL);
-  dialog.add_button("保存(_S)", Gtk::RESPONSE_ACCEPT);
+  dialog.add_button(_("取消(_C)"), Gtk::RESPONSE_CANCEL);
+  dialog.add_button(_("保存(_S)"), Gtk::RESPONSE_ACCEPT);
   dialog.set_default_response(Gtk::RESPONSE_ACCEPT);
   dialog.set_do_overwrite_confirmation(true);
   auto complete = Gtk::FileFilter::create();
-  complete->set_name("网页，全部 (*.mht)");
+  complete->set_name(_("网页，全部 (*.mht)"));
   complete->add_pattern("*.mht");
   complete->add_pattern("*.mhtml");
   auto html_only = Gtk::FileFilter::create();
-  html_only->set_name("网页，仅 HTML (*.htm;*.html)");
+  html_only->set_name(_("网页，仅 HTML (*.htm;*.html)"));
   html_only->add_pattern("*.htm");
   html_only->add_pattern("*.html");
   dialog.add_filter(complete);
@@ -609,15 +611,16 @@ void WebKitControl::SaveAs() {
       GError* error = nullptr;
       if (!data.ok || !g_file_set_contents(path.c_str(), data.bytes.data(),
                                            static_cast<gssize>(data.bytes.size()), &error)) {
-        ShowError(Owner(), "无法保存网页 " + path + "。\n" + (error ? error->message : ""),
-                  "另存为");
+        ShowError(Owner(),
+                  platform::Compose(_("无法保存网页 %1。\n%2"), {path, error ? error->message : ""}),
+                  _("另存为"));
       }
       if (error) g_error_free(error);
     });
     return;
   }
   auto failed = [this, path](const std::string& message) {
-    ShowError(Owner(), "无法保存网页 " + path + "。\n" + message, "另存为");
+    ShowError(Owner(), platform::Compose(_("无法保存网页 %1。\n%2"), {path, message}), _("另存为"));
   };
   GFile* file = g_file_new_for_path(path.c_str());
   webkit_web_view_save_to_file(view_, file, WEBKIT_SAVE_MODE_MHTML, nullptr, OnSaved,
@@ -628,7 +631,7 @@ void WebKitControl::SaveAs() {
 void WebKitControl::PrintPreview() {
   static int serial = 0;
   if (PreviewDir().empty()) {
-    ShowError(Owner(), "无法创建打印预览的临时文件。", "打印预览");
+    ShowError(Owner(), _("无法创建打印预览的临时文件。"), _("打印预览"));
     return;
   }
   std::string path = PreviewDir() + "/preview-" + std::to_string(++serial) + ".pdf";
@@ -708,7 +711,7 @@ void WebKitControl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
       }
       [[fallthrough]];
     case WEBKIT_LOAD_REDIRECTED:
-      if (!c->own_page_loading_) c->signal_status_text_change().emit("正在打开网页 " + uri + "...");
+      if (!c->own_page_loading_) c->signal_status_text_change().emit(platform::Compose(_("正在打开网页 %1..."), {uri}));
       break;
     case WEBKIT_LOAD_COMMITTED:
       c->has_document_ = true;
@@ -734,7 +737,7 @@ void WebKitControl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
     case WEBKIT_LOAD_FINISHED: {
       bool failed = c->load_failed_;
       c->loading_ = false;
-      c->signal_status_text_change().emit("完成");
+      c->signal_status_text_change().emit(_("完成"));
       // A page without a title is named by its address, so its tab is
       // never left without a caption.
       if (Text(webkit_web_view_get_title(c->view_)).empty()) {
@@ -777,7 +780,9 @@ gboolean WebKitControl::OnLoadFailed(WebKitWebView*, WebKitLoadEvent event, gcha
   c->action_token_ = token;
   g_free(token);
   c->ShowPage(
-      ErrorPage::LoadFailed(c->location_, error ? error->message : "", c->ActionLink("reload")));
+      ErrorPage::LoadFailed(c->location_,
+                            ErrorPage::LoadFailureText(error ? error->domain : 0, error ? error->code : 0),
+                            error ? error->message : "", c->ActionLink("reload")));
   return TRUE;
 }
 
@@ -987,8 +992,8 @@ void WebKitControl::UpdateHangBar() {
 void WebKitControl::ShowHangBar() {
   if (!hang_bar_) {
     hang_bar_ = std::make_unique<PageBar>("hang-bar", Gtk::MESSAGE_WARNING,
-                                          std::vector<std::string>{kHangWait, kHangStop}, false);
-    hang_bar_->set_text("此网页无响应");
+                                          std::vector<std::string>{_(kHangWait), _(kHangStop)}, false);
+    hang_bar_->set_text(_("此网页无响应"));
     hang_bar_->signal_pressed().connect([this](int button) {
       hang_bar_->hide();
       if (button == 1) {
@@ -1023,11 +1028,13 @@ void WebKitControl::BlockPopup(const std::string& uri) {
   if (blocked_.size() < kMaxBlockedKept) blocked_.push_back(uri);
   if (!popup_bar_) {
     popup_bar_ = std::make_unique<PageBar>("popup-bar", Gtk::MESSAGE_INFO,
-                                           std::vector<std::string>{kAllowPopups}, true);
+                                           std::vector<std::string>{_(kAllowPopups)}, true);
     popup_bar_->signal_pressed().connect([this](int) { AllowBlockedPopups(); });
     bars_.pack_start(*popup_bar_, Gtk::PACK_SHRINK);
   }
-  popup_bar_->set_text("已阻止 " + std::to_string(blocked_count_) + " 个弹出窗口");
+  popup_bar_->set_text(platform::Compose(
+      ngettext("已阻止 %1 个弹出窗口", "已阻止 %1 个弹出窗口", blocked_count_),
+      {std::to_string(blocked_count_)}));
   popup_bar_->show();
 }
 
@@ -1043,7 +1050,7 @@ void WebKitControl::AllowBlockedPopups() {
   ForgetBlockedPopups();
   std::string site = PermissionSiteOf(location_);
   if (!WebControlSettings::AllowPopups(site)) {
-    ShowError(Owner(), "无法保存设置：以后仍会阻止此网站的弹出窗口。", "弹出窗口");
+    ShowError(Owner(), _("无法保存设置：以后仍会阻止此网站的弹出窗口。"), _("弹出窗口"));
   }
   // Each opens as a window from this page does, now in answer to the user.
   std::weak_ptr<int> alive = alive_;

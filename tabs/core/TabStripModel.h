@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/I18n.h"
 #include "tabs/core/Tab.h"
 
 class CTabStripModel {
@@ -142,7 +143,7 @@ class CTabStripModel {
   // width + 1 bytes, never cutting a character, followed by "...".
   static std::string Caption(const std::string& title, int width);
   // The caption of a loaded tab whose page has not reported a title yet.
-  static constexpr const char* kLoadingCaption = "    正在载入...";
+  static constexpr const char* kLoadingCaption = N_("    正在载入...");
   // What the start tab opens: the command-line address when there is one,
   // otherwise by the start-up setting ("0" the product's site, "1" and "2"
   // "about:blank", "3" too when there are no tabs to restore, anything else

@@ -71,4 +71,23 @@ std::vector<std::string> ControlWalker::UnnamedControls(const Accessible& root) 
   return unnamed;
 }
 
+bool ControlWalker::HasChinese(const std::string& text) {
+  for (const gchar* c = text.c_str(); *c; c = g_utf8_next_char(c)) {
+    gunichar u = g_utf8_get_char(c);
+    if ((u >= 0x3000 && u <= 0x303f) || (u >= 0x3400 && u <= 0x4dbf) ||
+        (u >= 0x4e00 && u <= 0x9fff) || (u >= 0xff00 && u <= 0xffef)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> ControlWalker::ChineseNames(const Accessible& root) {
+  std::vector<std::string> found;
+  Walk(root, [&](const Accessible& node, const std::string& path) {
+    if (HasChinese(node.name())) found.push_back(path);
+  });
+  return found;
+}
+
 }  // namespace test

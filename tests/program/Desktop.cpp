@@ -589,7 +589,7 @@ std::string Accessible::Outline(int max_depth) const {
 
 // ---------------------------------------------------------------------------
 
-Desktop::Desktop() {
+Desktop::Desktop(const std::string& language) {
   Session& session = TheSession();
   if (!session.ok) {
     error_ = session.error;
@@ -611,7 +611,10 @@ Desktop::Desktop() {
       {"XDG_RUNTIME_DIR", runtime_dir_},
       {"DBUS_SESSION_BUS_ADDRESS", session.bus_address},
       {"AT_SPI_BUS_ADDRESS", session.a11y_address},
+      // The C library reads LANGUAGE only under a locale other than "C".
+      {"LC_ALL", "C.UTF-8"},
   };
+  if (!language.empty()) set.emplace_back("LANGUAGE", language);
   mkdir(root_.c_str(), 0700);
   for (size_t i = 0; i < 5; ++i) {
     if (mkdir(set[i].second.c_str(), 0700) != 0) {
@@ -627,7 +630,11 @@ Desktop::Desktop() {
     save(name);
     setenv(name.c_str(), value.c_str(), 1);
   }
-  for (const char* name : {"NO_AT_BRIDGE", "GTK_A11Y"}) {
+  if (language.empty()) {
+    save("LANGUAGE");
+    unsetenv("LANGUAGE");
+  }
+  for (const char* name : {"NO_AT_BRIDGE", "GTK_A11Y", "LC_MESSAGES", "LANG"}) {
     save(name);
     unsetenv(name);
   }

@@ -20,7 +20,8 @@
 //    XDG_CACHE_HOME and XDG_RUNTIME_DIR (mode 0700), set in this process's
 //    environment for its life, so the programs it starts and the test itself
 //    (platform::StoreFile()) see the same files. NO_AT_BRIDGE and GTK_A11Y are
-//    unset so the toolkit exposes its widgets.
+//    unset so the toolkit exposes its widgets. The language is fixed the same
+//    way: LC_ALL=C.UTF-8, and LANGUAGE the one asked for or none.
 //  - Nothing outlives the test. This process is a child subreaper, so what the
 //    programs leave behind (the web engine's processes) and what the buses
 //    start become its children once orphaned. A Desktop ends its programs and
@@ -99,7 +100,10 @@ struct Program {
 
 class Desktop {
  public:
-  Desktop();
+  // The programs speak the interface's source language, whatever the
+  // environment of the tests says; with `language` set (LANGUAGE, under a
+  // UTF-8 locale) they speak that one.
+  explicit Desktop(const std::string& language = "");
   ~Desktop();
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;

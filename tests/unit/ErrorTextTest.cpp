@@ -6,6 +6,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/I18n.h"
 
 namespace {
 
@@ -19,6 +23,13 @@ TEST(ErrorTextTest, FollowsTheLanguageAndNamesUnknownCodes) {
   EXPECT_EQ(platform::UserLanguage(), platform::Language::Chinese);
   setenv("LC_ALL", "C.UTF-8", 1);
   EXPECT_EQ(platform::UserLanguage(), platform::Language::English);
+  // The list of languages goes first, except under the C locale, as for the
+  // interface's catalogues.
+  setenv("LANGUAGE", "zh_CN:en", 1);
+  EXPECT_EQ(platform::UserLanguage(), platform::Language::Chinese);
+  setenv("LC_ALL", "C", 1);
+  EXPECT_EQ(platform::UserLanguage(), platform::Language::English);
+  unsetenv("LANGUAGE");
   unsetenv("LC_ALL");
 }
 
@@ -39,3 +50,27 @@ TEST(ErrorTextTest, FailuresNameTheirCause) {
 }
 
 }  // namespace
+
+TEST(ComposeTest, PutsTheValuesWhereTheSentenceHasThem) {
+  const struct {
+    const char* format;
+    std::vector<std::string> args;
+    const char* want;
+  } cases[] = {
+      {"项目“%1”没有插入分组“%2”。", {"A", "B"}, "项目“A”没有插入分组“B”。"},
+      {"The item “%2” of the group “%1”", {"G", "I"}, "The item “I” of the group “G”"},
+      {"%1 and %1", {"x"}, "x and x"},
+      {"100%% of %1", {"it"}, "100% of it"},
+      {"a value not given: %3", {"x"}, "a value not given: "},
+      {"no values, a lone % and %", {}, "no values, a lone % and %"},
+  };
+  for (const auto& c : cases) {
+    std::string got;
+    switch (c.args.size()) {
+      case 0: got = platform::Compose(c.format, {}); break;
+      case 1: got = platform::Compose(c.format, {c.args[0]}); break;
+      default: got = platform::Compose(c.format, {c.args[0], c.args[1]}); break;
+    }
+    EXPECT_EQ(got, c.want) << c.format;
+  }
+}

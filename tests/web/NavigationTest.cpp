@@ -1,6 +1,7 @@
 // Navigation members and the events a page follows: title, address, frames,
 // stop, progress, status text, history, home and search pages.
 #include <algorithm>
+#include <set>
 
 #include "platform/Registry.h"
 #include "platform/webcontrol/ErrorPage.h"
@@ -205,8 +206,39 @@ TEST_F(NavigationTest, AFailedLoadShowsWhyAndKeepsTheAddress) {
   page.control().Navigate(url);
   ASSERT_TRUE(page.WaitTitle(platform::ErrorPage::LoadFailedTitle())) << page.title();
   EXPECT_EQ(page.control().LocationURL(), url);
-  EXPECT_NE(Eval(page.view(), "document.body.innerText").find(url), std::string::npos);
+  std::string text = Eval(page.view(), "document.body.innerText");
+  EXPECT_NE(text.find(url), std::string::npos);
+  // Why, in the program's words for the network library's code.
+  EXPECT_EQ(Eval(page.view(), "document.getElementById('why').innerText"),
+            platform::ErrorPage::LoadFailureText(G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED))
+      << text;
   EXPECT_FALSE(page.control().Busy());
+}
+
+TEST(LoadFailureTextTest, EachKnownCauseHasASentenceOfItsOwn) {
+  using platform::ErrorPage;
+  const std::string general = ErrorPage::LoadFailureText(g_quark_from_static_string("elsewhere"), 1);
+  const struct {
+    GQuark domain;
+    int code;
+  } known[] = {
+      {G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND},
+      {G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED},
+      {G_IO_ERROR, G_IO_ERROR_TIMED_OUT},
+      {G_IO_ERROR, G_IO_ERROR_NETWORK_UNREACHABLE},
+      {G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE},
+      {WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL},
+      {WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT},
+  };
+  std::set<std::string> seen;
+  for (const auto& k : known) {
+    std::string text = ErrorPage::LoadFailureText(k.domain, k.code);
+    SCOPED_TRACE(g_quark_to_string(k.domain) + std::string(" ") + std::to_string(k.code));
+    EXPECT_NE(text, general);
+    EXPECT_TRUE(seen.insert(text).second) << "shared: " << text;
+  }
+  // An unknown code of a known domain still says something of that domain.
+  EXPECT_NE(ErrorPage::LoadFailureText(WEBKIT_NETWORK_ERROR, 12345), general);
 }
 
 TEST_F(NavigationTest, ScriptDialogsAskInThePage) {
