@@ -651,6 +651,12 @@ TEST_P(AccessibleNamesTest, TheBrowserImportDialogHasNames) {
   ASSERT_TRUE(dialog);
   ExpectNamed(dialog, "从其他浏览器导入");
   ExpectEnglishCells(dialog, "从其他浏览器导入");
+  // Each folder says how many items it holds, in a form that fits the number.
+  if (English()) {
+    EXPECT_TRUE(dialog.Find([](const Accessible& a) {
+      return a.name().size() > 9 && a.name().compare(a.name().size() - 9, 9, " (1 item)") == 0;
+    })) << dialog.Outline(20);
+  }
   Close(dialog, Label("取消"));
 }
 
