@@ -136,9 +136,14 @@ COneView::COneView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL), store_(Gtk::TreeStor
 
   // The undo bar, hidden until a group is deleted.
   undo_bar_.set_message_type(Gtk::MESSAGE_INFO);
-  undo_label_.set_ellipsize(Pango::ELLIPSIZE_END);
+  // The pane is narrow: the message wraps across the pane's whole width,
+  // with the button below it, instead of being cut.
+  undo_label_.set_line_wrap(true);
+  undo_label_.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   undo_label_.set_xalign(0);
   dynamic_cast<Gtk::Container*>(undo_bar_.get_content_area())->add(undo_label_);
+  if (auto* row = dynamic_cast<Gtk::Orientable*>(undo_bar_.get_content_area()->get_parent()))
+    row->set_orientation(Gtk::ORIENTATION_VERTICAL);
   undo_button_ = undo_bar_.add_button(_("撤销"), Gtk::RESPONSE_ACCEPT);
   undo_bar_.signal_response().connect([this](int response) {
     if (response == Gtk::RESPONSE_ACCEPT) UndoLastDeletion();
