@@ -20,6 +20,7 @@
 #include "tabs/core/Session.h"
 #include "tests/program/ControlWalker.h"
 #include "tests/program/Desktop.h"
+#include "tests/web/TestServer.h"
 
 namespace {
 
@@ -777,6 +778,46 @@ TEST_P(AccessibleNamesTest, TheNotRespondingBarHasNames) {
       outside_page);
   ASSERT_TRUE(bar);
   ExpectNamed(bar, "the not responding bar");
+}
+
+// With no mail program installed, mailing a page says so in a box.
+TEST_P(AccessibleNamesTest, TheBoxThatSaysThereIsNoMailProgramHasNames) {
+  // Started again, with nothing on its PATH.
+  ASSERT_EQ(kill(program_->pid, SIGKILL), 0);
+  ASSERT_TRUE(desktop_.WaitEnded(*program_));
+  const std::string empty = desktop_.home() + "/bin";
+  std::filesystem::create_directories(empty);
+  const char* path = std::getenv("PATH");
+  const std::string old_path = path ? path : "";
+  setenv("PATH", empty.c_str(), 1);
+  test::Program& again = desktop_.Start({page_});
+  setenv("PATH", old_path.c_str(), 1);
+  ASSERT_TRUE(desktop_.WaitForWindow(again)) << desktop_.Outline();
+  ASSERT_TRUE(PageLoaded()) << desktop_.Outline();
+  ASSERT_TRUE(desktop_.PressMenuItem(Menus({"文件(&F)", "发送到(&S)", "邮寄当前网页(&P)..."})));
+  // The caption of boxes that name none of their own.
+  Accessible box = WaitTopLevel("Morlent");
+  ASSERT_TRUE(box) << desktop_.App().Outline(1);
+  EXPECT_TRUE(box.Find([&](const Accessible& a) {
+    return a.name() == Shown("无法加载邮件系统支持。");
+  })) << box.Outline();
+  ExpectNamed(box, "no mail program");
+  Close(box, Label("确定"));
+}
+
+// A tab whose page is still on its way is captioned as loading.
+TEST_P(AccessibleNamesTest, ALoadingTabIsCaptionedInTheLanguage) {
+  webtest::TestServer server;  // it answers this page never
+  Accessible open = Open(Menus({"文件(&F)", "打开(&O)"}), Shown("打开"));
+  ASSERT_TRUE(open);
+  ASSERT_TRUE(Type(open, Shown("打开URL"), server.Url("/slow")));
+  Close(open, Label("确定"));
+  const std::string loading = Shown("    正在载入...");
+  EXPECT_TRUE(Desktop::WaitUntil([&] {
+    std::vector<std::string> captions = desktop_.TabCaptions();
+    return captions.size() == 2 && captions[1] == loading;
+  })) << desktop_.Outline();
+  ExpectNamed(desktop_.Window(), "main window, a tab loading");
 }
 
 TEST_P(AccessibleNamesTest, AMessageBoxIsNamedByItsCaption) {
