@@ -268,17 +268,17 @@ class AccessibleNamesTest : public ::testing::TestWithParam<const char*> {
       return captions.size() == 1 && captions[0].find(kExample) != std::string::npos;
     });
   }
-  // The group tree's menu, opened on the seeded group, and its item named
-  // `item`.
-  Accessible GroupMenuItem(const std::string& item) {
+  // The group tree's menu, opened on the row named `row` (the seeded group
+  // or the root, "Tab Groups"), and its item named `item`.
+  Accessible GroupMenuItem(const std::string& item, const std::string& row = kGroup) {
     Accessible tree = desktop_.Window().Find(
         [](const Accessible& a) { return a.role() == ATSPI_ROLE_TREE_TABLE; });
     EXPECT_TRUE(tree);
     // The group's row shows once the root is opened.
     Accessible group;
     auto find_group = [&] {
-      group = tree.Find([](const Accessible& a) {
-        return a.role() == ATSPI_ROLE_TABLE_CELL && a.name() == kGroup && a.showing();
+      group = tree.Find([&](const Accessible& a) {
+        return a.role() == ATSPI_ROLE_TABLE_CELL && a.name() == row && a.showing();
       });
       return bool(group);
     };
@@ -290,12 +290,19 @@ class AccessibleNamesTest : public ::testing::TestWithParam<const char*> {
       Desktop::WaitUntil(find_group);
     }
     EXPECT_TRUE(group) << tree.Outline();
-    if (!group || !Desktop::Click(group, 3)) return {};
+    if (!group) return {};
+    // A click that comes while the tree still moves its rows can miss the
+    // row: it is given again until the menu shows.
     Accessible found;
+    gint64 next_click = 0;
     Desktop::WaitUntil([&] {
       found = desktop_.App().Find([&](const Accessible& a) {
         return a.role() == ATSPI_ROLE_MENU_ITEM && a.name() == item && a.showing();
       });
+      if (!found && g_get_monotonic_time() >= next_click) {
+        Desktop::Click(group, 3);
+        next_click = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
+      }
       return bool(found);
     });
     EXPECT_TRUE(found) << desktop_.App().Outline(3);
@@ -709,14 +716,27 @@ TEST_P(AccessibleNamesTest, TheSessionRestoreBarHasNames) {
 // The group tree's exports ask for a file in the toolkit's chooser, with
 // the program's own title, buttons and file types.
 TEST_P(AccessibleNamesTest, TheGroupTreesFileChoosersSpeakTheLanguage) {
-  for (const char* item : {"输出(&E)...", "输出为书签文件(&B)..."}) {
-    SCOPED_TRACE(item);
-    Accessible command = GroupMenuItem(Menu(item));
+  struct Case {
+    const char* row;  // the row the menu is opened on
+    const char* item;
+    const char* title;
+  };
+  const Case cases[] = {
+      {kGroup, "输出(&E)...", "另存为"},
+      {kGroup, "输出为书签文件(&B)...", "另存为"},
+      // The root's menu, which adds groups.
+      {"Tab Groups", "载入(&I)...", "打开"},
+      {"Tab Groups", "载入书签文件(&B)...", "打开"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    Accessible command = GroupMenuItem(Menu(c.item), c.row);
     ASSERT_TRUE(command);
+    ExpectItemsNamed(PopupOf(Menu(c.item)), std::string("the menu of ") + c.row);
     ASSERT_TRUE(command.DoAction());
-    Accessible chooser = WaitTopLevel(Shown("另存为"));
+    Accessible chooser = WaitTopLevel(Shown(c.title));
     ASSERT_TRUE(chooser) << desktop_.App().Outline(1);
-    ExpectEnglish(chooser, item);
+    ExpectEnglish(chooser, c.item);
     Close(chooser, Label("取消"));
   }
 }
