@@ -22,7 +22,6 @@
 #include "platform/Paths.h"
 #include "platform/Url.h"
 #include "platform/webcontrol/WebControl.h"
-#include "platform/webcontrol/WebEngine.h"
 #include "res/Menus.h"
 #include "res/StringTable.h"
 #include "res/Strings.h"
@@ -201,7 +200,7 @@ CMainFrame::CMainFrame()
       [this](bool active) { SetActiveView(active ? &one_view_ : nullptr); });
   one_view_.SetIconSource(
       [](const std::string& address, std::function<void(Glib::RefPtr<Gdk::Pixbuf>)> done) {
-        platform::WebEngine::Get().LookUpIcon(address, [done](GdkPixbuf* icon) {
+        platform::LookUpSiteIcon(address, [done](GdkPixbuf* icon) {
           done(Glib::wrap(icon, true));
         });
       });
