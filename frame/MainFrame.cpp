@@ -221,6 +221,11 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame() = default;
 
+COpenAddressDlg& CMainFrame::open_address_dialog() {
+  if (!open_address_) open_address_ = std::make_unique<COpenAddressDlg>();
+  return *open_address_;
+}
+
 void CMainFrame::BuildBars() {
   tool_bar_.LoadToolBar(MainToolBar());
   close_bar_ = std::make_unique<CCloseBar>(AppDir());
@@ -607,12 +612,13 @@ void CMainFrame::OnFileNewCurrent() {
 }
 
 void CMainFrame::OnFileOpenAddress() {
-  open_address_.address.clear();
+  COpenAddressDlg& open_address = open_address_dialog();
+  open_address.address.clear();
   do {
-    if (open_address_.DoModal(this) != platform::id::kOk) return;
-  } while (open_address_.address.empty());
-  address_bar_.SetAddressText(open_address_.address);
-  GetTabView()->OpenTab("", open_address_.address);
+    if (open_address.DoModal(this) != platform::id::kOk) return;
+  } while (open_address.address.empty());
+  address_bar_.SetAddressText(open_address.address);
+  GetTabView()->OpenTab("", open_address.address);
 }
 
 void CMainFrame::OnFileOpen() {
