@@ -17,8 +17,27 @@
 #define VEXTRAMO_ENGINE_FILE "vextramo-engine.so"
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VX_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VX_SANITIZED 1
+#endif
+#endif
+
 namespace platform {
 namespace {
+
+// The module's libraries look their symbols up among themselves first: most
+// of the engine's references are to its own libraries, and searching every
+// library of the program before them made the loading take twice as long.
+// The module shares nothing with the program that it also defines itself
+// but code and type names. The address sanitizer cannot have it.
+#ifdef VX_SANITIZED
+constexpr int kLoadFlags = RTLD_NOW | RTLD_LOCAL;
+#else
+constexpr int kLoadFlags = RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND;
+#endif
 
 struct State {
   bool held = false;
@@ -39,7 +58,7 @@ const EngineApi* Load() {
   if (state.tried) return state.api;
   state.tried = true;
   std::string path = EngineModule::ModulePath();
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* module = dlopen(path.c_str(), kLoadFlags);
   std::string failure;
   if (!module) {
     const char* error = dlerror();
