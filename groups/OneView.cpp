@@ -109,6 +109,22 @@ COneView::COneView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL), store_(Gtk::TreeStor
   auto* text = Gtk::make_managed<Gtk::CellRendererText>();
   column->pack_start(*text, true);
   column->add_attribute(text->property_markup(), columns_.markup);
+  // The group a drag would go into is shaded, as the place it goes.
+  column->set_cell_data_func(*text, [this, text](Gtk::CellRenderer*, const Gtk::TreeIter& it) {
+    Gtk::TreeModel::Path path;
+    Gtk::TreeViewDropPosition position = Gtk::TREE_VIEW_DROP_BEFORE;
+    tree_.get_drag_dest_row(path, position);
+    bool into = !path.empty() &&
+                (position == Gtk::TREE_VIEW_DROP_INTO_OR_BEFORE ||
+                 position == Gtk::TREE_VIEW_DROP_INTO_OR_AFTER) &&
+                path == store_->get_path(it);
+    text->property_cell_background_set() = into;
+    if (!into) return;
+    Gdk::RGBA shade("#3584e4");
+    tree_.get_style_context()->lookup_color("theme_selected_bg_color", shade);
+    shade.set_alpha(0.3);
+    text->property_cell_background_rgba() = shade;
+  });
   CUiBuilder::SharpenImages(*column, columns_.image);
   tree_.append_column(*column);
   // The pane is narrow: a name that does not fit shows whole as a tip; an

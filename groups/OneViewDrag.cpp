@@ -5,6 +5,9 @@
 // changed once the drag is over, so that a question or a failure is told
 // with the pointer free.
 #include "groups/OneView.h"
+
+#include <algorithm>
+
 #include "platform/I18n.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
@@ -16,6 +19,11 @@ void COneView::SetUpDrags() {
   tree_.enable_model_drag_dest({Gtk::TargetEntry(drag::kItemTarget, Gtk::TARGET_SAME_WIDGET),
                                 Gtk::TargetEntry(drag::kTabTarget, Gtk::TARGET_SAME_APP)},
                                Gdk::ACTION_MOVE | Gdk::ACTION_COPY);
+  // The row a drop goes to, drawn in the selection's colour and thicker
+  // than the theme's hairline, so that it shows in a narrow pane.
+  auto css = Gtk::CssProvider::create();
+  css->load_from_data("treeview.view.dnd { border-color: @theme_selected_bg_color; border-width: 2px; }");
+  tree_.get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   tree_.signal_drag_begin().connect(sigc::mem_fun(*this, &COneView::OnDragBegin), true);
   tree_.signal_drag_end().connect([this](const Glib::RefPtr<Gdk::DragContext>&) {
     dragged_row_ = {};
@@ -74,7 +82,14 @@ void COneView::OnDragBegin(const Glib::RefPtr<Gdk::DragContext>& context) {
   if (!it) return;
   Gtk::TreeModel::Path path = store_->get_path(it);
   dragged_row_ = Gtk::TreeRowReference(store_, path);
-  if (Cairo::RefPtr<Cairo::Surface> icon = tree_.create_row_drag_icon(path)) context->set_icon(icon);
+  Cairo::RefPtr<Cairo::Surface> icon = tree_.create_row_drag_icon(path);
+  if (!icon) return;
+  // Held where it was pressed (the icon has a border of one pixel).
+  Gdk::Rectangle area;
+  tree_.get_background_area(path, *tree_.get_column(0), area);
+  cairo_surface_set_device_offset(icon->cobj(), -(std::max(press_x_, 0.0) + 1),
+                                  -(std::clamp(press_y_ - area.get_y(), 0.0, double(area.get_height())) + 1));
+  context->set_icon(icon);
 }
 
 void COneView::OnDragDataGet(const Glib::RefPtr<Gdk::DragContext>&, Gtk::SelectionData& data,
@@ -269,6 +284,8 @@ void COneView::SaveTabPageAsGroup(const groups::TabPage& page) {
   }
   if (search_words_.empty()) {
     AppendGroupItem(name);
+    // The new group in sight where it was dropped.
+    tree_.expand_row(store_->get_path(root_), false);
   } else {
     ApplySearch();
   }

@@ -50,6 +50,9 @@ CBrowserTabCtrl::CBrowserTabCtrl() {
 
 CBrowserTabCtrl::~CBrowserTabCtrl() {
   busy_timer_.disconnect();
+  ClosePagesToDrops(false);
+  g_signal_remove_emission_hook(g_signal_lookup("drag-begin", GTK_TYPE_WIDGET), drag_begin_hook_);
+  g_signal_remove_emission_hook(g_signal_lookup("drag-end", GTK_TYPE_WIDGET), drag_end_hook_);
   // The notebook lets go of every pane and label before the model destroys
   // the pages in them.
   switching_ = true;

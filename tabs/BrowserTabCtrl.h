@@ -211,6 +211,13 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   // Whether the drag offers a group.
   static bool OffersGroup(const Glib::RefPtr<Gdk::DragContext>& context);
   void SetDropHighlight(bool on);
+  // While a drag of this program's own data is under way the pages are
+  // closed to it: the engine answers only drags it can read, and would
+  // keep one of ours waiting for an answer, so that it never reaches the
+  // tab row or the group tree. Told of every drag's beginning and end.
+  static gboolean OnAnyDrag(GSignalInvocationHint* hint, guint count, const GValue* params,
+                            gpointer strip);
+  void ClosePagesToDrops(bool closed);
 
   CTabStripModel model_;
   std::vector<Face> faces_;
@@ -231,6 +238,13 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   unsigned pressed_tab_id_ = 0;
   unsigned drag_tab_id_ = 0;
   bool drop_highlight_ = false;
+  gulong drag_begin_hook_ = 0, drag_end_hook_ = 0;
+  // The pages' drop sites closed to the drag under way, with their targets.
+  struct ClosedSite {
+    GObject* view;
+    GtkTargetList* targets;
+  };
+  std::vector<ClosedSite> closed_to_drops_;
   sigc::signal<void(const std::string&)> address_report_;
   sigc::signal<void(long, long)> progress_report_;
   sigc::signal<void(bool)> busy_report_;

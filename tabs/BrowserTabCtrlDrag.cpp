@@ -5,7 +5,84 @@
 #include "tabs/BrowserTabCtrl.h"
 #include "tabs/DragTargets.h"
 
+#include <algorithm>
+
+namespace {
+
+bool OffersOurs(GdkDragContext* context) {
+  for (GList* l = gdk_drag_context_list_targets(context); l; l = l->next) {
+    gchar* name = gdk_atom_name(GDK_POINTER_TO_ATOM(l->data));
+    std::string target = name ? name : "";
+    g_free(name);
+    if (target == drag::kTabTarget || target == drag::kGroupTarget || target == drag::kItemTarget) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The drop sites below `widget` that are web views.
+void CollectWebViews(GtkWidget* widget, std::vector<GtkWidget*>* found) {
+  static const GType web_view = g_type_from_name("WebKitWebViewBase");
+  if (web_view && g_type_is_a(G_OBJECT_TYPE(widget), web_view)) {
+    found->push_back(widget);
+    return;
+  }
+  if (!GTK_IS_CONTAINER(widget)) return;
+  gtk_container_forall(
+      GTK_CONTAINER(widget),
+      [](GtkWidget* child, gpointer out) {
+        CollectWebViews(child, static_cast<std::vector<GtkWidget*>*>(out));
+      },
+      found);
+}
+
+}  // namespace
+
+gboolean CBrowserTabCtrl::OnAnyDrag(GSignalInvocationHint* hint, guint count, const GValue* params,
+                                    gpointer strip) {
+  if (count < 2) return TRUE;
+  auto* context = GDK_DRAG_CONTEXT(g_value_get_object(&params[1]));
+  if (context && OffersOurs(context)) {
+    static const guint begin = g_signal_lookup("drag-begin", GTK_TYPE_WIDGET);
+    static_cast<CBrowserTabCtrl*>(strip)->ClosePagesToDrops(hint->signal_id == begin);
+  }
+  return TRUE;  // told of every drag
+}
+
+void CBrowserTabCtrl::ClosePagesToDrops(bool closed) {
+  if (!closed) {
+    // The drop sites as the engine makes them: its own targets, and the
+    // drag followed by its own handlers (no default behaviour, so the
+    // actions given here are not consulted).
+    for (ClosedSite& site : closed_to_drops_) {
+      GtkWidget* view = GTK_WIDGET(site.view);
+      gtk_drag_dest_set(view, GtkDestDefaults(0), nullptr, 0,
+                        GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
+      gtk_drag_dest_set_target_list(view, site.targets);
+      if (site.targets) gtk_target_list_unref(site.targets);
+      g_object_unref(site.view);
+    }
+    closed_to_drops_.clear();
+    return;
+  }
+  if (!closed_to_drops_.empty()) return;
+  // A page that is no drop site passes the drag on to the strip.
+  std::vector<GtkWidget*> views;
+  for (const Face& face : faces_) CollectWebViews(GTK_WIDGET(face.pane->gobj()), &views);
+  for (GtkWidget* view : views) {
+    GtkTargetList* targets = gtk_drag_dest_get_target_list(view);
+    if (!targets) continue;
+    closed_to_drops_.push_back({G_OBJECT(g_object_ref(view)), gtk_target_list_ref(targets)});
+    gtk_drag_dest_unset(view);
+  }
+}
+
 void CBrowserTabCtrl::SetUpDrags() {
+  drag_begin_hook_ = g_signal_add_emission_hook(g_signal_lookup("drag-begin", GTK_TYPE_WIDGET), 0,
+                                                &CBrowserTabCtrl::OnAnyDrag, this, nullptr);
+  drag_end_hook_ = g_signal_add_emission_hook(g_signal_lookup("drag-end", GTK_TYPE_WIDGET), 0,
+                                              &CBrowserTabCtrl::OnAnyDrag, this, nullptr);
   add_events(Gdk::BUTTON_RELEASE_MASK | Gdk::BUTTON1_MOTION_MASK);
   // Only this program's groups; the motion, the highlight and the drop are
   // the strip's own, so that the pages above the row take nothing.
@@ -40,6 +117,11 @@ void CBrowserTabCtrl::on_drag_begin(const Glib::RefPtr<Gdk::DragContext>& contex
                                              label->get_allocated_height());
   auto cr = Cairo::Context::create(surface);
   gtk_widget_draw(GTK_WIDGET(label->gobj()), cr->cobj());
+  // Held where it was pressed.
+  Gdk::Rectangle r = TabRect(model_.IndexOfId(drag_tab_id_));
+  int hot_x = std::clamp(press_x_ - r.get_x(), 0, label->get_allocated_width());
+  int hot_y = std::clamp(press_y_ - r.get_y(), 0, label->get_allocated_height());
+  cairo_surface_set_device_offset(surface->cobj(), -hot_x, -hot_y);
   context->set_icon(surface);
 }
 
@@ -59,6 +141,8 @@ void CBrowserTabCtrl::on_drag_data_get(const Glib::RefPtr<Gdk::DragContext>&,
 void CBrowserTabCtrl::on_drag_end(const Glib::RefPtr<Gdk::DragContext>&) {
   drag_tab_id_ = 0;
   pressed_tab_id_ = 0;
+  // The pointer left the tab while the drag held it.
+  SetHover(-1);
 }
 
 bool CBrowserTabCtrl::OffersGroup(const Glib::RefPtr<Gdk::DragContext>& context) {

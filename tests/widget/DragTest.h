@@ -36,6 +36,7 @@ class Drag {
     g_object_unref(context_);
     Pump();
   }
+  GdkDragContext* context() const { return context_; }
   Drag(const Drag&) = delete;
   Drag& operator=(const Drag&) = delete;
 
