@@ -213,18 +213,19 @@ void COneView::OnDragDataReceived(const Glib::RefPtr<Gdk::DragContext>& context,
     std::string to = Glib::ustring((*group)[columns_.name]);
     size_t index = SIZE_MAX;  // a group: at its end
     if ((*target)[columns_.kind] == kItemRow) {
-      index = static_cast<size_t>(place.row.back());
+      // Places are the store's: a search may show only some of the items.
+      std::vector<groups::GroupItem> items = groups::ReadGroupItems(to);
+      auto place_of = [&items](const std::string& page) {
+        size_t i = 0;
+        while (i < items.size() && items[i].name != page) ++i;
+        return i;
+      };
+      index = place_of(Glib::ustring((*target)[columns_.page]));
       if (place.position == Gtk::TREE_VIEW_DROP_AFTER) ++index;
       // Within its own group the item leaves its place first.
-      if (platform::Registry::Fold(to) == platform::Registry::Fold(first)) {
-        size_t i = 0;
-        for (const Gtk::TreeRow& row : group->children()) {
-          if (Glib::ustring(row[columns_.page]) == second) {
-            if (i < index) --index;
-            break;
-          }
-          ++i;
-        }
+      if (platform::Registry::Fold(to) == platform::Registry::Fold(first) &&
+          place_of(second) < index) {
+        --index;
       }
     }
     bool copy = context->get_selected_action() == Gdk::ACTION_COPY;

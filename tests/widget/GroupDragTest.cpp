@@ -138,6 +138,28 @@ TEST_F(GroupDragTest, AnItemMovesToAnotherGroupCopiesWithCtrlAndReordersWithinIt
   EXPECT_EQ(groups::ReadGroupItems("Alpha"), (Items{{"1", "http://a1.test/"}}));
 }
 
+TEST_F(GroupDragTest, AnItemReorderedWhileASearchHidesSomeGoesWhereItWasShown) {
+  ASSERT_EQ(groups::SaveTabPagesToGroup("G", {{"http://a.test/", "x one"},
+                                              {"http://b.test/", "hidden"},
+                                              {"http://c.test/", "x two"}}),
+            0);
+  Open();
+  pane().search_entry().set_text("x");
+  pane().ApplySearch();
+  Pump();
+  ASSERT_EQ(pane().ItemTexts("G"), (Names{"x one", "x two"}));
+  // "x one" after "x two": last, behind the item the search hides.
+  PressSelects(ItemPath(0, 0));
+  {
+    Drag drag(tree(), drag::kItemTarget, kMoveOrCopy);
+    auto [x, y] = At(tree(), ItemPath(0, 1), 0.9);
+    EXPECT_EQ(drag.Drop(tree(), x, y), GDK_ACTION_MOVE);
+  }
+  EXPECT_EQ(groups::ReadGroupItems("G"), (Items{{"1", "http://b.test/"}, {"2", "http://c.test/"},
+                                                {"0", "http://a.test/"}}));
+  EXPECT_EQ(pane().ItemTexts("G"), (Names{"x two", "x one"}));
+}
+
 TEST_F(GroupDragTest, ATabOnAGroupAddsItsPageEvenBeforeItHasLoaded) {
   StoreTitled();
   Open();
