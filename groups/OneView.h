@@ -115,8 +115,8 @@ class COneView : public Gtk::Box {
   // Reports to the frame. Renamed (old, new) and deleted (name) answer
   // whether a menu item of that name was found; imported (name) asks for a
   // menu item for a new group (imported, restored or made by a drop); the
-  // bool signal clears (false) and restores
-  // (true) the pane as the frame's active view while the editor runs.
+  // bool signal clears (false) and restores (true) the pane as the frame's
+  // active view while the editor runs.
   sigc::signal<bool(const std::string&, const std::string&)>& signal_group_renamed() {
     return renamed_;
   }
