@@ -625,12 +625,14 @@ TEST_P(AccessibleNamesTest, TheImportDialogsHaveNames) {
   ExpectEnglishCells(preview, "导入预览");
 
   // Another program holds the store: the write waits for it, and the
-  // progress dialog shows meanwhile. The session is written first, so that
-  // no write of it holds the window's thread.
+  // progress dialog shows meanwhile. The session is written first, its tab
+  // loaded and titled, so that no write of it is due to hold the window's
+  // thread meanwhile.
   ASSERT_TRUE(Desktop::WaitUntil([&] {
     auto store = platform::Registry::Open(platform::StoreFile());
     session::Saved saved = store ? session::ReadSaved(*store) : session::Saved{};
-    return saved.tabs.size() == 1 && saved.tabs[0].address == page_;
+    return saved.tabs.size() == 1 && saved.tabs[0].address == page_ &&
+           saved.tabs[0].title == kExample;
   }));
   auto other = platform::Registry::Open(platform::StoreFile());
   ASSERT_TRUE(other);
