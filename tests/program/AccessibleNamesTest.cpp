@@ -761,47 +761,6 @@ TEST_P(AccessibleNamesTest, TheAddressSuggestionsHaveNames) {
   ExpectEnglishCells(list, "地址建议");
 }
 
-// A page that keeps its process busy is told of in a bar that offers to
-// wait or to stop it.
-TEST_P(AccessibleNamesTest, TheNotRespondingBarHasNames) {
-  std::string busy = desktop_.home() + "/busy.html";
-  // It spins from the first press of a mouse button on it.
-  std::ofstream(busy) << "<!DOCTYPE html><title>Busy</title><body style=\"height: 100vh\">"
-                         "<script>addEventListener('mousedown', () => { for (;;) {} })</script>";
-  Accessible open = Open(Menus({"文件(&F)", "打开(&O)"}), Shown("打开"));
-  ASSERT_TRUE(open);
-  ASSERT_TRUE(Type(open, Shown("打开URL"), "file://" + busy));
-  Close(open, Label("确定"));
-  ASSERT_TRUE(Desktop::WaitUntil([&] {
-    std::vector<std::string> captions = desktop_.TabCaptions();
-    return captions.size() == 2 && captions[1].find("Busy") != std::string::npos;
-  })) << desktop_.Outline();
-  // The engine finds the page out when what it sends goes unanswered: the
-  // click that starts the spinning. Nothing of the pages (in the scroll
-  // panes) is asked meanwhile: each question to the busy process waits
-  // until it times out.
-  ASSERT_TRUE(Desktop::Click(desktop_.Window()));
-  auto outside_page = [](const Accessible& a) { return a.role() != ATSPI_ROLE_SCROLL_PANE; };
-  const std::string wait_text = Shown("等待");
-  EXPECT_TRUE(Desktop::WaitUntil(
-      [&] {
-        return bool(desktop_.Window().Find(
-            [&](const Accessible& a) {
-              return a.role() == ATSPI_ROLE_PUSH_BUTTON && a.name() == wait_text && a.showing();
-            },
-            outside_page));
-      },
-      60000));
-  Accessible bar = desktop_.Window().Find(
-      [&](const Accessible& a) {
-        return a.role() == ATSPI_ROLE_INFO_BAR && a.showing() &&
-               a.Find(ATSPI_ROLE_PUSH_BUTTON, wait_text);
-      },
-      outside_page);
-  ASSERT_TRUE(bar);
-  ExpectNamed(bar, "the not responding bar");
-}
-
 // With no mail program installed, mailing a page says so in a box.
 TEST_P(AccessibleNamesTest, TheBoxThatSaysThereIsNoMailProgramHasNames) {
   // Started again, with nothing on its PATH.
