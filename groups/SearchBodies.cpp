@@ -163,6 +163,32 @@ size_t Find(const char* s, size_t from, size_t end, std::string_view w) {
 #endif
 }
 
+// The table, ready to answer for `words` (folded into `folded`), or null.
+const Table* Ready(Registry& store, const std::vector<std::string>& words,
+                   std::vector<std::string>* folded) {
+  if (words.empty()) return nullptr;
+  for (const std::string& w : words) {
+    if (!Plain(w)) return nullptr;
+  }
+  if (!Fresh(store)) {
+    if (!sqlite3_get_autocommit(store.connection())) return nullptr;
+    Build(store);
+  }
+  if (!table->usable) return nullptr;
+  *folded = words;
+  for (std::string& w : *folded) FoldAscii(w.data(), w.size());
+  return table.get();
+}
+
+// Whether body `index` holds every word from `first` on.
+bool Holds(const Table& t, size_t index, const std::vector<std::string>& words, size_t first) {
+  size_t body = t.starts[index], body_end = t.starts[index + 1] - 1;
+  for (size_t k = first; k < words.size(); ++k) {
+    if (Find(t.text.data(), body, body_end, words[k]) == kNone) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void Prepare(Registry& store) {
@@ -170,46 +196,70 @@ void Prepare(Registry& store) {
   if (!Fresh(store)) Build(store);
 }
 
-bool Scan(Registry& store, const std::vector<std::string>& words,
-          const std::function<bool(int64_t row)>& take) {
-  if (words.empty()) return false;
-  for (const std::string& w : words) {
-    if (!Plain(w)) return false;
-  }
-  if (!Fresh(store)) {
-    if (!sqlite3_get_autocommit(store.connection())) return false;
-    Build(store);
-  }
-  if (!table->usable) return false;
-  const Table& t = *table;
+namespace {
 
-  std::vector<std::string> folded = words;
-  for (std::string& w : folded) FoldAscii(w.data(), w.size());
-  // The longest word is sought through the whole text (the fewest places
-  // match it); the others only within the bodies it is found in.
-  auto lead = std::max_element(folded.begin(), folded.end(),
-                               [](const std::string& a, const std::string& b) {
-                                 return a.size() < b.size();
-                               });
-  std::swap(*lead, folded.front());
-
-  const char* s = t.text.data();
+// The first body from `index` on that holds every word (the first of them
+// the longest), t.rows.size() when there is none.
+size_t NextHolding(const Table& t, size_t index, const std::vector<std::string>& words) {
   const size_t end = t.starts.back();
-  size_t from = 0;
-  size_t index = 0;  // a body at or before the next match
-  while (true) {
-    size_t at = Find(s, from, end, folded.front());
-    if (at == kNone) break;
+  while (index < t.rows.size()) {
+    size_t at = Find(t.text.data(), t.starts[index], end, words.front());
+    if (at == kNone) return t.rows.size();
     index = static_cast<size_t>(
         std::upper_bound(t.starts.begin() + static_cast<std::ptrdiff_t>(index), t.starts.end(),
                          at) -
         t.starts.begin() - 1);
-    size_t body = t.starts[index], body_end = t.starts[index + 1] - 1;
-    bool all = true;
-    for (size_t k = 1; k < folded.size() && all; ++k) all = Find(s, body, body_end, folded[k]) != kNone;
-    if (all && !take(t.rows[index])) break;
-    from = t.starts[index + 1];
+    if (Holds(t, index, words, 1)) return index;
     ++index;
+  }
+  return index;
+}
+
+void LongestFirst(std::vector<std::string>* words) {
+  auto lead = std::max_element(words->begin(), words->end(),
+                               [](const std::string& a, const std::string& b) {
+                                 return a.size() < b.size();
+                               });
+  std::swap(*lead, words->front());
+}
+
+}  // namespace
+
+bool Scan(Registry& store, const std::vector<std::string>& words,
+          const std::function<bool(int64_t row)>& take) {
+  std::vector<std::string> folded;
+  const Table* ready = Ready(store, words, &folded);
+  if (!ready) return false;
+  // The longest word is sought through the whole text (the fewest places
+  // match it); the others only within the bodies it is found in.
+  LongestFirst(&folded);
+  for (size_t index = NextHolding(*ready, 0, folded); index < ready->rows.size();
+       index = NextHolding(*ready, index + 1, folded)) {
+    if (!take(ready->rows[index])) break;
+  }
+  return true;
+}
+
+bool Filter(Registry& store, const std::vector<std::string>& words,
+            const std::function<int64_t()>& next, const std::function<bool(int64_t row)>& take) {
+  std::vector<std::string> folded;
+  const Table* ready = Ready(store, words, &folded);
+  if (!ready) return false;
+  const Table& t = *ready;
+  LongestFirst(&folded);
+  // Both sides in row order: the rows given are matched against the next
+  // body that holds the words, and none are asked for once no body is left.
+  size_t holding = NextHolding(t, 0, folded);
+  for (int64_t row; holding < t.rows.size() && (row = next()) != 0;) {
+    if (row < t.rows[holding]) continue;
+    if (row > t.rows[holding]) {
+      auto at = std::lower_bound(t.rows.begin() + static_cast<std::ptrdiff_t>(holding),
+                                 t.rows.end(), row);
+      holding = NextHolding(t, static_cast<size_t>(at - t.rows.begin()), folded);
+      if (holding == t.rows.size() || t.rows[holding] != row) continue;
+    }
+    if (!take(row)) break;
+    holding = NextHolding(t, holding + 1, folded);
   }
   return true;
 }

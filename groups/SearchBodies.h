@@ -29,6 +29,11 @@ namespace groups::bodies {
 bool Scan(platform::Registry& store, const std::vector<std::string>& words,
           const std::function<bool(int64_t row)>& take);
 
+// As Scan, over the rows `next` gives (ascending, then 0) only: for the
+// rows the index found for the longer words.
+bool Filter(platform::Registry& store, const std::vector<std::string>& words,
+            const std::function<int64_t()>& next, const std::function<bool(int64_t row)>& take);
+
 // Makes the table now if it is missing or stale, so that the first keystroke
 // of a search does not wait for it.
 void Prepare(platform::Registry& store);
