@@ -37,13 +37,20 @@ struct Table {
   std::vector<int64_t> rows;
 };
 
-// A connection belongs to one thread, and so does its table.
-thread_local std::unique_ptr<Table> table;
+// A connection belongs to one thread, and so does its table. A plain
+// pointer, which thread exit leaves alone: a connection may close after
+// that, and then Forget still reads it.
+thread_local Table* table = nullptr;
+
+void Keep(std::unique_ptr<Table> t) {
+  delete table;
+  table = t.release();
+}
 
 // Runs when the connection closes, so that a later connection at the same
 // address never finds this one's table.
 void Forget(void* db) {
-  if (table && table->db == db) table.reset();
+  if (table && table->db == db) Keep(nullptr);
 }
 
 void Nothing(sqlite3_context* context, int, sqlite3_value**) { sqlite3_result_null(context); }
@@ -111,7 +118,7 @@ void Build(Registry& store) {
     t->starts.push_back(t->text.size());
     t->text.append(kPadding, '\0');
   }
-  table = std::move(t);
+  Keep(std::move(t));
 }
 
 // A word compared byte for byte gives what LIKE gives: UTF-8 without a NUL
@@ -177,7 +184,7 @@ const Table* Ready(Registry& store, const std::vector<std::string>& words,
   if (!table->usable) return nullptr;
   *folded = words;
   for (std::string& w : *folded) FoldAscii(w.data(), w.size());
-  return table.get();
+  return table;
 }
 
 // Whether body `index` holds every word from `first` on.
