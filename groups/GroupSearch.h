@@ -2,8 +2,8 @@
 // address contain every word typed, letter case aside, Chinese included
 // (no word breaks are needed). Served by a full-text index over trigrams
 // kept beside the group keys; words shorter than three characters, which
-// trigrams cannot serve, are matched by scanning what the index narrowed,
-// or, when every word is that short, the index's bodies held in memory.
+// trigrams cannot serve, are sought in the index's bodies held in memory
+// (all of them, or those the index found for the longer words).
 #pragma once
 
 #include <string>
