@@ -19,7 +19,8 @@
 //       a time, the latency of every keystroke (median and worst), against
 //       the bare full-text query of the same words on the same index
 //       (raw SQLite, rowids only, no joins). Target: under 16 ms a
-//       keystroke (one frame).
+//       keystroke (one frame). PrepareSearch, which the search box runs when
+//       it takes the focus, is timed apart before the typing.
 //   (e) The import command on a file of 1,000,000 lines, through the group
 //       tree with its file dialog answered: the wall time from the dialog's
 //       Open to the group in the tree, and the longest the window's main
@@ -452,8 +453,8 @@ double RawSearch(sqlite3* db, const std::string& text) {
   return Seconds(t0, t1);
 }
 
-void SearchRun(const std::string& file, Series* ours, Series* raw, size_t* matched,
-               std::string* worst) {
+void SearchRun(const std::string& file, Series* ours, Series* raw, Series* prepare,
+               size_t* matched, std::string* worst) {
   // What a person types, one keystroke at a time.
   const char* const typed[] = {"天安门", "hello wor", "news42 page", "购物 shop", "release 19",
                                "video3 地图", "zzz"};
@@ -462,6 +463,10 @@ void SearchRun(const std::string& file, Series* ours, Series* raw, size_t* match
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     Fail("cannot open " + file);
   }
+  // What the search box does when it takes the focus.
+  auto p0 = Clock::now();
+  groups::PrepareSearch();
+  prepare->v.push_back(Seconds(p0, Clock::now()));
   for (const char* text : typed) {
     Glib::ustring whole(text);
     for (size_t n = 1; n <= whole.size(); ++n) {
@@ -900,13 +905,14 @@ int main(int argc, char** argv) {
     auto t0 = Clock::now();
     MakeSearchStore(dir.File());
     double fill = Seconds(t0, Clock::now());
-    Series ours, raw;
+    Series ours, raw, prepare;
     size_t matched = 0;
     std::string worst;
-    for (int r = 0; r < repeats; ++r) SearchRun(dir.File(), &ours, &raw, &matched, &worst);
+    for (int r = 0; r < repeats; ++r) SearchRun(dir.File(), &ours, &raw, &prepare, &matched, &worst);
     std::printf("(f) search over %d groups x %d items (store made in %.1f s), %zu keystrokes\n",
                 kSearchGroups, kSearchItems, fill, ours.v.size());
     PrintRow("per keystroke", "store", ours, "fts5", raw, 1e9);
+    PrintPlain("focus (PrepareSearch)", prepare);
     std::printf("  worst keystroke %.3f ms (\"%s\"), target %.0f ms: %s\n", ours.Max() * 1e3,
                 worst.c_str(),
                 kKeystrokeTarget * 1e3, ours.Max() <= kKeystrokeTarget ? "within target" : "ABOVE TARGET");

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
+#include <map>
 
 #include "groups/GroupSearch.h"
 #include "groups/GroupStore.h"
@@ -172,6 +174,146 @@ TEST_F(GroupSideTest, SearchGivesTheFirstMatchesAndSaysWhenThereAreMore) {
   EXPECT_EQ(r.groups[0].items[0].name, "0");
   EXPECT_TRUE(r.more);
   EXPECT_FALSE(groups::SearchGroups("m.test", 30).more);
+}
+
+// The plain reading of a search: every item whose index body holds every
+// word by LIKE, the first `max_items` in row order, grouped in the store's
+// order, and the groups whose name holds every word.
+groups::SearchResult PlainScan(const std::string& text, size_t max_items) {
+  groups::SearchResult out;
+  std::vector<std::string> words = groups::SearchWords(text);
+  if (words.empty()) return out;
+  std::string sql =
+      "SELECT k.fold, k.name, v.name, CAST(v.data AS TEXT), coalesce(t.title, ''),"
+      " coalesce(t.saved, 0) FROM group_search s JOIN vals v ON v.id=s.rowid"
+      " JOIN keys k ON k.id=v.key LEFT JOIN item_titles t ON t.val=v.id WHERE 1";
+  for (size_t i = 0; i < words.size(); ++i) sql += " AND s.body LIKE ? ESCAPE '!'";
+  sql += " ORDER BY s.rowid";
+  sqlite3_stmt* q = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(platform::Store().connection(), sql.c_str(), -1, &q, nullptr),
+            SQLITE_OK);
+  for (size_t i = 0; i < words.size(); ++i) {
+    std::string like = "%";
+    for (char c : words[i]) {
+      if (c == '!' || c == '%' || c == '_') like += '!';
+      like += c;
+    }
+    sqlite3_bind_text(q, static_cast<int>(i) + 1, (like + "%").c_str(), -1, SQLITE_TRANSIENT);
+  }
+  auto col = [q](int i) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(q, i))); };
+  std::map<std::string, groups::GroupMatch> found;
+  size_t count = 0;
+  while (sqlite3_step(q) == SQLITE_ROW) {
+    if (++count > max_items) {
+      out.more = true;
+      break;
+    }
+    groups::GroupMatch& g = found[col(0)];
+    g.group = col(1);
+    g.items.push_back({col(2), col(3), col(4), sqlite3_column_int64(q, 5)});
+  }
+  sqlite3_finalize(q);
+  for (const std::string& name : groups::ListGroups()) {
+    std::string fold = platform::Registry::Fold(name);
+    bool all = true;
+    for (const std::string& w : words) all = all && fold.find(platform::Registry::Fold(w)) != std::string::npos;
+    if (all) found[fold].group = name;
+  }
+  for (auto& [fold, g] : found) out.groups.push_back(std::move(g));
+  return out;
+}
+
+TEST_F(GroupSideTest, ShortAndMixedWordsFindWhatAPlainScanFinds) {
+  ASSERT_EQ(groups::SaveTabPagesToGroup("新闻 News", {{"http://news.example/1", "北京天安门广场"},
+                                                    {"http://Hello.test/a_b", "Hello World"},
+                                                    {"http://x.test/100%", "百分 100% off"}}),
+            0);
+  ASSERT_EQ(groups::SaveTabPagesToGroup("Work", {{"http://wiki.example/x", ""},
+                                                 {"http://HE.test/", "he said \"quote\""},
+                                                 {"http://b.test/back\\slash", "天气 Weather"}}),
+            0);
+  ASSERT_EQ(groups::SaveTabPagesToGroup("ab", {{"http://c.test/", "ABC abc"}}), 0);
+  ASSERT_EQ(groups::WriteGroupItem("Empty 空", "", ""), 0);
+  Titled many;
+  for (int i = 0; i < 12; ++i)
+    many.push_back({std::to_string(i), "http://m.test/" + std::to_string(i), i % 2 ? "Even" : "奇 odd", 0});
+  ASSERT_EQ(groups::WriteTitledItems("Many", many), 0);
+
+  const char* const queries[] = {
+      // Short words only.
+      "h", "HE", "he wo", "天", "天安", "门 北", "空", "o", "e m", "m.", "%", "_", "\\", "\"",
+      "0%", "ab", "AB c", "zz", "天 x",
+      "11", "/1 天安",  // at the very end of the last body, and of one body
+      // Short and long words.
+      "天安门 京", "hello o", "example 1", "Weather 天", "m.test 1", "odd 奇",
+      // Long words only.
+      "quote", "https",
+  };
+  for (const char* text : queries) {
+    for (size_t max_items : {size_t{500}, size_t{3}}) {
+      SCOPED_TRACE(std::string(text) + " at most " + std::to_string(max_items));
+      groups::SearchResult got = groups::SearchGroups(text, max_items);
+      groups::SearchResult want = PlainScan(text, max_items);
+      EXPECT_EQ(got.groups, want.groups);
+      EXPECT_EQ(got.more, want.more);
+    }
+  }
+  // The fixture does reach both paths: a short word with results beyond the
+  // limit, and one with none.
+  EXPECT_TRUE(groups::SearchGroups("m", 3).more);
+  EXPECT_FALSE(groups::SearchGroups("天安", 3).groups.empty());
+}
+
+TEST_F(GroupSideTest, AShortWordFindsWhatChangedSinceTheLastKeystroke) {
+  ASSERT_EQ(groups::SaveTabPagesToGroup("G", {{"http://a.test/", "Apple"}}), 0);
+  groups::PrepareSearch();
+  EXPECT_EQ(Shown("q"), Names{});
+  struct Case {
+    const char* what;
+    std::function<long()> change;
+    Names shown;  // then, for "q"
+  };
+  const Case cases[] = {
+      {"saved tabs", [] { return groups::SaveTabPagesToGroup("H", {{"http://q.test/", ""}}); },
+       {"H", "H/http://q.test/"}},
+      {"a title given",
+       [] { return groups::WriteTitledItems("G", {{"0", "http://a.test/", "Quince", 1}}); },
+       {"G", "G/Quince"}},
+      {"a group renamed", [] { return groups::RenameGroup("G", "Q"); }, {"Q", "Q/Apple"}},
+      {"written by another connection",
+       [] {
+         auto other = platform::Store().Reopen();
+         auto mine = platform::InstallStore(std::move(other));
+         long e = groups::SaveTabPagesToGroup("H", {{"http://q.test/", "奇"}});
+         platform::InstallStore(std::move(mine));
+         return e;
+       },
+       {"H", "H/奇"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& g : groups::ListGroups()) ASSERT_EQ(groups::DeleteGroup(g), 0);
+    ASSERT_EQ(groups::SaveTabPagesToGroup("G", {{"http://a.test/", "Apple"}}), 0);
+    EXPECT_EQ(Shown("q"), Names{});
+    ASSERT_EQ(c.change(), 0);
+    EXPECT_EQ(Shown("q"), c.shown);
+    ASSERT_EQ(groups::DeleteGroup(c.shown[0]), 0);
+    EXPECT_EQ(Shown("q"), Names{});
+  }
+
+  // A change inside a transaction shows there, and goes with its rollback.
+  ASSERT_EQ(groups::SaveTabPagesToGroup("T", {{"http://t.test/", "Quiet"}}), 0);
+  EXPECT_EQ(Shown("qu"), (Names{"T", "T/Quiet"}));
+  {
+    platform::Registry::Transaction tx(platform::Store());
+    ASSERT_EQ(groups::DeleteGroup("T"), 0);
+    EXPECT_EQ(Shown("qu"), Names{});
+  }
+  EXPECT_EQ(Shown("qu"), (Names{"T", "T/Quiet"}));
+  // And a store opened anew is searched, not what the old one held.
+  Open();
+  ASSERT_EQ(groups::DeleteGroup("T"), 0);
+  EXPECT_EQ(Shown("qu"), Names{});
 }
 
 TEST_F(GroupSideTest, DeletedAndReplacedGroupsComeBackWholeEvenAfterARestart) {
