@@ -141,6 +141,21 @@ long DropGroup(const std::string& name) {
 // and the guard rolls back.
 long Finish(Registry::Transaction& tx, long e) { return e != reg::kSuccess ? e : tx.Commit(); }
 
+// One change into a group's key, all of it or none: the side tables made,
+// the key opened (or created), `write` run into it, and a last chance to
+// cancel before the commit, after which the group is there.
+long WriteIntoGroup(Registry& store, const std::string& group,
+                    const std::function<bool()>& cancelled, const std::function<long(Key)>& write) {
+  Registry::Transaction tx(store);
+  if (!tx.ok()) return tx.status();
+  long e = side::Ensure(store);
+  Key key;
+  if (e == reg::kSuccess) e = OpenGroupKey(store, group, &key);
+  if (e == reg::kSuccess) e = write(key);
+  if (e == reg::kSuccess && cancelled && cancelled()) e = reg::kCancelled;
+  return Finish(tx, e);
+}
+
 }  // namespace
 
 EnumErrorReporter SetEnumErrorReporter(EnumErrorReporter reporter) {
@@ -194,14 +209,9 @@ std::vector<TitledItem> ReadTitledItems(const std::string& group) {
 long WriteTitledItems(Registry& store, const std::string& group,
                       const std::vector<TitledItem>& items, const std::function<bool()>& cancelled,
                       const std::function<void(size_t)>& written) {
-  Registry::Transaction tx(store);
-  if (!tx.ok()) return tx.status();
-  long e = side::Ensure(store);
-  Key key;
-  if (e == reg::kSuccess) e = OpenGroupKey(store, group, &key);
-  if (e == reg::kSuccess) e = WriteTitledInto(store, key, items, cancelled, written);
-  if (e == reg::kSuccess && cancelled && cancelled()) e = reg::kCancelled;
-  return Finish(tx, e);
+  return WriteIntoGroup(store, group, cancelled, [&](Key key) {
+    return WriteTitledInto(store, key, items, cancelled, written);
+  });
 }
 
 long WriteTitledItems(const std::string& group, const std::vector<TitledItem>& items) {
@@ -241,15 +251,8 @@ long WriteGroupItem(const std::string& group, const std::string& page, const std
 long WriteGroupItems(Registry& store, const std::string& group, const std::vector<GroupItem>& items,
                      const std::function<bool()>& cancelled,
                      const std::function<void(size_t)>& written) {
-  Registry::Transaction tx(store);
-  if (!tx.ok()) return tx.status();
-  Key key;
-  long e = side::Ensure(store);
-  if (e == reg::kSuccess) e = OpenGroupKey(store, group, &key);
-  if (e == reg::kSuccess) e = WriteInto(store, key, items, cancelled, written);
-  // The last chance to cancel: after the commit the group is there.
-  if (e == reg::kSuccess && cancelled && cancelled()) e = reg::kCancelled;
-  return Finish(tx, e);
+  return WriteIntoGroup(store, group, cancelled,
+                        [&](Key key) { return WriteInto(store, key, items, cancelled, written); });
 }
 
 long WriteGroupItems(const std::string& group, const std::vector<GroupItem>& items) {
