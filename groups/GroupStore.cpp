@@ -140,20 +140,21 @@ long DropGroup(const std::string& name) {
 // The guard's commit when every step went well; otherwise the first failure,
 // and the guard rolls back.
 long Finish(Registry::Transaction& tx, long e) { return e != reg::kSuccess ? e : tx.Commit(); }
+long Finish(side::BulkChange& change, long e) { return e != reg::kSuccess ? e : change.Commit(); }
 
 // One change into a group's key, all of it or none: the side tables made,
-// the key opened (or created), `write` run into it, and a last chance to
-// cancel before the commit, after which the group is there.
-long WriteIntoGroup(Registry& store, const std::string& group,
+// the key opened (or created), `write` run into it (`rows` values), and a
+// last chance to cancel before the commit, after which the group is there.
+long WriteIntoGroup(Registry& store, const std::string& group, size_t rows,
                     const std::function<bool()>& cancelled, const std::function<long(Key)>& write) {
-  Registry::Transaction tx(store);
-  if (!tx.ok()) return tx.status();
-  long e = side::Ensure(store);
+  side::BulkChange change(store);
+  if (!change.ok()) return change.status();
   Key key;
+  long e = change.Hold(rows);
   if (e == reg::kSuccess) e = OpenGroupKey(store, group, &key);
   if (e == reg::kSuccess) e = write(key);
   if (e == reg::kSuccess && cancelled && cancelled()) e = reg::kCancelled;
-  return Finish(tx, e);
+  return Finish(change, e);
 }
 
 }  // namespace
@@ -209,7 +210,7 @@ std::vector<TitledItem> ReadTitledItems(const std::string& group) {
 long WriteTitledItems(Registry& store, const std::string& group,
                       const std::vector<TitledItem>& items, const std::function<bool()>& cancelled,
                       const std::function<void(size_t)>& written) {
-  return WriteIntoGroup(store, group, cancelled, [&](Key key) {
+  return WriteIntoGroup(store, group, items.size(), cancelled, [&](Key key) {
     return WriteTitledInto(store, key, items, cancelled, written);
   });
 }
@@ -220,9 +221,9 @@ long WriteTitledItems(const std::string& group, const std::vector<TitledItem>& i
 
 long RewriteGroup(const std::string& group, const std::vector<TitledItem>& items) {
   Registry& store = platform::Store();
-  Registry::Transaction tx(store);
-  if (!tx.ok()) return tx.status();
-  long e = side::Ensure(store);
+  side::BulkChange change(store);
+  if (!change.ok()) return change.status();
+  long e = change.Hold(items.size());
   // The unnamed value is not an item, but it belongs to the key.
   std::string unnamed;
   bool has_unnamed = false;
@@ -235,7 +236,7 @@ long RewriteGroup(const std::string& group, const std::vector<TitledItem>& items
   if (e == reg::kSuccess) e = OpenGroupKey(store, group, &key);
   if (e == reg::kSuccess && has_unnamed) e = store.SetValue(key, "", unnamed);
   if (e == reg::kSuccess) e = WriteTitledInto(store, key, items);
-  return Finish(tx, e);
+  return Finish(change, e);
 }
 
 long WriteGroupItem(const std::string& group, const std::string& page, const std::string& address) {
@@ -251,7 +252,7 @@ long WriteGroupItem(const std::string& group, const std::string& page, const std
 long WriteGroupItems(Registry& store, const std::string& group, const std::vector<GroupItem>& items,
                      const std::function<bool()>& cancelled,
                      const std::function<void(size_t)>& written) {
-  return WriteIntoGroup(store, group, cancelled,
+  return WriteIntoGroup(store, group, items.size(), cancelled,
                         [&](Key key) { return WriteInto(store, key, items, cancelled, written); });
 }
 
@@ -298,16 +299,17 @@ long ReplaceGroupItem(const std::string& group, const std::string& old_page,
 
 long UpdateAndRemoveItems(const std::string& group, const std::vector<GroupItem>& updated,
                           const std::vector<std::string>& removed) {
-  Registry::Transaction tx(platform::Store());
-  if (!tx.ok()) return tx.status();
+  side::BulkChange change(platform::Store());
+  if (!change.ok()) return change.status();
   Key key;
-  long e = OpenGroupKey(group, &key);
+  long e = change.Hold(updated.size() + removed.size());
+  if (e == reg::kSuccess) e = OpenGroupKey(group, &key);
   if (e == reg::kSuccess) e = WriteInto(platform::Store(), key, updated);
   for (size_t i = 0; e == reg::kSuccess && i < removed.size(); ++i) {
     e = platform::Store().DeleteValue(key, removed[i]);
     if (e == reg::kFileNotFound) e = reg::kSuccess;
   }
-  return Finish(tx, e);
+  return Finish(change, e);
 }
 
 long DeleteGroup(const std::string& name) {
@@ -325,8 +327,8 @@ long DeleteGroup(const std::string& name) {
 
 long RenameGroup(const std::string& old_name, const std::string& new_name) {
   Registry& store = platform::Store();
-  Registry::Transaction tx(store);
-  if (!tx.ok()) return tx.status();
+  side::BulkChange change(store);
+  if (!change.ok()) return change.status();
   Key target;
   if (long e = OpenGroupKey(new_name, &target)) return e;
   Key source;
@@ -335,12 +337,12 @@ long RenameGroup(const std::string& old_name, const std::string& new_name) {
       store.OpenKey(Hive::LocalMachine, kGroupRoot / old_name, &source) == reg::kSuccess;
   std::vector<GroupItem> values;
   std::vector<TitledItem> titled;
-  if (long e = side::Ensure(store)) return e;
   // A value that could not be read would be lost with the old key.
   if (have_source) {
     if (long e = ReadAllValues(source, &values)) return e;
     if (long e = side::ReadTitled(store, source, &titled)) return e;
   }
+  if (long e = change.Hold(values.size())) return e;
   std::erase_if(titled, [](const TitledItem& item) { return item.title.empty(); });
   long e = reg::kSuccess;
   if (have_source && source.id == target.id) {
@@ -358,7 +360,7 @@ long RenameGroup(const std::string& old_name, const std::string& new_name) {
     e = side::SetTitle(store, side::ValueRow(store, target, titled[i].name), titled[i].title,
                        titled[i].saved);
   }
-  return Finish(tx, e);
+  return Finish(change, e);
 }
 
 namespace {
@@ -406,9 +408,9 @@ long SaveTabPagesToGroup(const std::string& group, const std::vector<TabPage>& t
 
 long ReplaceGroupWithTabPages(const std::string& group, const std::vector<TabPage>& tabs) {
   Registry& store = platform::Store();
-  Registry::Transaction tx(store);
-  if (!tx.ok()) return tx.status();
-  long e = side::Ensure(store);
+  side::BulkChange change(store);
+  if (!change.ok()) return change.status();
+  long e = change.Hold(tabs.size());
   if (e == reg::kSuccess && GroupExists(group)) {
     // The version the tabs replace can be brought back.
     std::vector<TitledItem> old;
@@ -416,7 +418,7 @@ long ReplaceGroupWithTabPages(const std::string& group, const std::vector<TabPag
     if (e == reg::kSuccess) e = DropGroup(group);
   }
   if (e == reg::kSuccess) e = SaveTabPagesToGroup(group, tabs);
-  return Finish(tx, e);
+  return Finish(change, e);
 }
 
 long AddTabPageToGroup(const std::string& group, const TabPage& tab) {
@@ -428,11 +430,11 @@ long RemoveDuplicateItems(const std::string& group,
                           size_t* removed) {
   if (removed) *removed = 0;
   Registry& store = platform::Store();
-  Registry::Transaction tx(store);
-  if (!tx.ok()) return tx.status();
-  long e = side::Ensure(store);
+  side::BulkChange change(store);
+  if (!change.ok()) return change.status();
+  long e = reg::kSuccess;
   std::vector<TitledItem> items;
-  if (e != reg::kSuccess || !ReadWhole(store, group, &items, &e) || e != reg::kSuccess) return e;
+  if (!ReadWhole(store, group, &items, &e) || e != reg::kSuccess) return e;
   std::set<std::string> seen;
   std::vector<std::string> repeats;
   for (const TitledItem& item : items) {
@@ -440,13 +442,14 @@ long RemoveDuplicateItems(const std::string& group,
   }
   if (repeats.empty()) return reg::kSuccess;
   // The group before the removal can be brought back as a deleted one can.
-  e = side::Trash(store, group, items);
+  e = change.Hold(repeats.size());
+  if (e == reg::kSuccess) e = side::Trash(store, group, items);
   Key key;
   if (e == reg::kSuccess) e = OpenGroupKey(group, &key);
   for (size_t i = 0; e == reg::kSuccess && i < repeats.size(); ++i) {
     e = store.DeleteValue(key, repeats[i]);
   }
-  e = Finish(tx, e);
+  e = Finish(change, e);
   if (e == reg::kSuccess && removed) *removed = repeats.size();
   return e;
 }
@@ -454,11 +457,10 @@ long RemoveDuplicateItems(const std::string& group,
 long MoveGroupItem(const std::string& from, const std::string& page, const std::string& to,
                    size_t position, bool copy) {
   Registry& store = platform::Store();
-  Registry::Transaction tx(store);
-  if (!tx.ok()) return tx.status();
-  long e = side::Ensure(store);
+  side::BulkChange change(store);
+  if (!change.ok()) return change.status();
+  long e = reg::kSuccess;
   std::vector<TitledItem> source;
-  if (e != reg::kSuccess) return e;
   if (!ReadWhole(store, from, &source, &e)) return reg::kFileNotFound;
   if (e != reg::kSuccess) return e;
   std::string fold = Registry::Fold(page);
@@ -490,9 +492,11 @@ long MoveGroupItem(const std::string& from, const std::string& page, const std::
   std::string base = item.name;
   for (int n = 2; taken(item.name); ++n) item.name = base + " (" + std::to_string(n) + ")";
   target.insert(target.begin() + static_cast<long>(std::min(position, target.size())), item);
-  e = RewriteGroup(to, target);
+  // Both rewrites as one for the index.
+  e = change.Hold(target.size() + (same || copy ? 0 : source.size()));
+  if (e == reg::kSuccess) e = RewriteGroup(to, target);
   if (e == reg::kSuccess && !same && !copy) e = RewriteGroup(from, source);
-  return Finish(tx, e);
+  return Finish(change, e);
 }
 
 std::vector<DeletedGroup> ListDeletedGroups() {
@@ -522,15 +526,15 @@ std::vector<TitledItem> ReadDeletedItems(int64_t id) {
 long RestoreDeletedGroup(int64_t id, const std::string& name) {
   if (!IsValidGroupName(name)) return reg::kInvalidParameter;
   Registry& store = platform::Store();
-  Registry::Transaction tx(store);
-  if (!tx.ok()) return tx.status();
-  if (long e = side::Ensure(store)) return e;
+  side::BulkChange change(store);
+  if (!change.ok()) return change.status();
   {
     side::Query q(store, "SELECT 1 FROM deleted_groups WHERE id=?");
     q.Int(1, id);
     if (q.Step() != SQLITE_ROW) return reg::kFileNotFound;
   }
   std::vector<TitledItem> items = ReadDeletedItems(id);
+  if (long e = change.Hold(items.size())) return e;
   long e = reg::kSuccess;
   std::vector<TitledItem> present;
   // A group that holds the name now is not lost either.
@@ -542,7 +546,7 @@ long RestoreDeletedGroup(int64_t id, const std::string& name) {
   if (e == reg::kSuccess) e = OpenGroupKey(store, name, &key);
   if (e == reg::kSuccess) e = WriteTitledInto(store, key, items);
   if (e == reg::kSuccess) e = side::Query(store, "DELETE FROM deleted_groups WHERE id=?").Int(1, id).Run();
-  return Finish(tx, e);
+  return Finish(change, e);
 }
 
 bool IsValidGroupName(const std::string& name) {
