@@ -82,38 +82,38 @@ long ReadAllValues(Key key, std::vector<GroupItem>* values) {
 // How many items are written between two questions whether to go on.
 constexpr size_t kItemsPerCheck = 256;
 
-long WriteInto(Registry& store, Key key, const std::vector<GroupItem>& items,
-               const std::function<bool()>& cancelled = {},
-               const std::function<void(size_t)>& written = {}) {
-  for (size_t i = 0; i < items.size(); ++i) {
+// Runs `write_one` for items 0 to count-1, asking `cancelled` whether to go
+// on and telling `written` how many are done every kItemsPerCheck items.
+long WriteEach(size_t count, const std::function<bool()>& cancelled,
+               const std::function<void(size_t)>& written,
+               const std::function<long(size_t)>& write_one) {
+  for (size_t i = 0; i < count; ++i) {
     if (i % kItemsPerCheck == 0) {
       if (cancelled && cancelled()) return reg::kCancelled;
       if (written && i > 0) written(i);
     }
-    if (long e = store.SetValue(key, items[i].name, items[i].address)) return e;
+    if (long e = write_one(i)) return e;
   }
-  if (written) written(items.size());
+  if (written) written(count);
   return reg::kSuccess;
+}
+
+long WriteInto(Registry& store, Key key, const std::vector<GroupItem>& items,
+               const std::function<bool()>& cancelled = {},
+               const std::function<void(size_t)>& written = {}) {
+  return WriteEach(items.size(), cancelled, written,
+                   [&](size_t i) { return store.SetValue(key, items[i].name, items[i].address); });
 }
 
 // Items with their titles: each value written, then its title beside it.
 long WriteTitledInto(Registry& store, Key key, const std::vector<TitledItem>& items,
                      const std::function<bool()>& cancelled = {},
                      const std::function<void(size_t)>& written = {}) {
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i % kItemsPerCheck == 0) {
-      if (cancelled && cancelled()) return reg::kCancelled;
-      if (written && i > 0) written(i);
-    }
+  return WriteEach(items.size(), cancelled, written, [&](size_t i) {
     const TitledItem& item = items[i];
     if (long e = store.SetValue(key, item.name, item.address)) return e;
-    if (long e = side::SetTitle(store, side::ValueRow(store, key, item.name), item.title,
-                                item.saved)) {
-      return e;
-    }
-  }
-  if (written) written(items.size());
-  return reg::kSuccess;
+    return side::SetTitle(store, side::ValueRow(store, key, item.name), item.title, item.saved);
+  });
 }
 
 // The group's key as it is, for the recently deleted list: false when there
