@@ -3,7 +3,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #ifndef VEXTRAMO_LOCALEDIR
@@ -82,6 +84,23 @@ std::string LocaleDir() {
   std::filesystem::path beside = exe.parent_path().parent_path() / "share" / "locale";
   if (std::filesystem::is_directory(beside, ec)) return beside.string();
   return VEXTRAMO_LOCALEDIR;
+}
+
+std::string MoveDamagedDatabaseAside(const std::string& file) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  std::string target = file + ".corrupt-" + stamp;
+  std::string candidate = target;
+  for (int n = 2; std::filesystem::exists(candidate); ++n) {
+    candidate = target + "-" + std::to_string(n);
+  }
+  if (std::rename(file.c_str(), candidate.c_str()) != 0) return {};
+  std::rename((file + "-wal").c_str(), (candidate + "-wal").c_str());
+  ::unlink((file + "-shm").c_str());
+  return candidate;
 }
 
 }  // namespace platform

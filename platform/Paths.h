@@ -24,4 +24,10 @@ std::string FindDataFile(const std::string& start_dir, const std::string& name);
 // beside the bin folder of the running program, else the configured one.
 std::string LocaleDir();
 
+// Renames a damaged database file and its write-ahead log out of the way,
+// to "<file>.corrupt-<local time>" ("-2", "-3", ... added when that is
+// taken), and removes its shared-memory file. Returns the new name, or ""
+// when the file could not be renamed.
+std::string MoveDamagedDatabaseAside(const std::string& file);
+
 }  // namespace platform
