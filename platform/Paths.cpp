@@ -18,16 +18,10 @@
 namespace platform {
 namespace {
 
-std::string Home() {
-  if (const char* h = std::getenv("HOME"); h && *h) return h;
-  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-  return "/";
-}
-
 // An XDG variable counts only when it holds an absolute path.
 std::string XdgDir(const char* var, const char* fallback_below_home) {
   if (const char* v = std::getenv(var); v && v[0] == '/') return v;
-  return Home() + "/" + fallback_below_home;
+  return HomeDir() + "/" + fallback_below_home;
 }
 
 std::string Joined(std::string dir, const std::string& name) {
@@ -37,9 +31,16 @@ std::string Joined(std::string dir, const std::string& name) {
 
 }  // namespace
 
+std::string HomeDir() {
+  if (const char* h = std::getenv("HOME"); h && *h) return h;
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return "/";
+}
+
 std::string ConfigDir() { return XdgDir("XDG_CONFIG_HOME", ".config") + "/vextramo"; }
 std::string StoreFile() { return ConfigDir() + "/registry.db"; }
 std::string DataDir() { return XdgDir("XDG_DATA_HOME", ".local/share") + "/vextramo"; }
+std::string CacheDir() { return XdgDir("XDG_CACHE_HOME", ".cache") + "/vextramo"; }
 
 std::string RuntimeDir() {
   if (const char* v = std::getenv("XDG_RUNTIME_DIR"); v && v[0] == '/') {

@@ -6,12 +6,16 @@
 
 namespace platform {
 
+// $HOME, else the account's home folder, else "/".
+std::string HomeDir();
 // $XDG_CONFIG_HOME/vextramo, or ~/.config/vextramo.
 std::string ConfigDir();
 // The store file inside ConfigDir().
 std::string StoreFile();
 // $XDG_DATA_HOME/vextramo, or ~/.local/share/vextramo.
 std::string DataDir();
+// $XDG_CACHE_HOME/vextramo, or ~/.cache/vextramo.
+std::string CacheDir();
 // $XDG_RUNTIME_DIR/vextramo, or /tmp/vextramo-UID when there is no runtime dir.
 std::string RuntimeDir();
 // A file shipped with the program: looked up in `start_dir` (the directory
