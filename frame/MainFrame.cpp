@@ -258,6 +258,9 @@ void CMainFrame::BuildMenus() {
   tab_menu_.attach_to_widget(*this);
   menus_.Fill(tab_menu_, TabMenu());
   two_view_.strip().SetContextMenu(&tab_menu_);
+  // A group dragged from the tree onto the tab row opens as a click on it.
+  two_view_.strip().signal_group_dropped().connect(
+      [this](const std::string& name) { one_view_.OpenGroupAsClicked(name); });
   BuildFavoritesMenu();
   two_view_.session().signal_closed_changed().connect(
       sigc::mem_fun(*this, &CMainFrame::FillRecentClosedMenu));

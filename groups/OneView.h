@@ -10,6 +10,12 @@
 // the store by name. Renames, deletions and imported groups are reported to
 // the frame, which keeps the group menu.
 //
+// Drags: an item onto another group moves it there (Ctrl copies it), within
+// its group it moves to another place; a tab from the tab strip onto a group
+// adds its page to the group, onto the root (or the empty space below the
+// rows) makes a new group of it, named as saving the tabs is; a group goes
+// onto the tab strip, which opens it.
+//
 // Above the tree: a bar offering to undo the last deletion for a few
 // seconds, and a search box that filters the tree to the groups and items
 // holding every typed word.
@@ -62,12 +68,10 @@ class COneView : public Gtk::Box {
   // Opens the first match of the search, as a click on it would.
   void OpenFirstMatch();
 
-  // An item row dropped on the row at `dest` (a group: at its end; an item:
-  // before or after it, as `position` says): moved there, or copied when
-  // `copy`; within its group it is reordered. Answers whether the store
-  // took it (a failure is told); the tree then shows the store.
-  bool DropItem(const std::string& from, const std::string& page,
-                const Gtk::TreeModel::Path& dest, Gtk::TreeViewDropPosition position, bool copy);
+  // Opens a group (by name) as a left click on its row does: as the
+  // setting says, into the tab target. A group dropped on the tab row
+  // comes here.
+  void OpenGroupAsClicked(const std::string& name);
 
   // The recently deleted list: a dialog to bring a version back.
   void ShowRecentlyDeleted();
@@ -110,8 +114,9 @@ class COneView : public Gtk::Box {
 
   // Reports to the frame. Renamed (old, new) and deleted (name) answer
   // whether a menu item of that name was found; imported (name) asks for a
-  // menu item for a new group; the bool signal clears (false) and restores
-  // (true) the pane as the frame's active view while the editor runs.
+  // menu item for a new group (imported, restored or made by a drop); the
+  // bool signal clears (false) and restores (true) the pane as the frame's
+  // active view while the editor runs.
   sigc::signal<bool(const std::string&, const std::string&)>& signal_group_renamed() {
     return renamed_;
   }
@@ -175,6 +180,11 @@ class COneView : public Gtk::Box {
    protected:
     bool on_button_press_event(GdkEventButton* event) override;
     bool on_button_release_event(GdkEventButton* event) override;
+    bool on_motion_notify_event(GdkEventMotion* event) override;
+    bool on_drag_motion(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
+                        guint time) override;
+    bool on_drag_drop(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
+                      guint time) override;
 
    private:
     COneView& pane_;
@@ -182,10 +192,36 @@ class COneView : public Gtk::Box {
 
   void OnLeftButtonDown(GdkEventButton* event);
   void OnLeftButtonUp(GdkEventButton* event);
+
+  // Drags (OneViewDrag.cpp). What a drag carries, by the targets it offers.
+  enum DragKind { kNoDrag, kItemDrag, kTabDrag };
+  static DragKind KindOf(const std::string& target);
+  static DragKind KindOffered(const Glib::RefPtr<Gdk::DragContext>& context);
+  // Where a drop at (x, y) of the tree goes for a drag of `kind`: the row
+  // (a group, or an item with the side of it) shown as the place; false
+  // where it cannot go.
+  struct DropPlace {
+    Gtk::TreeModel::Path row;
+    Gtk::TreeViewDropPosition position = Gtk::TREE_VIEW_DROP_INTO_OR_AFTER;
+  };
+  bool DropPlaceAt(DragKind kind, int x, int y, DropPlace* place);
+  void SetUpDrags();
+  // A drag of the pressed row begun once the pointer has gone far enough.
+  void OnPointerMotion(GdkEventMotion* event);
+  void OnDragBegin(const Glib::RefPtr<Gdk::DragContext>& context);
+  bool OnDragMotion(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y, guint time);
+  bool OnDragDrop(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y, guint time);
   void OnDragDataGet(const Glib::RefPtr<Gdk::DragContext>& context,
                      Gtk::SelectionData& data, guint info, guint time);
   void OnDragDataReceived(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
                           const Gtk::SelectionData& data, guint info, guint time);
+  // What a drop does, once the drag is over: an item moved or copied to
+  // `index` of group `to` (past the end: last); a tab's page added to a
+  // group, or made a new group ("" for the root) under a name the user gives.
+  void MoveItem(const std::string& from, const std::string& page, const std::string& to,
+                size_t index, bool copy);
+  void AddTabPage(const groups::TabPage& page, const std::string& group);
+  void SaveTabPageAsGroup(const groups::TabPage& page);
   // A group row about to be expanded gets its items.
   bool OnTestExpandRow(const Gtk::TreeIter& it, const Gtk::TreeModel::Path& path);
   // Fills a group row's children with its items (`items`, or the store's).
@@ -270,9 +306,11 @@ class COneView : public Gtk::Box {
   guint32 last_press_time_ = 0;
   double last_press_x_ = 0, last_press_y_ = 0;
   bool last_press_was_first_ = false;
-  // An item pressed: it opens when the button comes up, unless it was
-  // dragged meanwhile.
-  Gtk::TreeRowReference pressed_item_;
+  // A group or item pressed: it opens when the button comes up, unless it
+  // was dragged meanwhile; where it was pressed. The row being dragged.
+  Gtk::TreeRowReference pressed_row_;
+  double press_x_ = 0, press_y_ = 0;
+  Gtk::TreeRowReference dragged_row_;
 
   sigc::signal<bool(const std::string&, const std::string&)> renamed_;
   sigc::signal<bool(const std::string&)> deleted_;
