@@ -9,6 +9,7 @@
 #include "groups/GroupSearch.h"
 #include "groups/GroupSide.h"
 #include "groups/GroupStore.h"
+#include "groups/ImportPlan.h"
 #include "platform/Registry.h"
 #include "tests/unit/StoreCondition.h"
 #include "tests/unit/TempDir.h"
@@ -263,6 +264,12 @@ TEST_F(GroupSideTest, AfterEveryChangeOfManyRowsTheIndexHoldsWhatTheStoreHolds) 
       {"repeats removed", [&] { return groups::RemoveDuplicateItems("A", site); }},
       {"readdressed and removed",
        [&] { return groups::UpdateAndRemoveItems("A", readdressed(), {"0"}); }},
+      {"imported, one group replaced",
+       [&] {
+         return groups::WriteImport(
+             platform::Store(),
+             {{"A", true, untitled("i", many)}, {"New", false, untitled("j", many)}}, {});
+       }},
       {"deleted", [] { return groups::DeleteGroup("A"); }},
       {"two inside one transaction",
        [&] {
