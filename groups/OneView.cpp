@@ -86,6 +86,23 @@ Glib::ustring Highlight(const Glib::ustring& text, const std::vector<std::string
 
 }  // namespace
 
+namespace {
+
+template <typename T>
+T& Made(std::unique_ptr<T>& dialog) {
+  if (!dialog) dialog = std::make_unique<T>();
+  return *dialog;
+}
+
+}  // namespace
+
+CGroupListDlg& COneView::group_list_dialog() { return Made(list_dialog_); }
+CGroupEditorDlg& COneView::group_editor() { return Made(editor_); }
+CRenameGroupDlg& COneView::rename_dialog() { return Made(rename_dialog_); }
+CImportProgressDlg& COneView::progress_dialog() { return Made(progress_dialog_); }
+CImportPreviewDlg& COneView::preview_dialog() { return Made(preview_dialog_); }
+CBrowserImportDlg& COneView::browser_dialog() { return Made(browser_dialog_); }
+
 COneView::COneView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL), store_(Gtk::TreeStore::create(columns_)) {
   scroller_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
   scroller_.set_shadow_type(Gtk::SHADOW_IN);
@@ -522,37 +539,37 @@ void COneView::OnCommand(int id) {
 }
 
 std::string COneView::ChooseGroupForSave() {
-  list_dialog_.mode = CGroupListDlg::kSaveAs;
-  if (list_dialog_.DoModal(Owner()) != platform::id::kOk) return {};
-  std::string name = list_dialog_.name;
-  list_dialog_.name = " ";
+  group_list_dialog().mode = CGroupListDlg::kSaveAs;
+  if (group_list_dialog().DoModal(Owner()) != platform::id::kOk) return {};
+  std::string name = group_list_dialog().name;
+  group_list_dialog().name = " ";
   return name;
 }
 
 std::string COneView::ChooseGroupForAdd() {
-  list_dialog_.mode = CGroupListDlg::kAddToGroup;
-  if (list_dialog_.DoModal(Owner()) != platform::id::kOk) return {};
-  std::string name = list_dialog_.name;
-  list_dialog_.name = " ";
+  group_list_dialog().mode = CGroupListDlg::kAddToGroup;
+  if (group_list_dialog().DoModal(Owner()) != platform::id::kOk) return {};
+  std::string name = group_list_dialog().name;
+  group_list_dialog().name = " ";
   return name;
 }
 
 void COneView::OrganizeGroups() {
-  list_dialog_.mode = CGroupListDlg::kOrganize;
-  if (list_dialog_.DoModal(Owner()) != platform::id::kOk) return;
-  std::string name = list_dialog_.name;
-  list_dialog_.name = " ";
+  group_list_dialog().mode = CGroupListDlg::kOrganize;
+  if (group_list_dialog().DoModal(Owner()) != platform::id::kOk) return;
+  std::string name = group_list_dialog().name;
+  group_list_dialog().name = " ";
   RunEditor(name);
 }
 
 void COneView::RunEditor(const std::string& group) {
   active_view_.emit(false);
-  editor_.group = group;
-  editor_.DoModal(Owner());
+  group_editor().group = group;
+  group_editor().DoModal(Owner());
   active_view_.emit(true);
   // The editor changed the group in the store; the tree follows.
   RefreshGroup(group);
-  if (editor_.removed_duplicates()) OfferUndo(platform::Compose(_("已删除重复项目: %1"), {group}));
+  if (group_editor().removed_duplicates()) OfferUndo(platform::Compose(_("已删除重复项目: %1"), {group}));
 }
 
 void COneView::OnOrganize() {
@@ -624,9 +641,9 @@ bool COneView::RestoreDeleted(const groups::DeletedGroup& version) {
   };
   std::string name = version.name;
   while (taken(name) || !groups::IsValidGroupName(name)) {
-    rename_dialog_.name = name;
-    if (rename_dialog_.DoModal(Owner()) != platform::id::kOk) return false;
-    name = rename_dialog_.name;
+    rename_dialog().name = name;
+    if (rename_dialog().DoModal(Owner()) != platform::id::kOk) return false;
+    name = rename_dialog().name;
   }
   if (long e = groups::RestoreDeletedGroup(version.id, name)) {
     platform::ShowStoreFailure(Owner(), platform::Compose(_("分组“%1”没有恢复。"), {name}), e);
@@ -652,9 +669,9 @@ void COneView::OnRename() {
   Gtk::TreeIter it = SelectedGroup();
   if (!it) return;
   std::string old_name = Glib::ustring((*it)[columns_.name]);
-  rename_dialog_.name = old_name;
-  if (rename_dialog_.DoModal(Owner()) != platform::id::kOk) return;
-  std::string new_name = rename_dialog_.name;
+  rename_dialog().name = old_name;
+  if (rename_dialog().DoModal(Owner()) != platform::id::kOk) return;
+  std::string new_name = rename_dialog().name;
   while (!groups::IsValidGroupName(new_name)) {
     namespace mb = platform::mb;
     if (new_name.empty()) {
@@ -665,8 +682,8 @@ void COneView::OnRename() {
       platform::MessageBox(Owner(), _("分组名称中不能含有 \\ 字符."), _(kRenameCaption),
                            mb::kOk | mb::kIconInformation);
     }
-    if (rename_dialog_.DoModal(Owner()) != platform::id::kOk) return;
-    new_name = rename_dialog_.name;
+    if (rename_dialog().DoModal(Owner()) != platform::id::kOk) return;
+    new_name = rename_dialog().name;
   }
   if (new_name == old_name) return;
   if (long e = groups::RenameGroup(old_name, new_name)) {

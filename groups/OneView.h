@@ -162,11 +162,14 @@ class COneView : public Gtk::Box {
   void AppendGroupItem(const std::string& name);
   // The image list: 0 is icon 142, 1 icon 141, 2 icon 140, 3 icon 139.
   const std::vector<Glib::RefPtr<Gdk::Pixbuf>>& images() const { return images_; }
-  CGroupListDlg& group_list_dialog() { return list_dialog_; }
-  CGroupEditorDlg& group_editor() { return editor_; }
-  CRenameGroupDlg& rename_dialog() { return rename_dialog_; }
-  CImportPreviewDlg& preview_dialog() { return preview_dialog_; }
-  CBrowserImportDlg& browser_dialog() { return browser_dialog_; }
+  // The pane's dialogs, made when first asked for and kept for the pane's
+  // life.
+  CGroupListDlg& group_list_dialog();
+  CGroupEditorDlg& group_editor();
+  CRenameGroupDlg& rename_dialog();
+  CImportProgressDlg& progress_dialog();
+  CImportPreviewDlg& preview_dialog();
+  CBrowserImportDlg& browser_dialog();
   // Popup 0 "Functions" and popup 1 "Add Group" of the context menu.
   Gtk::Menu& context_menu(int popup) { return popup == 0 ? functions_menu_ : add_group_menu_; }
 
@@ -293,12 +296,14 @@ class COneView : public Gtk::Box {
   std::vector<Glib::RefPtr<Gdk::Pixbuf>> images_;
   Gtk::Menu functions_menu_;
   Gtk::Menu add_group_menu_;
-  CRenameGroupDlg rename_dialog_;
-  CGroupListDlg list_dialog_;
-  CGroupEditorDlg editor_;
-  CImportProgressDlg progress_dialog_;
-  CImportPreviewDlg preview_dialog_;
-  CBrowserImportDlg browser_dialog_;
+  // Most runs open none of these; building them all with the pane took a
+  // good part of the time before the window showed.
+  std::unique_ptr<CRenameGroupDlg> rename_dialog_;
+  std::unique_ptr<CGroupListDlg> list_dialog_;
+  std::unique_ptr<CGroupEditorDlg> editor_;
+  std::unique_ptr<CImportProgressDlg> progress_dialog_;
+  std::unique_ptr<CImportPreviewDlg> preview_dialog_;
+  std::unique_ptr<CBrowserImportDlg> browser_dialog_;
   std::optional<interop::ProfileRoots> profile_roots_;
   std::function<groups::GroupTabTarget*()> tab_target_;
 
