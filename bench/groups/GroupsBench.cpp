@@ -791,6 +791,11 @@ void ImportRun(const std::string& file, ImportFigures* f) {
   bench::TempDir dir("groups-import");
   MakeStore(dir.File());
   Install(dir.File());
+  // The tables beside the keys, the search index among them, are there, as
+  // in every store whose groups the pane has shown: on a store without them
+  // the import would leave the whole index to be made on the window's
+  // thread at the first search.
+  groups::ListDeletedGroups();
   Gtk::Window window;
   COneView pane;
   window.add(pane);
