@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "groups/GroupSide.h"
 #include "interop/Duplicates.h"
 #include "platform/Registry.h"
 
@@ -129,8 +130,11 @@ std::vector<GroupWrite> ChooseWrites(const std::vector<PlannedGroup>& plan, Impo
 long WriteImport(platform::Registry& store, const std::vector<GroupWrite>& writes,
                  const std::function<bool()>& cancelled,
                  const std::function<void(size_t written)>& written) {
-  platform::Registry::Transaction tx(store);
-  if (!tx.ok()) return tx.status();
+  side::BulkChange change(store);
+  if (!change.ok()) return change.status();
+  size_t total = 0;
+  for (const GroupWrite& write : writes) total += write.items.size();
+  if (long e = change.Hold(total)) return e;
   // How many items are written between two questions whether to go on.
   constexpr size_t kItemsPerCheck = 256;
   size_t done = 0;
@@ -155,7 +159,7 @@ long WriteImport(platform::Registry& store, const std::vector<GroupWrite>& write
   if (written) written(done);
   // The last chance to cancel: after the commit the groups are there.
   if (cancelled && cancelled()) return reg::kCancelled;
-  return tx.Commit();
+  return change.Commit();
 }
 
 interop::BookmarkGroup GroupFromItems(const std::string& name,

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "interop/GroupCollector.h"
+#include "platform/HtmlText.h"
 
 namespace interop {
 namespace {
@@ -24,37 +25,10 @@ const char kHeader[] =
     "<H1>Bookmarks</H1>\n"
     "<DL><p>\n";
 
-std::string Escape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 void AppendItem(std::string& out, const BookmarkItem& item, std::int64_t now) {
-  out += "        <DT><A HREF=\"" + Escape(CleanBookmarkAddress(item.address)) + "\" ADD_DATE=\"" +
-         std::to_string(item.added ? item.added : now) + "\">" +
-         Escape(CleanBookmarkText(item.title)) + "</A>\n";
+  out += "        <DT><A HREF=\"" + platform::EscapeHtml(CleanBookmarkAddress(item.address)) +
+         "\" ADD_DATE=\"" + std::to_string(item.added ? item.added : now) + "\">" +
+         platform::EscapeHtml(CleanBookmarkText(item.title)) + "</A>\n";
 }
 
 // The parser reports what it cannot decode through libxml2's error
@@ -180,7 +154,7 @@ std::string EncodeBookmarkHtml(const std::vector<BookmarkGroup>& groups, std::in
   const std::string date = std::to_string(now);
   for (const BookmarkGroup& group : groups) {
     out += "    <DT><H3 ADD_DATE=\"" + date + "\" LAST_MODIFIED=\"" + date + "\">" +
-           Escape(CleanBookmarkText(group.name)) + "</H3>\n    <DL><p>\n";
+           platform::EscapeHtml(CleanBookmarkText(group.name)) + "</H3>\n    <DL><p>\n";
     for (const BookmarkItem& item : group.items) AppendItem(out, item, now);
     out += "    </DL><p>\n";
   }

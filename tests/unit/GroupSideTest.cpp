@@ -3,12 +3,15 @@
 // what the keys themselves hold, which must stay exactly as before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <map>
 
 #include "groups/GroupSearch.h"
+#include "groups/GroupSide.h"
 #include "groups/GroupStore.h"
+#include "groups/ImportPlan.h"
 #include "platform/Registry.h"
 #include "tests/unit/StoreCondition.h"
 #include "tests/unit/TempDir.h"
@@ -46,6 +49,31 @@ class GroupSideTest : public ::testing::Test {
       for (const TitledItem& item : m.items)
         out.push_back(m.group + "/" + (item.title.empty() ? item.address : item.title));
     }
+    return out;
+  }
+  // What the search index holds, each item's text as "group|title|address",
+  // sorted; and the same made from what the store's groups hold.
+  Names Indexed() {
+    Names out;
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(platform::Store().connection(),
+                                 "SELECT replace(body, char(10), '|') FROM group_search", -1, &s,
+                                 nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    }
+    sqlite3_finalize(s);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  static Names Held() {
+    Names out;
+    for (const std::string& g : groups::ListGroups()) {
+      for (const TitledItem& item : groups::ReadTitledItems(g))
+        out.push_back(g + "|" + item.title + "|" + item.address);
+    }
+    std::sort(out.begin(), out.end());
     return out;
   }
   void Exec(const char* sql) {
@@ -162,6 +190,139 @@ TEST_F(GroupSideTest, SearchStaysInStepWithTheStoreAndIsRebuiltWhenMissing) {
   ASSERT_EQ(groups::DeleteGroupItem("Gamma", "0"), 0);
   EXPECT_EQ(Shown("grape"), Names{});
   EXPECT_EQ(Shown("gamma"), Names{"Gamma"});
+}
+
+// Changes of many rows keep the index up to date once, at their end; after
+// each, and after one that failed or was rolled back, the index holds
+// exactly the store's items, and the next write is indexed as it happens.
+TEST_F(GroupSideTest, AfterEveryChangeOfManyRowsTheIndexHoldsWhatTheStoreHolds) {
+  // `n` pages of one site: "p0", "p1", ... every other one titled.
+  auto pages = [](const std::string& site, size_t n) {
+    Titled items;
+    for (size_t i = 0; i < n; ++i) {
+      items.push_back({"p" + std::to_string(i), "http://" + site + ".test/" + std::to_string(i),
+                       i % 2 ? "" : site + " 页 " + std::to_string(i), 0});
+    }
+    return items;
+  };
+  const size_t many = groups::side::kBulkRows;
+  auto fixture = [&] {
+    for (const std::string& g : groups::ListGroups()) ASSERT_EQ(groups::DeleteGroup(g), 0);
+    ASSERT_EQ(groups::WriteTitledItems("Old", pages("old", many)), 0);
+    Exec("DELETE FROM deleted_groups");
+    ASSERT_EQ(groups::DeleteGroup("Old"), 0);
+    // A: a titled page, an untitled one, then many of one site.
+    Titled a = {{"0", "http://a0.test/", "甲零", 0}, {"1", "http://a1.test/", "", 0}};
+    for (TitledItem& item : pages("a", many + 1)) a.push_back(item);
+    ASSERT_EQ(groups::WriteTitledItems("A", a), 0);
+    ASSERT_EQ(groups::SaveTabsToGroup("B", {"http://b0.test/", "http://b1.test/"}), 0);
+  };
+  // Every page of site "a" is the same page: all but the first repeat it.
+  auto site = [](const std::string& address) { return address.substr(0, 14); };
+  auto readdressed = [&] {
+    Items items;
+    for (const TitledItem& item : pages("a", many))
+      items.push_back({item.name, "http://fixed.test/"});
+    return items;
+  };
+  auto untitled = [&](const std::string& s, size_t n) {
+    Items items;
+    for (const TitledItem& item : pages(s, n)) items.push_back({item.name, item.address});
+    return items;
+  };
+  auto tabs = [&](const std::string& s, size_t n) {
+    std::vector<groups::TabPage> out;
+    for (const TitledItem& item : pages(s, n)) out.push_back({item.address, item.title});
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::function<long()> change;
+    long answer = 0;
+    bool kept = true;  // false: the store is as it was before
+  };
+  const Case cases[] = {
+      {"items written over others",
+       [&] { return groups::WriteGroupItems("A", untitled("n", many)); }},
+      {"titled items written",
+       [&] {
+         Titled items = pages("t", many);
+         items.push_back({"0", "http://a0.test/", "改了", 5});
+         return groups::WriteTitledItems("A", items);
+       }},
+      {"rewritten in another order",
+       [] {
+         Titled items = groups::ReadTitledItems("A");
+         std::reverse(items.begin(), items.end());
+         return groups::RewriteGroup("A", items);
+       }},
+      {"replaced by the tabs",
+       [&] { return groups::ReplaceGroupWithTabPages("A", tabs("t", many)); }},
+      {"restored over a present group",
+       [] { return groups::RestoreDeletedGroup(groups::ListDeletedGroups()[0].id, "A"); }},
+      {"renamed onto another", [] { return groups::RenameGroup("A", "B"); }},
+      {"renamed in letter case", [] { return groups::RenameGroup("A", "a"); }},
+      {"an item moved", [] { return groups::MoveGroupItem("A", "0", "B", 0); }},
+      {"repeats removed", [&] { return groups::RemoveDuplicateItems("A", site); }},
+      {"readdressed and removed",
+       [&] { return groups::UpdateAndRemoveItems("A", readdressed(), {"0"}); }},
+      {"imported, one group replaced",
+       [&] {
+         return groups::WriteImport(
+             platform::Store(),
+             {{"A", true, untitled("i", many)}, {"New", false, untitled("j", many)}}, {});
+       }},
+      {"deleted", [] { return groups::DeleteGroup("A"); }},
+      {"two inside one transaction",
+       [&] {
+         platform::Registry::Transaction tx(platform::Store());
+         if (long e = groups::DeleteGroup("B")) return e;
+         if (long e = groups::WriteGroupItems("A", untitled("x", many))) return e;
+         return tx.Commit();
+       }},
+      {"cancelled as it starts",
+       [&] {
+         return groups::WriteGroupItems(platform::Store(), "A", untitled("c", many),
+                                        [] { return true; });
+       },
+       platform::reg::kCancelled, false},
+      {"cancelled at its end",
+       [&] {
+         const Items items = untitled("c", many);
+         bool all = false;  // every item written
+         return groups::WriteGroupItems(
+             platform::Store(), "A", items, [&] { return all; },
+             [&](size_t n) { all = n == items.size(); });
+       },
+       platform::reg::kCancelled, false},
+      {"rolled back with its transaction",
+       [&] {
+         platform::Registry::Transaction tx(platform::Store());
+         return groups::ReplaceGroupWithTabPages("A", tabs("gone", many));
+       },
+       0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixture();
+    const Names before = Held();
+    ASSERT_EQ(c.change(), c.answer);
+    // Right after it, a write by the store's own calls, which make no
+    // index: the triggers index it as it happens.
+    platform::Key key;
+    ASSERT_EQ(
+        platform::Store().CreateKey(platform::Hive::LocalMachine, groups::kGroupRoot / "B", &key),
+        0);
+    ASSERT_EQ(platform::Store().SetValue(key, "single", "http://single.test/"), 0);
+    const Names indexed = Indexed();
+    Names held = Held();
+    EXPECT_EQ(indexed, held);
+    if (!c.kept) {
+      std::erase(held, "B||http://single.test/");
+      EXPECT_EQ(held, before);
+    }
+    EXPECT_EQ(Shown("single.test"), (Names{"B", "B/http://single.test/"}));
+  }
 }
 
 TEST_F(GroupSideTest, SearchGivesTheFirstMatchesAndSaysWhenThereAreMore) {
