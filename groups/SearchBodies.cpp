@@ -28,6 +28,8 @@ struct Table {
   sqlite3* db = nullptr;
   int64_t changes = -1;
   int64_t data_version = -1;
+  // What the index looked like when the table was made (see Fingerprint).
+  std::string fingerprint;
   // False when some body cannot be compared byte for byte.
   bool usable = false;
   // The bodies, each ended by a NUL, then kPadding NULs.
@@ -60,10 +62,31 @@ int64_t DataVersion(Registry& store) {
   return q.Step() == SQLITE_ROW ? q.ColInt(0) : -1;
 }
 
+// The index's record of its own segments, which every committed change of
+// the index rewrites (a counter in it goes up each time), and its last row.
+// Writes to the rest of the store (the session, the options) leave both
+// alone, so they do not make the table stale. Empty when the index's own
+// tables cannot be read.
+std::string Fingerprint(Registry& store) {
+  side::Query structure(store, "SELECT block FROM group_search_data WHERE id=10");
+  side::Query last(store, "SELECT max(id) FROM group_search_content");
+  if (structure.status() != platform::reg::kSuccess || last.status() != platform::reg::kSuccess ||
+      structure.Step() != SQLITE_ROW || last.Step() != SQLITE_ROW)
+    return {};
+  return structure.ColStr(0) + '/' + std::to_string(last.ColInt(0));
+}
+
 bool Fresh(Registry& store) {
   sqlite3* db = store.connection();
-  return table && table->db == db && table->changes == sqlite3_total_changes64(db) &&
-         table->data_version == DataVersion(store);
+  if (!table || table->db != db) return false;
+  // Inside a transaction the index may hold changes not yet written to its
+  // segments: only a store unchanged since the table was made will do.
+  if (!sqlite3_get_autocommit(db) || table->fingerprint.empty())
+    return table->changes == sqlite3_total_changes64(db) &&
+           table->data_version == DataVersion(store);
+  if (table->changes == sqlite3_total_changes64(db) && table->data_version == DataVersion(store))
+    return true;
+  return table->fingerprint == Fingerprint(store);
 }
 
 void FoldAscii(char* p, size_t n) {
@@ -87,6 +110,7 @@ void Build(Registry& store) {
   {
     Registry::ReadTransaction view(store);
     t->data_version = DataVersion(store);
+    t->fingerprint = Fingerprint(store);
     // The index's own table of contents is the quickest read; the index
     // itself gives the same bodies where that table is not there.
     side::Query content(store, "SELECT id, c0 FROM group_search_content ORDER BY id");

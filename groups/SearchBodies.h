@@ -4,10 +4,12 @@
 // one after another in one buffer, folded the way LIKE folds (ASCII letters
 // only), and one pass of a fast substring search finds the rows.
 //
-// The table is made on first use and again after any change to the store,
-// by this connection (its count of changes) or another one (the file's data
-// version). It is not made inside a transaction, whose changes may yet be
-// rolled back. Internal to the group store.
+// The table is made on first use and again after any committed change of
+// the index, by this connection or another one (the index's record of its
+// segments); changes to the rest of the store (the session, the options)
+// keep it. Inside a transaction any change to the store makes it stale, and
+// it is not made there, since those changes may yet be rolled back.
+// Internal to the group store.
 #pragma once
 
 #include <cstdint>
