@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <set>
 #include <unordered_map>
 
@@ -78,6 +79,7 @@ std::vector<PlannedGroup> PlanImport(const std::vector<interop::BookmarkGroup>& 
       if (holder != holders.end()) {
         for (const std::string& other : holder->second) {
           if (CaseKey(other) == target) {
+            if (!p.in_target) ++planned.in_target;
             p.in_target = true;
           } else {
             p.other_groups.push_back(other);
@@ -106,7 +108,9 @@ std::vector<GroupWrite> ChooseWrites(const std::vector<PlannedGroup>& plan, Impo
     }
     // Within one import an address counts once for "only the new ones".
     std::set<std::string> seen;
-    for (const PlannedItem& item : group.items) {
+    const size_t kept_before = std::min(group.kept_before, group.items.size());
+    for (size_t i = 0; i < kept_before; ++i) {
+      const PlannedItem& item = group.items[i];
       if (!item.keep) continue;
       if (choice == ImportChoice::kAddNew) {
         if (item.in_target) continue;
@@ -118,7 +122,7 @@ std::vector<GroupWrite> ChooseWrites(const std::vector<PlannedGroup>& plan, Impo
     // the choice. A new group is made even when empty (a group file of its
     // header alone); an existing one is written only when something changes.
     bool any_kept = false;
-    for (const PlannedItem& item : group.items) any_kept = any_kept || item.keep;
+    for (size_t i = 0; i < kept_before && !any_kept; ++i) any_kept = group.items[i].keep;
     if (!group.items.empty() && !any_kept) continue;
     if (write.items.empty() && group.exists && !write.replace) continue;
     writes.push_back(std::move(write));

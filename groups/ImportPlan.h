@@ -4,6 +4,7 @@
 // No toolkit: the preview dialog shows a plan and the import writes it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -35,6 +36,11 @@ struct PlannedGroup {
   std::string group;  // the target group, a valid group name
   bool exists = false;
   std::vector<PlannedItem> items;
+  // The items from this position on are left out whatever their own tick:
+  // the preview unticks the unlisted rest of a large group this way, without
+  // a pass over a million items on the window's thread.
+  size_t kept_before = SIZE_MAX;
+  size_t in_target = 0;  // how many items the target group already holds
   std::vector<interop::SkippedEntry> skipped;
   size_t skipped_lines = 0;  // lines of a group file that gave no item
 };

@@ -154,6 +154,8 @@ void COneView::ImportGroupFile() {
   }
   std::string group = groups::SafeGroupName(*name);
 
+  // The preview's first show is worked out while the file is read.
+  Glib::signal_idle().connect_once(sigc::mem_fun(preview_dialog_, &CImportPreviewDlg::Prepare));
   std::optional<groups::DecodedGroupFile> decoded = ReadImportFile(path, file_name);
   if (!decoded) return;
   groups::StoreGroups store = groups::ReadStoreGroups();
@@ -198,6 +200,7 @@ void COneView::ImportBookmarkFile() {
   std::string error;
   bool read = false;
   const std::string loose = interop::GroupNameFromBookmarkFile(file_name);
+  Glib::signal_idle().connect_once(sigc::mem_fun(preview_dialog_, &CImportPreviewDlg::Prepare));
   progress_dialog_.Run(Owner(), platform::Compose(_("正在读取 %1 ..."), {file_name}),
                        [&, path](platform::Worker::Control& control) {
                          std::optional<std::string> bytes = interop::ReadProfileFile(
@@ -235,6 +238,7 @@ void COneView::ImportFromBrowsers() {
   // and cancel when that takes a while.
   std::vector<CBrowserImportDlg::ProfileContents> contents;
   bool cancelled = false;
+  Glib::signal_idle().connect_once(sigc::mem_fun(preview_dialog_, &CImportPreviewDlg::Prepare));
   progress_dialog_.Run(Owner(), _("正在读取其他浏览器的书签 ..."),
                        [&](platform::Worker::Control& control) {
                          contents = CBrowserImportDlg::ReadProfiles(

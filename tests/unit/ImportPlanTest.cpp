@@ -51,6 +51,7 @@ TEST(ImportPlanTest, MarksWhatTheTargetAndOtherGroupsHoldAfterNormalising) {
   EXPECT_EQ(plan[0].items[1].other_groups, (Names{"Other"}));
   EXPECT_FALSE(plan[0].items[2].in_target);
   EXPECT_TRUE(plan[0].items[2].other_groups.empty());
+  EXPECT_EQ(plan[0].in_target, 1u);
   EXPECT_EQ(plan[1].group, "a_b");
   EXPECT_FALSE(plan[1].exists);
 }

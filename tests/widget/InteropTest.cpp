@@ -157,6 +157,37 @@ TEST_F(InteropTest, ALargeFileListsItsFirstItemsAndTheRestFollowOneLine) {
   EXPECT_EQ(script.left(), 0u);
 }
 
+TEST_F(InteropTest, TheItemsListedAreCountedOverAllGroupsOfAFile) {
+  // Two folders that list one item more than the preview lists in all.
+  const size_t listed = CImportPreviewDlg::kListedItems;
+  interop::BookmarkGroup big{"Big", {}, {}}, more{"More", {}, {}};
+  for (size_t i = 0; i + 2 < listed; ++i) {
+    big.items.push_back({"b" + std::to_string(i), "http://big.test/" + std::to_string(i), 0});
+  }
+  for (size_t i = 0; i < 5; ++i) {
+    more.items.push_back({"m" + std::to_string(i), "http://more.test/" + std::to_string(i), 0});
+  }
+  WriteFile("two.html", interop::EncodeBookmarkHtml({big, more}, 1600000000));
+  Open();
+  DialogScript script;
+  script.Then(OpenFile("two.html")).Then([&](Gtk::Dialog& d) {
+    auto& preview = dynamic_cast<CImportPreviewDlg&>(d);
+    Names rows = PreviewRows(preview);
+    ASSERT_EQ(rows.size(), 1 + (listed - 2) + 1 + 2 + 1);
+    EXPECT_EQ(rows[listed - 1], "More | 新分组, 5 项");
+    EXPECT_EQ(rows[listed + 1], "  [x] m1 | http://more.test/1 | 新项目");
+    EXPECT_EQ(rows.back(), "  [x] 另外 3 个项目未列出 |  | ");
+    // Unticking the line leaves out the items it stands for, only those.
+    preview.Toggle(Gtk::TreeModel::Path("1:2"));
+    PreviewPressing("全部添加")(d);
+  });
+  frame_->OnCommand(res::ID_GROUP_IMPORT_BOOKMARKS);
+  EXPECT_EQ(groups::ReadGroupItems("Big").size(), listed - 2);
+  EXPECT_EQ(groups::ReadGroupItems("More"),
+            (Items{{"m0", "http://more.test/0"}, {"m1", "http://more.test/1"}}));
+  EXPECT_EQ(script.left(), 0u);
+}
+
 TEST_F(InteropTest, GroupsGoOutAsABookmarkFileAndComeBackWithTheirNamesAndAddresses) {
   Store("新闻 & <News>", {{"首页", "http://news.test/?a=1&b=2"}, {"“引号”", "http://q.test/"}});
   Store("Saved", {{"0", "http://t0.test/"}});
