@@ -121,23 +121,26 @@ void COneView::ExportBookmarks(const std::vector<std::string>& names,
   WriteExportFile(out, interop::EncodeBookmarkHtml(found, g_get_real_time() / G_USEC_PER_SEC));
 }
 
-std::string COneView::ChooseImportFile() {
+std::string COneView::ChooseOpenFile(const std::string& filter_name,
+                                     const std::vector<std::string>& patterns) {
   Gtk::FileChooserDialog chooser(_("打开"), Gtk::FILE_CHOOSER_ACTION_OPEN);
   if (Gtk::Window* owner = Owner()) chooser.set_transient_for(*owner);
   chooser.add_button(_("取消"), Gtk::RESPONSE_CANCEL);
   chooser.add_button(_("打开"), Gtk::RESPONSE_ACCEPT);
   chooser.set_default_response(Gtk::RESPONSE_ACCEPT);
   auto filter = Gtk::FileFilter::create();
-  filter->set_name(_("分组数据文件   (*.tbg)"));
-  filter->add_pattern("*.tbg");
+  filter->set_name(filter_name);
+  for (const std::string& pattern : patterns) filter->add_pattern(pattern);
   chooser.add_filter(filter);
   if (platform::RunModal(chooser) != Gtk::RESPONSE_ACCEPT) return {};
-  return chooser.get_filename();
+  std::string path = chooser.get_filename();
+  chooser.hide();
+  return path;
 }
 
 void COneView::ImportGroupFile() {
   // The file dialog is gone before the import starts.
-  std::string path = ChooseImportFile();
+  std::string path = ChooseOpenFile(_("分组数据文件   (*.tbg)"), {"*.tbg"});
   if (path.empty()) return;
 
   // The group is named after the file: its name without the last four
@@ -177,21 +180,8 @@ void COneView::ImportGroupFile() {
 }
 
 void COneView::ImportBookmarkFile() {
-  Gtk::FileChooserDialog chooser(_("打开"), Gtk::FILE_CHOOSER_ACTION_OPEN);
-  if (Gtk::Window* owner = Owner()) chooser.set_transient_for(*owner);
-  chooser.add_button(_("取消"), Gtk::RESPONSE_CANCEL);
-  chooser.add_button(_("打开"), Gtk::RESPONSE_ACCEPT);
-  chooser.set_default_response(Gtk::RESPONSE_ACCEPT);
-  auto filter = Gtk::FileFilter::create();
-  filter->set_name(_("书签文件 (*.html, *.htm)"));
-  filter->add_pattern("*.html");
-  filter->add_pattern("*.htm");
-  filter->add_pattern("*.HTML");
-  filter->add_pattern("*.HTM");
-  chooser.add_filter(filter);
-  if (platform::RunModal(chooser) != Gtk::RESPONSE_ACCEPT) return;
-  std::string path = chooser.get_filename();
-  chooser.hide();
+  std::string path =
+      ChooseOpenFile(_("书签文件 (*.html, *.htm)"), {"*.html", "*.htm", "*.HTML", "*.HTM"});
   if (path.empty()) return;
   std::string file_name = Glib::filename_display_basename(path);
 
