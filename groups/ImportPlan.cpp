@@ -6,6 +6,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "groups/GroupSide.h"
 #include "interop/Duplicates.h"
 #include "platform/Registry.h"
 
@@ -32,11 +33,14 @@ const std::vector<GroupItem>* TargetItems(const std::string& group, const StoreG
   return nullptr;
 }
 
-// A page name not yet in `taken`, which then holds it.
+// A page name not yet in `taken`, which then holds it. The store tells
+// page names apart without regard to letter case, so `taken` holds them
+// folded: "a" would replace an item "A".
 std::string UniqueName(const std::string& name, std::set<std::string>& taken) {
   std::string unique = name;
-  for (int n = 2; taken.count(unique); ++n) unique = name + " (" + std::to_string(n) + ")";
-  taken.insert(unique);
+  for (int n = 2; !taken.insert(platform::Registry::Fold(unique)).second; ++n) {
+    unique = name + " (" + std::to_string(n) + ")";
+  }
   return unique;
 }
 
@@ -49,7 +53,7 @@ StoreGroups ReadStoreGroups() {
 }
 
 std::vector<PlannedGroup> PlanImport(const std::vector<interop::BookmarkGroup>& found,
-                                     const StoreGroups& store) {
+                                     const StoreGroups& store, FoundTitles titles) {
   // Where each normalised address is kept now, by group.
   std::unordered_map<std::string, std::vector<std::string>> holders;
   for (const auto& [name, items] : store) {
@@ -75,6 +79,8 @@ std::vector<PlannedGroup> PlanImport(const std::vector<interop::BookmarkGroup>& 
       PlannedItem p;
       p.name = item.title.empty() ? item.address : item.title;
       p.address = item.address;
+      if (titles == FoundTitles::kTitles) p.title = item.title;
+      p.added = item.added;
       auto holder = holders.find(interop::NormalizeAddress(item.address));
       if (holder != holders.end()) {
         for (const std::string& other : holder->second) {
@@ -103,7 +109,7 @@ std::vector<GroupWrite> ChooseWrites(const std::vector<PlannedGroup>& plan, Impo
     std::set<std::string> taken;
     if (!write.replace) {
       if (const std::vector<GroupItem>* items = TargetItems(group.group, store)) {
-        for (const GroupItem& item : *items) taken.insert(item.name);
+        for (const GroupItem& item : *items) taken.insert(platform::Registry::Fold(item.name));
       }
     }
     // Within one import an address counts once for "only the new ones".
@@ -116,7 +122,7 @@ std::vector<GroupWrite> ChooseWrites(const std::vector<PlannedGroup>& plan, Impo
         if (item.in_target) continue;
         if (!seen.insert(interop::NormalizeAddress(item.address)).second) continue;
       }
-      write.items.push_back({UniqueName(item.name, taken), item.address});
+      write.items.push_back({UniqueName(item.name, taken), item.address, item.title, item.added});
     }
     // A group whose every item the user unticked is left alone, whatever
     // the choice. A new group is made even when empty (a group file of its
@@ -135,6 +141,9 @@ long WriteImport(platform::Registry& store, const std::vector<GroupWrite>& write
                  const std::function<void(size_t written)>& written) {
   platform::Registry::Transaction tx(store);
   if (!tx.ok()) return tx.status();
+  // The titles' table is made when a title comes; a group file's million
+  // untitled items cost no look-up each.
+  bool titles_ready = false;
   // How many items are written between two questions whether to go on.
   constexpr size_t kItemsPerCheck = 256;
   size_t done = 0;
@@ -147,12 +156,24 @@ long WriteImport(platform::Registry& store, const std::vector<GroupWrite>& write
     }
     platform::Key key;
     if (long e = store.CreateKey(platform::Hive::LocalMachine, path, &key)) return e;
-    for (const GroupItem& item : write.items) {
+    for (const TitledItem& item : write.items) {
       if (done % kItemsPerCheck == 0) {
         if (cancelled && cancelled()) return reg::kCancelled;
         if (written && done > 0) written(done);
       }
+      // The page name is new to the group (or the group was emptied), so
+      // no title of an earlier item of that name is left to remove.
       if (long e = store.SetValue(key, item.name, item.address)) return e;
+      if (!item.title.empty()) {
+        if (!titles_ready) {
+          if (long e = side::Ensure(store)) return e;
+          titles_ready = true;
+        }
+        if (long e = side::SetTitle(store, side::ValueRow(store, key, item.name), item.title,
+                                    item.saved)) {
+          return e;
+        }
+      }
       ++done;
     }
   }

@@ -111,11 +111,15 @@ void COneView::ExportBookmarks(const std::vector<std::string>& names,
   for (const std::string& name : names) {
     interop::BookmarkGroup& group = found.emplace_back();
     group.name = name;
-    for (const groups::GroupItem& item : groups::ReadGroupItems(name)) {
-      // Saved tabs are named by their position ("0", "1", ...), which is no
-      // title: those go out as their address.
+    for (const groups::TitledItem& item : groups::ReadTitledItems(name)) {
+      // The page's title when the store keeps one (an imported bookmark's,
+      // not its name made unique). Else the name; but saved tabs are named
+      // by their position ("0", "1", ...), which is no title: those go out
+      // as their address.
       bool numbered = item.name.find_first_not_of("0123456789") == std::string::npos;
-      group.items.push_back({numbered ? item.address : item.name, item.address, 0});
+      const std::string& title =
+          !item.title.empty() ? item.title : numbered ? item.address : item.name;
+      group.items.push_back({title, item.address, item.saved});
     }
   }
   WriteExportFile(out, interop::EncodeBookmarkHtml(found, g_get_real_time() / G_USEC_PER_SEC));
@@ -169,7 +173,8 @@ void COneView::ImportGroupFile() {
   progress_dialog_.Run(Owner(), platform::Compose(_("正在读取 %1 ..."), {file_name}),
                        [&](platform::Worker::Control& control) {
                          plan = groups::PlanImport(
-                             {groups::GroupFromItems(group, decoded->items)}, store);
+                             {groups::GroupFromItems(group, decoded->items)}, store,
+                             groups::FoundTitles::kPageNames);
                          planned = !control.cancelled();
                          // Freeing a million items takes a while too.
                          std::vector<groups::GroupItem>().swap(decoded->items);

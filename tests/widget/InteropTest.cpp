@@ -269,6 +269,38 @@ TEST_F(InteropTest, ABookmarkFileOfAnotherBrowserGivesAGroupPerFolderAndTellsWha
   EXPECT_EQ(script.left(), 0u);
 }
 
+TEST_F(InteropTest, ImportedBookmarksKeepTheirTitlesAndGoOutByThem) {
+  Store("Work", {{"W", "http://old.test/"}});
+  Open();
+  WriteFile("mine.html",
+            "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><H3>Work</H3>\n<DL><p>\n"
+            "<DT><A HREF=\"http://w.test/\" ADD_DATE=\"1600000000\">W</A>\n"
+            "<DT><A HREF=\"http://untitled.test/\"></A>\n</DL><p>\n</DL><p>\n");
+  DialogScript script;
+  script.Then(OpenFile("mine.html")).Then(PreviewPressing("全部添加"));
+  frame_->OnCommand(res::ID_GROUP_IMPORT_BOOKMARKS);
+  // The name the group already had gets a number; the title stays the page's.
+  EXPECT_EQ(groups::ReadTitledItems("Work"),
+            (std::vector<groups::TitledItem>{
+                {"W", "http://old.test/", "", 0},
+                {"W (2)", "http://w.test/", "W", 1600000000},
+                {"http://untitled.test/", "http://untitled.test/", "", 0}}));
+  tree().expand_row(GroupPath(0), false);
+  Pump();
+  EXPECT_EQ(pane().ItemTexts("Work"), (Names{"W", "W", "http://untitled.test/"}));
+
+  // Out again, each bookmark under its title.
+  script.Then(SaveAs("Work.html", "out.html"));
+  ClickRow(tree(), GroupPath(0), 3);
+  ChooseMenuItem(pane().context_menu(0), "输出为书签文件(B)...");
+  std::vector<interop::BookmarkGroup> out = interop::DecodeBookmarkHtml(ReadFile("out.html"), "out");
+  ASSERT_EQ(out.size(), 1u);
+  ASSERT_EQ(out[0].items.size(), 3u);
+  EXPECT_EQ(out[0].items[1], (interop::BookmarkItem{"W", "http://w.test/", 1600000000}));
+  EXPECT_EQ(out[0].items[2].title, "http://untitled.test/");
+  EXPECT_EQ(script.left(), 0u);
+}
+
 // Profiles of Firefox and Chromium as the tests make them, under a home of
 // the test's own.
 class BrowserImportTest : public InteropTest {
@@ -445,3 +477,4 @@ TEST_F(LinkCheckTest, StoppingACheckKeepsWhatWasFoundAndOffersNothing) {
 }
 
 }  // namespace
+
