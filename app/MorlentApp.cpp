@@ -11,7 +11,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
-#include "platform/webcontrol/WebEngine.h"
+#include "platform/webcontrol/EngineModule.h"
 #include "settings/SettingsStore.h"
 #include "tabs/BrowserTabCtrl.h"
 
@@ -127,10 +127,10 @@ int CMorlentApp::InitInstance(const std::vector<std::string>& args) {
   frame_->signal_closed().connect([] { gtk_main_quit(); });
   // An engine held back while the window was built is made once the window
   // is mapped and has drawn itself: the pages load right after.
-  if (platform::WebEngine::held()) {
+  if (platform::EngineModule::held()) {
     frame_->signal_map_event().connect(
         [](GdkEventAny*) {
-          Glib::signal_idle().connect_once([] { platform::WebEngine::Release(); });
+          Glib::signal_idle().connect_once([] { platform::EngineModule::Release(); });
           return false;
         },
         false);

@@ -4,14 +4,15 @@
 #include "groups/GroupStore.h"
 #include "platform/AccessibleActions.h"
 #include "platform/MessageBox.h"
-#include "platform/webcontrol/WebEngine.h"
-#include "platform/webcontrol/WebKitControl.h"
+#include "platform/webcontrol/EngineModule.h"
 
 int main(int argc, char** argv) {
   platform::DeferAccessibleActions();
-  platform::SetWebControlFactory(platform::MakeWebKitControl);
-  // The window shows first; the engine is made once it is on the screen.
-  platform::WebEngine::Hold();
+  // The window shows first; the engine is loaded and made once it is on the
+  // screen.
+  platform::EngineModule::Hold();
+  platform::SetWebControlFactory(platform::EngineModule::MakeControl);
+  platform::SetIconLookUp(platform::EngineModule::LookUpIcon);
   // A broken entry met while the group store is walked is shown, once.
   groups::SetEnumErrorReporter(platform::ShowEnumError);
   CMorlentApp app([] { return std::make_unique<CMainFrame>(); });

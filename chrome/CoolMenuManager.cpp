@@ -368,9 +368,9 @@ Glib::RefPtr<Gdk::Pixbuf> CCoolMenuManager::Image(int index, int scale) const {
   const bool scaled = scale > 1 && scale == scale_ && images_scaled_;
   const Glib::RefPtr<Gdk::Pixbuf>& strip = scaled ? images_scaled_ : images_;
   const int s = scaled ? scale : 1;
+  // A view into the strip, which it keeps alive: nothing draws into either.
   return Gdk::Pixbuf::create_subpixbuf(strip, index * image_width_ * s, 0, image_width_ * s,
-                                       image_height_ * s)
-      ->copy();
+                                       image_height_ * s);
 }
 
 bool CCoolMenuManager::IsSymbolic(int index) const {

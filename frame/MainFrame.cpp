@@ -22,7 +22,6 @@
 #include "platform/Paths.h"
 #include "platform/Url.h"
 #include "platform/webcontrol/WebControl.h"
-#include "platform/webcontrol/WebEngine.h"
 #include "res/Menus.h"
 #include "res/StringTable.h"
 #include "res/Strings.h"
@@ -201,7 +200,7 @@ CMainFrame::CMainFrame()
       [this](bool active) { SetActiveView(active ? &one_view_ : nullptr); });
   one_view_.SetIconSource(
       [](const std::string& address, std::function<void(Glib::RefPtr<Gdk::Pixbuf>)> done) {
-        platform::WebEngine::Get().LookUpIcon(address, [done](GdkPixbuf* icon) {
+        platform::LookUpSiteIcon(address, [done](GdkPixbuf* icon) {
           done(Glib::wrap(icon, true));
         });
       });
@@ -221,6 +220,11 @@ CMainFrame::CMainFrame()
 }
 
 CMainFrame::~CMainFrame() = default;
+
+COpenAddressDlg& CMainFrame::open_address_dialog() {
+  if (!open_address_) open_address_ = std::make_unique<COpenAddressDlg>();
+  return *open_address_;
+}
 
 void CMainFrame::BuildBars() {
   tool_bar_.LoadToolBar(MainToolBar());
@@ -258,6 +262,9 @@ void CMainFrame::BuildMenus() {
   tab_menu_.attach_to_widget(*this);
   menus_.Fill(tab_menu_, TabMenu());
   two_view_.strip().SetContextMenu(&tab_menu_);
+  // A group dragged from the tree onto the tab row opens as a click on it.
+  two_view_.strip().signal_group_dropped().connect(
+      [this](const std::string& name) { one_view_.OpenGroupAsClicked(name); });
   BuildFavoritesMenu();
   two_view_.session().signal_closed_changed().connect(
       sigc::mem_fun(*this, &CMainFrame::FillRecentClosedMenu));
@@ -608,12 +615,13 @@ void CMainFrame::OnFileNewCurrent() {
 }
 
 void CMainFrame::OnFileOpenAddress() {
-  open_address_.address.clear();
+  COpenAddressDlg& open_address = open_address_dialog();
+  open_address.address.clear();
   do {
-    if (open_address_.DoModal(this) != platform::id::kOk) return;
-  } while (open_address_.address.empty());
-  address_bar_.SetAddressText(open_address_.address);
-  GetTabView()->OpenTab("", open_address_.address);
+    if (open_address.DoModal(this) != platform::id::kOk) return;
+  } while (open_address.address.empty());
+  address_bar_.SetAddressText(open_address.address);
+  GetTabView()->OpenTab("", open_address.address);
 }
 
 void CMainFrame::OnFileOpen() {

@@ -90,7 +90,8 @@ class CMainFrame : public CFrameWnd {
   CAddressBar& address_bar() { return address_bar_; }
   CButtonBar& button_bar() { return button_bar_; }
   CCloseBar& close_bar() { return *close_bar_; }
-  COpenAddressDlg& open_address_dialog() { return open_address_; }
+  // Made when first opened.
+  COpenAddressDlg& open_address_dialog();
   CStatusBar& status_bar() { return status_bar_; }
   CProgressBar& progress_bar() { return progress_bar_; }
   // Made at its first opening; null before.
@@ -218,7 +219,7 @@ class CMainFrame : public CFrameWnd {
   CTwoView two_view_;
   CStatusBar status_bar_;
   CProgressBar progress_bar_{&status_bar_};
-  COpenAddressDlg open_address_;
+  std::unique_ptr<COpenAddressDlg> open_address_;
   // Made at its first opening and kept for the run.
   std::unique_ptr<COptionsDlg> options_;
   std::unique_ptr<CHistoryWindow> history_window_;

@@ -86,6 +86,23 @@ Glib::ustring Highlight(const Glib::ustring& text, const std::vector<std::string
 
 }  // namespace
 
+namespace {
+
+template <typename T>
+T& Made(std::unique_ptr<T>& dialog) {
+  if (!dialog) dialog = std::make_unique<T>();
+  return *dialog;
+}
+
+}  // namespace
+
+CGroupListDlg& COneView::group_list_dialog() { return Made(list_dialog_); }
+CGroupEditorDlg& COneView::group_editor() { return Made(editor_); }
+CRenameGroupDlg& COneView::rename_dialog() { return Made(rename_dialog_); }
+CImportProgressDlg& COneView::progress_dialog() { return Made(progress_dialog_); }
+CImportPreviewDlg& COneView::preview_dialog() { return Made(preview_dialog_); }
+CBrowserImportDlg& COneView::browser_dialog() { return Made(browser_dialog_); }
+
 COneView::COneView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL), store_(Gtk::TreeStore::create(columns_)) {
   scroller_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
   scroller_.set_shadow_type(Gtk::SHADOW_IN);
@@ -109,6 +126,22 @@ COneView::COneView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL), store_(Gtk::TreeStor
   auto* text = Gtk::make_managed<Gtk::CellRendererText>();
   column->pack_start(*text, true);
   column->add_attribute(text->property_markup(), columns_.markup);
+  // The group a drag would go into is shaded, as the place it goes.
+  column->set_cell_data_func(*text, [this, text](Gtk::CellRenderer*, const Gtk::TreeIter& it) {
+    Gtk::TreeModel::Path path;
+    Gtk::TreeViewDropPosition position = Gtk::TREE_VIEW_DROP_BEFORE;
+    tree_.get_drag_dest_row(path, position);
+    bool into = !path.empty() &&
+                (position == Gtk::TREE_VIEW_DROP_INTO_OR_BEFORE ||
+                 position == Gtk::TREE_VIEW_DROP_INTO_OR_AFTER) &&
+                path == store_->get_path(it);
+    text->property_cell_background_set() = into;
+    if (!into) return;
+    Gdk::RGBA shade("#3584e4");
+    tree_.get_style_context()->lookup_color("theme_selected_bg_color", shade);
+    shade.set_alpha(0.3);
+    text->property_cell_background_rgba() = shade;
+  });
   CUiBuilder::SharpenImages(*column, columns_.image);
   tree_.append_column(*column);
   // The pane is narrow: a name that does not fit shows whole as a tip; an
@@ -117,17 +150,7 @@ COneView::COneView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL), store_(Gtk::TreeStor
   tree_.signal_row_activated().connect(sigc::mem_fun(*this, &COneView::OnRowActivated));
   tree_.signal_test_expand_row().connect(sigc::mem_fun(*this, &COneView::OnTestExpandRow), false);
 
-  // Items are dragged within the tree: to another group (Ctrl copies) or
-  // to another place in their own.
-  std::vector<Gtk::TargetEntry> targets = {
-      Gtk::TargetEntry("VEXTRAMO_GROUP_ITEM", Gtk::TARGET_SAME_WIDGET)};
-  tree_.enable_model_drag_source(targets, Gdk::BUTTON1_MASK, Gdk::ACTION_MOVE | Gdk::ACTION_COPY);
-  tree_.enable_model_drag_dest(targets, Gdk::ACTION_MOVE | Gdk::ACTION_COPY);
-  tree_.signal_drag_data_get().connect(sigc::mem_fun(*this, &COneView::OnDragDataGet), false);
-  tree_.signal_drag_data_received().connect(sigc::mem_fun(*this, &COneView::OnDragDataReceived),
-                                            false);
-  tree_.signal_drag_begin().connect(
-      [this](const Glib::RefPtr<Gdk::DragContext>&) { pressed_item_ = {}; });
+  SetUpDrags();
 
   // The root, text only until the initial fill gives it its picture.
   root_ = store_->append();
@@ -392,73 +415,17 @@ bool COneView::GroupTree::on_button_release_event(GdkEventButton* event) {
 }
 
 void COneView::OnLeftButtonUp(GdkEventButton* event) {
-  if (!pressed_item_ || !pressed_item_.is_valid()) return;
-  Gtk::TreeModel::Path pressed = pressed_item_.get_path();
-  pressed_item_ = {};
+  if (!pressed_row_ || !pressed_row_.is_valid()) return;
+  Gtk::TreeModel::Path pressed = pressed_row_.get_path();
+  pressed_row_ = {};
   Gtk::TreeModel::Path path;
-  if (RowAt(event, &path) && path == pressed) OpenItem(store_->get_iter(path));
-}
-
-void COneView::OnDragDataGet(const Glib::RefPtr<Gdk::DragContext>&, Gtk::SelectionData& data,
-                             guint, guint) {
-  g_signal_stop_emission_by_name(tree_.gobj(), "drag-data-get");
-  Gtk::TreeIter it = tree_.get_selection()->get_selected();
-  if (!it || (*it)[columns_.kind] != kItemRow) return;
-  std::string payload = Glib::ustring((*it->parent())[columns_.name]) + "\n" +
-                        Glib::ustring((*it)[columns_.page]);
-  data.set("VEXTRAMO_GROUP_ITEM", 8, reinterpret_cast<const guint8*>(payload.data()),
-           static_cast<int>(payload.size()));
-}
-
-void COneView::OnDragDataReceived(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
-                                  const Gtk::SelectionData& data, guint, guint time) {
-  // The tree's own handler would put a copy of the row into the model; the
-  // store decides what the tree shows.
-  g_signal_stop_emission_by_name(tree_.gobj(), "drag-data-received");
-  std::string payload = data.get_data_as_string();
-  size_t cut = payload.find('\n');
-  Gtk::TreeModel::Path dest;
-  Gtk::TreeViewDropPosition position = Gtk::TREE_VIEW_DROP_BEFORE;
-  bool ok = cut != std::string::npos && tree_.get_dest_row_at_pos(x, y, dest, position) &&
-            DropItem(payload.substr(0, cut), payload.substr(cut + 1), dest, position,
-                     context->get_selected_action() == Gdk::ACTION_COPY);
-  context->drag_finish(ok, false, time);
-}
-
-bool COneView::DropItem(const std::string& from, const std::string& page,
-                        const Gtk::TreeModel::Path& dest, Gtk::TreeViewDropPosition position,
-                        bool copy) {
-  Gtk::TreeIter target = store_->get_iter(dest);
-  Gtk::TreeIter group = GroupOf(target);
-  if (!group) return false;
-  std::string to = Glib::ustring((*group)[columns_.name]);
-  size_t index = SIZE_MAX;  // a group: at its end
-  if ((*target)[columns_.kind] == kItemRow) {
-    index = static_cast<size_t>(dest.back());
-    if (position == Gtk::TREE_VIEW_DROP_AFTER || position == Gtk::TREE_VIEW_DROP_INTO_OR_AFTER) {
-      ++index;
-    }
-    // Within its own group the item leaves its place first.
-    if (platform::Registry::Fold(to) == platform::Registry::Fold(from)) {
-      size_t i = 0;
-      for (const Gtk::TreeRow& row : group->children()) {
-        if (Glib::ustring(row[columns_.page]) == page) {
-          if (i < index) --index;
-          break;
-        }
-        ++i;
-      }
-    }
+  if (!RowAt(event, &path) || path != pressed) return;
+  Gtk::TreeIter it = store_->get_iter(path);
+  if ((*it)[columns_.kind] == kItemRow) {
+    OpenItem(it);
+  } else if ((*it)[columns_.kind] == kGroupRow) {
+    OpenGroupAsClicked(Glib::ustring((*it)[columns_.name]));
   }
-  if (long e = groups::MoveGroupItem(from, page, to, index, copy)) {
-    platform::ShowStoreFailure(Owner(), platform::Compose(_("项目“%1”没有移到分组“%2”。"), {page, to}), e);
-    return false;
-  }
-  RefreshGroup(to);
-  if (to != from) RefreshGroup(from);
-  Gtk::TreeIter shown = FindGroup(to);
-  if (shown) tree_.expand_row(store_->get_path(shown), false);
-  return true;
 }
 
 bool COneView::IsSecondClick(const GdkEventButton* event) {
@@ -483,27 +450,25 @@ void COneView::OnLeftButtonDown(GdkEventButton* event) {
   // The second press of a double click is the tree's own (it expands the
   // root); a group opens once.
   if (IsSecondClick(event)) return;
+  pressed_row_ = {};
   Gtk::TreeIter current = tree_.get_selection()->get_selected();
-  if (current && (*current)[columns_.kind] == kItemRow) {
-    // It opens when the button comes up, unless it is dragged.
-    Gtk::TreeModel::Path path;
-    if (RowAt(event, &path) && path == store_->get_path(current)) {
-      pressed_item_ = Gtk::TreeRowReference(store_, path);
-    }
-    return;
-  }
-  Gtk::TreeIter selected = SelectedGroup();
-  if (!selected) return;
+  if (!current || current == root_) return;
+  // Only a press on the selected row's own place counts (not the root's
+  // expander while a group stays selected). The group or item opens when
+  // the button comes up there, unless it is dragged.
+  Gtk::TreeModel::Path path;
+  if (!RowAt(event, &path) || path != store_->get_path(current)) return;
+  pressed_row_ = Gtk::TreeRowReference(store_, path);
+  press_x_ = event->x;
+  press_y_ = event->y;
+}
+
+void COneView::OpenGroupAsClicked(const std::string& name) {
   std::string close = settings::ReadOption(settings::key::kClose);
   if (close != "1" && close != "0") return;
-  Gtk::TreeModel::Path path;
-  if (!RowAt(event, &path)) return;
-  // Only a click on the group's own row opens it (not the root's expander
-  // while a group stays selected).
-  if (path != store_->get_path(selected)) return;
   groups::GroupTabTarget* target = tab_target_ ? tab_target_() : nullptr;
   if (!target) return;
-  groups::OpenGroup(Glib::ustring((*selected)[columns_.name]), "Tess", *target);
+  groups::OpenGroup(name, "Tess", *target);
 }
 
 bool COneView::RowAt(const GdkEventButton* event, Gtk::TreeModel::Path* path) {
@@ -574,37 +539,37 @@ void COneView::OnCommand(int id) {
 }
 
 std::string COneView::ChooseGroupForSave() {
-  list_dialog_.mode = CGroupListDlg::kSaveAs;
-  if (list_dialog_.DoModal(Owner()) != platform::id::kOk) return {};
-  std::string name = list_dialog_.name;
-  list_dialog_.name = " ";
+  group_list_dialog().mode = CGroupListDlg::kSaveAs;
+  if (group_list_dialog().DoModal(Owner()) != platform::id::kOk) return {};
+  std::string name = group_list_dialog().name;
+  group_list_dialog().name = " ";
   return name;
 }
 
 std::string COneView::ChooseGroupForAdd() {
-  list_dialog_.mode = CGroupListDlg::kAddToGroup;
-  if (list_dialog_.DoModal(Owner()) != platform::id::kOk) return {};
-  std::string name = list_dialog_.name;
-  list_dialog_.name = " ";
+  group_list_dialog().mode = CGroupListDlg::kAddToGroup;
+  if (group_list_dialog().DoModal(Owner()) != platform::id::kOk) return {};
+  std::string name = group_list_dialog().name;
+  group_list_dialog().name = " ";
   return name;
 }
 
 void COneView::OrganizeGroups() {
-  list_dialog_.mode = CGroupListDlg::kOrganize;
-  if (list_dialog_.DoModal(Owner()) != platform::id::kOk) return;
-  std::string name = list_dialog_.name;
-  list_dialog_.name = " ";
+  group_list_dialog().mode = CGroupListDlg::kOrganize;
+  if (group_list_dialog().DoModal(Owner()) != platform::id::kOk) return;
+  std::string name = group_list_dialog().name;
+  group_list_dialog().name = " ";
   RunEditor(name);
 }
 
 void COneView::RunEditor(const std::string& group) {
   active_view_.emit(false);
-  editor_.group = group;
-  editor_.DoModal(Owner());
+  group_editor().group = group;
+  group_editor().DoModal(Owner());
   active_view_.emit(true);
   // The editor changed the group in the store; the tree follows.
   RefreshGroup(group);
-  if (editor_.removed_duplicates()) OfferUndo(platform::Compose(_("已删除重复项目: %1"), {group}));
+  if (group_editor().removed_duplicates()) OfferUndo(platform::Compose(_("已删除重复项目: %1"), {group}));
 }
 
 void COneView::OnOrganize() {
@@ -676,9 +641,9 @@ bool COneView::RestoreDeleted(const groups::DeletedGroup& version) {
   };
   std::string name = version.name;
   while (taken(name) || !groups::IsValidGroupName(name)) {
-    rename_dialog_.name = name;
-    if (rename_dialog_.DoModal(Owner()) != platform::id::kOk) return false;
-    name = rename_dialog_.name;
+    rename_dialog().name = name;
+    if (rename_dialog().DoModal(Owner()) != platform::id::kOk) return false;
+    name = rename_dialog().name;
   }
   if (long e = groups::RestoreDeletedGroup(version.id, name)) {
     platform::ShowStoreFailure(Owner(), platform::Compose(_("分组“%1”没有恢复。"), {name}), e);
@@ -704,9 +669,9 @@ void COneView::OnRename() {
   Gtk::TreeIter it = SelectedGroup();
   if (!it) return;
   std::string old_name = Glib::ustring((*it)[columns_.name]);
-  rename_dialog_.name = old_name;
-  if (rename_dialog_.DoModal(Owner()) != platform::id::kOk) return;
-  std::string new_name = rename_dialog_.name;
+  rename_dialog().name = old_name;
+  if (rename_dialog().DoModal(Owner()) != platform::id::kOk) return;
+  std::string new_name = rename_dialog().name;
   while (!groups::IsValidGroupName(new_name)) {
     namespace mb = platform::mb;
     if (new_name.empty()) {
@@ -717,8 +682,8 @@ void COneView::OnRename() {
       platform::MessageBox(Owner(), _("分组名称中不能含有 \\ 字符."), _(kRenameCaption),
                            mb::kOk | mb::kIconInformation);
     }
-    if (rename_dialog_.DoModal(Owner()) != platform::id::kOk) return;
-    new_name = rename_dialog_.name;
+    if (rename_dialog().DoModal(Owner()) != platform::id::kOk) return;
+    new_name = rename_dialog().name;
   }
   if (new_name == old_name) return;
   if (long e = groups::RenameGroup(old_name, new_name)) {

@@ -10,6 +10,12 @@
 // the store by name. Renames, deletions and imported groups are reported to
 // the frame, which keeps the group menu.
 //
+// Drags: an item onto another group moves it there (Ctrl copies it), within
+// its group it moves to another place; a tab from the tab strip onto a group
+// adds its page to the group, onto the root (or the empty space below the
+// rows) makes a new group of it, named as saving the tabs is; a group goes
+// onto the tab strip, which opens it.
+//
 // Above the tree: a bar offering to undo the last deletion for a few
 // seconds, and a search box that filters the tree to the groups and items
 // holding every typed word.
@@ -62,12 +68,10 @@ class COneView : public Gtk::Box {
   // Opens the first match of the search, as a click on it would.
   void OpenFirstMatch();
 
-  // An item row dropped on the row at `dest` (a group: at its end; an item:
-  // before or after it, as `position` says): moved there, or copied when
-  // `copy`; within its group it is reordered. Answers whether the store
-  // took it (a failure is told); the tree then shows the store.
-  bool DropItem(const std::string& from, const std::string& page,
-                const Gtk::TreeModel::Path& dest, Gtk::TreeViewDropPosition position, bool copy);
+  // Opens a group (by name) as a left click on its row does: as the
+  // setting says, into the tab target. A group dropped on the tab row
+  // comes here.
+  void OpenGroupAsClicked(const std::string& name);
 
   // The recently deleted list: a dialog to bring a version back.
   void ShowRecentlyDeleted();
@@ -110,8 +114,9 @@ class COneView : public Gtk::Box {
 
   // Reports to the frame. Renamed (old, new) and deleted (name) answer
   // whether a menu item of that name was found; imported (name) asks for a
-  // menu item for a new group; the bool signal clears (false) and restores
-  // (true) the pane as the frame's active view while the editor runs.
+  // menu item for a new group (imported, restored or made by a drop); the
+  // bool signal clears (false) and restores (true) the pane as the frame's
+  // active view while the editor runs.
   sigc::signal<bool(const std::string&, const std::string&)>& signal_group_renamed() {
     return renamed_;
   }
@@ -157,11 +162,14 @@ class COneView : public Gtk::Box {
   void AppendGroupItem(const std::string& name);
   // The image list: 0 is icon 142, 1 icon 141, 2 icon 140, 3 icon 139.
   const std::vector<Glib::RefPtr<Gdk::Pixbuf>>& images() const { return images_; }
-  CGroupListDlg& group_list_dialog() { return list_dialog_; }
-  CGroupEditorDlg& group_editor() { return editor_; }
-  CRenameGroupDlg& rename_dialog() { return rename_dialog_; }
-  CImportPreviewDlg& preview_dialog() { return preview_dialog_; }
-  CBrowserImportDlg& browser_dialog() { return browser_dialog_; }
+  // The pane's dialogs, made when first asked for and kept for the pane's
+  // life.
+  CGroupListDlg& group_list_dialog();
+  CGroupEditorDlg& group_editor();
+  CRenameGroupDlg& rename_dialog();
+  CImportProgressDlg& progress_dialog();
+  CImportPreviewDlg& preview_dialog();
+  CBrowserImportDlg& browser_dialog();
   // Popup 0 "Functions" and popup 1 "Add Group" of the context menu.
   Gtk::Menu& context_menu(int popup) { return popup == 0 ? functions_menu_ : add_group_menu_; }
 
@@ -175,6 +183,11 @@ class COneView : public Gtk::Box {
    protected:
     bool on_button_press_event(GdkEventButton* event) override;
     bool on_button_release_event(GdkEventButton* event) override;
+    bool on_motion_notify_event(GdkEventMotion* event) override;
+    bool on_drag_motion(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
+                        guint time) override;
+    bool on_drag_drop(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
+                      guint time) override;
 
    private:
     COneView& pane_;
@@ -182,10 +195,36 @@ class COneView : public Gtk::Box {
 
   void OnLeftButtonDown(GdkEventButton* event);
   void OnLeftButtonUp(GdkEventButton* event);
+
+  // Drags (OneViewDrag.cpp). What a drag carries, by the targets it offers.
+  enum DragKind { kNoDrag, kItemDrag, kTabDrag };
+  static DragKind KindOf(const std::string& target);
+  static DragKind KindOffered(const Glib::RefPtr<Gdk::DragContext>& context);
+  // Where a drop at (x, y) of the tree goes for a drag of `kind`: the row
+  // (a group, or an item with the side of it) shown as the place; false
+  // where it cannot go.
+  struct DropPlace {
+    Gtk::TreeModel::Path row;
+    Gtk::TreeViewDropPosition position = Gtk::TREE_VIEW_DROP_INTO_OR_AFTER;
+  };
+  bool DropPlaceAt(DragKind kind, int x, int y, DropPlace* place);
+  void SetUpDrags();
+  // A drag of the pressed row begun once the pointer has gone far enough.
+  void OnPointerMotion(GdkEventMotion* event);
+  void OnDragBegin(const Glib::RefPtr<Gdk::DragContext>& context);
+  bool OnDragMotion(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y, guint time);
+  bool OnDragDrop(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y, guint time);
   void OnDragDataGet(const Glib::RefPtr<Gdk::DragContext>& context,
                      Gtk::SelectionData& data, guint info, guint time);
   void OnDragDataReceived(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
                           const Gtk::SelectionData& data, guint info, guint time);
+  // What a drop does, once the drag is over: an item moved or copied to
+  // `index` of group `to` (past the end: last); a tab's page added to a
+  // group, or made a new group ("" for the root) under a name the user gives.
+  void MoveItem(const std::string& from, const std::string& page, const std::string& to,
+                size_t index, bool copy);
+  void AddTabPage(const groups::TabPage& page, const std::string& group);
+  void SaveTabPageAsGroup(const groups::TabPage& page);
   // A group row about to be expanded gets its items.
   bool OnTestExpandRow(const Gtk::TreeIter& it, const Gtk::TreeModel::Path& path);
   // Fills a group row's children with its items (`items`, or the store's).
@@ -214,6 +253,11 @@ class COneView : public Gtk::Box {
   // Runs the group editor on a group, the pane cleared as the active view
   // meanwhile.
   void RunEditor(const std::string& group);
+  // The preview dialog made and its first show worked out in an idle moment
+  // while an import reads, so neither holds the window once the plan is
+  // there.
+  void PreparePreviewSoon();
+  void PreparePreview();
   // The file the user picks to import, among the files `patterns` match,
   // shown as `filter_name`; "" when cancelled.
   std::string ChooseOpenFile(const std::string& filter_name, const std::vector<std::string>& patterns);
@@ -258,12 +302,14 @@ class COneView : public Gtk::Box {
   std::vector<Glib::RefPtr<Gdk::Pixbuf>> images_;
   Gtk::Menu functions_menu_;
   Gtk::Menu add_group_menu_;
-  CRenameGroupDlg rename_dialog_;
-  CGroupListDlg list_dialog_;
-  CGroupEditorDlg editor_;
-  CImportProgressDlg progress_dialog_;
-  CImportPreviewDlg preview_dialog_;
-  CBrowserImportDlg browser_dialog_;
+  // Most runs open none of these; building them all with the pane took a
+  // good part of the time before the window showed.
+  std::unique_ptr<CRenameGroupDlg> rename_dialog_;
+  std::unique_ptr<CGroupListDlg> list_dialog_;
+  std::unique_ptr<CGroupEditorDlg> editor_;
+  std::unique_ptr<CImportProgressDlg> progress_dialog_;
+  std::unique_ptr<CImportPreviewDlg> preview_dialog_;
+  std::unique_ptr<CBrowserImportDlg> browser_dialog_;
   std::optional<interop::ProfileRoots> profile_roots_;
   std::function<groups::GroupTabTarget*()> tab_target_;
 
@@ -271,9 +317,11 @@ class COneView : public Gtk::Box {
   guint32 last_press_time_ = 0;
   double last_press_x_ = 0, last_press_y_ = 0;
   bool last_press_was_first_ = false;
-  // An item pressed: it opens when the button comes up, unless it was
-  // dragged meanwhile.
-  Gtk::TreeRowReference pressed_item_;
+  // A group or item pressed: it opens when the button comes up, unless it
+  // was dragged meanwhile; where it was pressed. The row being dragged.
+  Gtk::TreeRowReference pressed_row_;
+  double press_x_ = 0, press_y_ = 0;
+  Gtk::TreeRowReference dragged_row_;
 
   sigc::signal<bool(const std::string&, const std::string&)> renamed_;
   sigc::signal<bool(const std::string&)> deleted_;

@@ -125,6 +125,12 @@ void COneView::ExportBookmarks(const std::vector<std::string>& names,
   WriteExportFile(out, interop::EncodeBookmarkHtml(found, g_get_real_time() / G_USEC_PER_SEC));
 }
 
+void COneView::PreparePreviewSoon() {
+  Glib::signal_idle().connect_once(sigc::mem_fun(*this, &COneView::PreparePreview));
+}
+
+void COneView::PreparePreview() { preview_dialog().Prepare(); }
+
 std::string COneView::ChooseOpenFile(const std::string& filter_name,
                                      const std::vector<std::string>& patterns) {
   Gtk::FileChooserDialog chooser(_("打开"), Gtk::FILE_CHOOSER_ACTION_OPEN);
@@ -161,8 +167,7 @@ void COneView::ImportGroupFile() {
   }
   std::string group = groups::SafeGroupName(*name);
 
-  // The preview's first show is worked out while the file is read.
-  Glib::signal_idle().connect_once(sigc::mem_fun(preview_dialog_, &CImportPreviewDlg::Prepare));
+  PreparePreviewSoon();
   std::optional<groups::DecodedGroupFile> decoded = ReadImportFile(path, file_name);
   if (!decoded) return;
   groups::StoreGroups store = groups::ReadStoreGroups();
@@ -170,7 +175,7 @@ void COneView::ImportGroupFile() {
   // the window's thread too.
   std::vector<groups::PlannedGroup> plan;
   bool planned = false;
-  progress_dialog_.Run(Owner(), platform::Compose(_("正在读取 %1 ..."), {file_name}),
+  progress_dialog().Run(Owner(), platform::Compose(_("正在读取 %1 ..."), {file_name}),
                        [&](platform::Worker::Control& control) {
                          plan = groups::PlanImport(
                              {groups::GroupFromItems(group, decoded->items)}, store,
@@ -195,8 +200,8 @@ void COneView::ImportBookmarkFile() {
   std::string error;
   bool read = false;
   const std::string loose = interop::GroupNameFromBookmarkFile(file_name);
-  Glib::signal_idle().connect_once(sigc::mem_fun(preview_dialog_, &CImportPreviewDlg::Prepare));
-  progress_dialog_.Run(Owner(), platform::Compose(_("正在读取 %1 ..."), {file_name}),
+  PreparePreviewSoon();
+  progress_dialog().Run(Owner(), platform::Compose(_("正在读取 %1 ..."), {file_name}),
                        [&, path](platform::Worker::Control& control) {
                          std::optional<std::string> bytes = interop::ReadProfileFile(
                              path, groups::kMaxGroupFileBytes, &error);
@@ -233,15 +238,15 @@ void COneView::ImportFromBrowsers() {
   // and cancel when that takes a while.
   std::vector<CBrowserImportDlg::ProfileContents> contents;
   bool cancelled = false;
-  Glib::signal_idle().connect_once(sigc::mem_fun(preview_dialog_, &CImportPreviewDlg::Prepare));
-  progress_dialog_.Run(Owner(), _("正在读取其他浏览器的书签 ..."),
+  PreparePreviewSoon();
+  progress_dialog().Run(Owner(), _("正在读取其他浏览器的书签 ..."),
                        [&](platform::Worker::Control& control) {
                          contents = CBrowserImportDlg::ReadProfiles(
                              profiles, [&control] { return control.cancelled(); });
                          cancelled = control.cancelled();
                        });
   if (cancelled) return;
-  CBrowserImportDlg::Choice choice = browser_dialog_.Run(Owner(), std::move(contents));
+  CBrowserImportDlg::Choice choice = browser_dialog().Run(Owner(), std::move(contents));
   if (choice.groups.empty()) return;
   ImportGroups(choice.groups, choice.source);
 }
@@ -254,11 +259,11 @@ bool COneView::ImportGroups(const std::vector<interop::BookmarkGroup>& found,
 
 bool COneView::PreviewAndWrite(std::vector<groups::PlannedGroup> plan,
                                const groups::StoreGroups& store, const std::string& shown_name) {
-  std::optional<groups::ImportChoice> choice = preview_dialog_.Run(Owner(), shown_name, plan);
+  std::optional<groups::ImportChoice> choice = preview_dialog().Run(Owner(), shown_name, plan);
   if (!choice) return false;
   std::vector<groups::GroupWrite> writes;
   bool chosen = false;
-  progress_dialog_.Run(Owner(), Glib::ustring::compose(_("正在载入 %1 ..."), shown_name),
+  progress_dialog().Run(Owner(), Glib::ustring::compose(_("正在载入 %1 ..."), shown_name),
                        [&](platform::Worker::Control& control) {
                          writes = groups::ChooseWrites(plan, *choice, store);
                          chosen = !control.cancelled();
@@ -295,7 +300,7 @@ bool COneView::PreviewAndWrite(std::vector<groups::PlannedGroup> plan,
 std::optional<groups::DecodedGroupFile> COneView::ReadImportFile(const std::string& path,
                                                                  const std::string& shown_name) {
   groups::GroupFileRead read;
-  progress_dialog_.Run(Owner(), platform::Compose(_("正在读取 %1 ..."), {shown_name}),
+  progress_dialog().Run(Owner(), platform::Compose(_("正在读取 %1 ..."), {shown_name}),
                        [&read, path](platform::Worker::Control& control) {
                          read = groups::ReadGroupFile(
                              path, {[&control] { return control.cancelled(); },
@@ -325,7 +330,7 @@ long COneView::WriteImportedGroups(std::vector<groups::GroupWrite> writes,
                                                               shown_name, writes.size()));
   // The job holds the only reference to the connection.
   auto store = std::make_shared<std::unique_ptr<platform::Registry>>(std::move(connection));
-  progress_dialog_.Run(Owner(), text, [&, store, total](platform::Worker::Control& control) {
+  progress_dialog().Run(Owner(), text, [&, store, total](platform::Worker::Control& control) {
     result = groups::WriteImport(
         **store, writes, [&control] { return control.cancelled(); },
         [&control, total](size_t written) {

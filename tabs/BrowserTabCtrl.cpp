@@ -45,10 +45,14 @@ CBrowserTabCtrl::CBrowserTabCtrl() {
   model_.signal_unloaded().connect(sigc::mem_fun(*this, &CBrowserTabCtrl::OnTabUnloaded));
   model_.signal_current_changed().connect(sigc::mem_fun(*this, &CBrowserTabCtrl::OnCurrentChanged));
   model_.signal_empty().connect(sigc::mem_fun(*this, &CBrowserTabCtrl::StartOver));
+  SetUpDrags();
 }
 
 CBrowserTabCtrl::~CBrowserTabCtrl() {
   busy_timer_.disconnect();
+  ClosePagesToDrops(false);
+  g_signal_remove_emission_hook(g_signal_lookup("drag-begin", GTK_TYPE_WIDGET), drag_begin_hook_);
+  g_signal_remove_emission_hook(g_signal_lookup("drag-end", GTK_TYPE_WIDGET), drag_end_hook_);
   // The notebook lets go of every pane and label before the model destroys
   // the pages in them.
   switching_ = true;
@@ -435,6 +439,13 @@ bool CBrowserTabCtrl::on_button_press_event(GdkEventButton* event) {
     }
     return true;
   }
+  if (event->button == 1 && event->type == GDK_BUTTON_PRESS) {
+    // A drag of the tab may begin here.
+    StripPoint(event->window, event->x, event->y, press_x_, press_y_);
+    CTab* pressed = model_.tab(TabAt(press_x_, press_y_));
+    pressed_on_tab_ = pressed != nullptr;
+    pressed_tab_id_ = pressed ? pressed->id() : 0;
+  }
   return Gtk::Notebook::on_button_press_event(event);
 }
 
@@ -442,6 +453,7 @@ bool CBrowserTabCtrl::on_motion_notify_event(GdkEventMotion* event) {
   int x = 0, y = 0;
   StripPoint(event->window, event->x, event->y, x, y);
   SetHover(TabAt(x, y));
+  MaybeStartTabDrag(event, x, y);
   return Gtk::Notebook::on_motion_notify_event(event);
 }
 

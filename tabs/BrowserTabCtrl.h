@@ -6,7 +6,8 @@
 // clicks and the right button into the model's operations. Each tab shows
 // whether its page loads and whether the pointer is over it; the right
 // button opens the tab menu, which the main frame owns, on the tab under
-// the pointer.
+// the pointer. A tab dragged out of the row carries its page (to the group
+// tree); a group dropped on the tab row is handed up to be opened.
 #pragma once
 
 #include <gtkmm.h>
@@ -145,12 +146,31 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   sigc::signal<void(const std::string&, const std::string&)>& signal_page_titled() {
     return page_titled_;
   }
+  // A group (by name) was dropped on the tab row.
+  sigc::signal<void(const std::string&)>& signal_group_dropped() { return group_dropped_; }
+  // Whether the tab row is drawn as the place where a dragged group goes.
+  bool drop_highlighted() const { return drop_highlight_; }
 
  protected:
   bool on_button_press_event(GdkEventButton* event) override;
   bool on_motion_notify_event(GdkEventMotion* event) override;
   bool on_enter_notify_event(GdkEventCrossing* event) override;
   bool on_leave_notify_event(GdkEventCrossing* event) override;
+  bool on_button_release_event(GdkEventButton* event) override;
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+  // A tab dragged out of the row (BrowserTabCtrlDrag.cpp).
+  void on_drag_begin(const Glib::RefPtr<Gdk::DragContext>& context) override;
+  void on_drag_data_get(const Glib::RefPtr<Gdk::DragContext>& context, Gtk::SelectionData& data,
+                        guint info, guint time) override;
+  void on_drag_end(const Glib::RefPtr<Gdk::DragContext>& context) override;
+  // A group dragged onto the row.
+  bool on_drag_motion(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
+                      guint time) override;
+  void on_drag_leave(const Glib::RefPtr<Gdk::DragContext>& context, guint time) override;
+  bool on_drag_drop(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
+                    guint time) override;
+  void on_drag_data_received(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
+                             const Gtk::SelectionData& data, guint info, guint time) override;
 
  private:
   // The widgets of one tab: the pane the notebook shows (the tab's page
@@ -182,6 +202,22 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   // A point of an event on `window` in strip coordinates.
   void StripPoint(GdkWindow* window, double ex, double ey, int& x, int& y) const;
   void SetHover(int index);
+  // Drags (BrowserTabCtrlDrag.cpp): set up in the constructor; a drag
+  // begun once the pointer has moved far enough from a press on a tab.
+  void SetUpDrags();
+  void MaybeStartTabDrag(GdkEventMotion* event, int x, int y);
+  // Whether a point of the strip is on the tab row (below the pages).
+  bool InTabRow(int x, int y) const;
+  // Whether the drag offers a group.
+  static bool OffersGroup(const Glib::RefPtr<Gdk::DragContext>& context);
+  void SetDropHighlight(bool on);
+  // While a drag of this program's own data is under way the pages are
+  // closed to it: the engine answers only drags it can read, and would
+  // keep one of ours waiting for an answer, so that it never reaches the
+  // tab row or the group tree. Told of every drag's beginning and end.
+  static gboolean OnAnyDrag(GSignalInvocationHint* hint, guint count, const GValue* params,
+                            gpointer strip);
+  void ClosePagesToDrops(bool closed);
 
   CTabStripModel model_;
   std::vector<Face> faces_;
@@ -195,6 +231,20 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   int hover_ = -1;
   sigc::connection busy_timer_;
   Gtk::Menu* context_menu_ = nullptr;
+  // A left press on a tab, where a drag of it may begin; the tab being
+  // dragged (its id, 0 when none).
+  bool pressed_on_tab_ = false;
+  int press_x_ = 0, press_y_ = 0;
+  unsigned pressed_tab_id_ = 0;
+  unsigned drag_tab_id_ = 0;
+  bool drop_highlight_ = false;
+  gulong drag_begin_hook_ = 0, drag_end_hook_ = 0;
+  // The pages' drop sites closed to the drag under way, with their targets.
+  struct ClosedSite {
+    GObject* view;
+    GtkTargetList* targets;
+  };
+  std::vector<ClosedSite> closed_to_drops_;
   sigc::signal<void(const std::string&)> address_report_;
   sigc::signal<void(long, long)> progress_report_;
   sigc::signal<void(bool)> busy_report_;
@@ -202,4 +252,5 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   sigc::signal<void(int)> command_;
   sigc::signal<void(const std::string&, const std::string&)> page_visited_;
   sigc::signal<void(const std::string&, const std::string&)> page_titled_;
+  sigc::signal<void(const std::string&)> group_dropped_;
 };

@@ -13,6 +13,11 @@ WebControlFactory& Factory() {
   return factory;
 }
 
+IconLookUp& Icons() {
+  static IconLookUp look_up;
+  return look_up;
+}
+
 WebControl::ZoomSource& Zooms() {
   static WebControl::ZoomSource source;
   return source;
@@ -48,6 +53,12 @@ std::unique_ptr<WebControl> CreateWebControl() { return Factory() ? Factory()() 
 WebControlFactory SetWebControlFactory(WebControlFactory factory) {
   std::swap(Factory(), factory);
   return factory;
+}
+
+void SetIconLookUp(IconLookUp look_up) { Icons() = std::move(look_up); }
+
+void LookUpSiteIcon(const std::string& page, std::function<void(GdkPixbuf*)> done) {
+  if (Icons()) Icons()(page, std::move(done));
 }
 
 std::string NormalizeTypedAddress(const std::string& typed) {

@@ -127,6 +127,14 @@ using WebControlFactory = std::function<std::unique_ptr<WebControl>()>;
 std::unique_ptr<WebControl> CreateWebControl();
 WebControlFactory SetWebControlFactory(WebControlFactory factory);
 
+// Where the site icons the engine keeps are asked for (a 16 x 16 pixbuf,
+// lent, later through `done`; nothing is called when none is known). The
+// program sets it once; without it no icon is found.
+using IconLookUp =
+    std::function<void(const std::string& page, std::function<void(GdkPixbuf*)> done)>;
+void SetIconLookUp(IconLookUp look_up);
+void LookUpSiteIcon(const std::string& page, std::function<void(GdkPixbuf*)> done);
+
 // The text a user typed, as the control navigates to it.
 std::string NormalizeTypedAddress(const std::string& typed);
 

@@ -2,17 +2,16 @@
 
 #include <glib/gstdio.h>
 #include <pwd.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
 #include "platform/Paths.h"
 #include "platform/webcontrol/DownloadsWindow.h"
+#include "platform/webcontrol/SandboxProbe.h"
 
 namespace platform {
 namespace {
@@ -54,25 +53,7 @@ namespace {
 struct Held {
   bool held = false;
   std::vector<std::pair<std::weak_ptr<int>, std::function<void()>>> work;
-  // The sandbox test, started when the engine is held so that it runs
-  // while the window is built; 0 when none runs.
-  GPid probe = 0;
 };
-
-// Whether bwrap and xdg-dbus-proxy are installed; `why` says which is not.
-bool SandboxInstalled(std::string* why) {
-  for (const char* program : {"bwrap", "xdg-dbus-proxy"}) {
-    gchar* path = g_find_program_in_path(program);
-    if (!path) {
-      if (why) *why = std::string(program) + " is not installed";
-      return false;
-    }
-    g_free(path);
-  }
-  return true;
-}
-
-const gchar* const kProbe[] = {"bwrap", "--ro-bind", "/", "/", "true", nullptr};
 
 Held& TheHold() {
   static Held hold;
@@ -84,15 +65,8 @@ Held& TheHold() {
 void WebEngine::Hold() {
   Held& hold = TheHold();
   hold.held = true;
-  if (hold.probe || !SandboxInstalled(nullptr)) return;
-  GPid pid = 0;
-  if (g_spawn_async(nullptr, const_cast<gchar**>(kProbe), nullptr,
-                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
-                                             G_SPAWN_STDOUT_TO_DEV_NULL |
-                                             G_SPAWN_STDERR_TO_DEV_NULL),
-                    nullptr, nullptr, &pid, nullptr)) {
-    hold.probe = pid;
-  }
+  // The sandbox test runs while the window is built.
+  StartSandboxProbe();
 }
 
 bool WebEngine::held() { return TheHold().held; }
@@ -160,36 +134,7 @@ WebEngine::WebEngine() : data_dir_(DataDir()), cache_dir_(CacheDir()) {
 }
 
 bool WebEngine::CanSandbox(std::string* why) const {
-  if (!SandboxInstalled(why)) return false;
-  // The test started early has most likely ended by now.
-  if (GPid probe = std::exchange(TheHold().probe, 0)) {
-    int status = 0;
-    pid_t ended = 0;
-    do {
-      ended = waitpid(probe, &status, 0);
-    } while (ended < 0 && errno == EINTR);
-    g_spawn_close_pid(probe);
-    bool ok = ended == probe && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!ok) *why = "bwrap cannot create a sandbox here";
-    return ok;
-  }
-  // User namespaces may be blocked (containers, chroots); then bwrap fails
-  // and every web process would fail to start.
-  gchar* err_text = nullptr;
-  gint status = 0;
-  GError* error = nullptr;
-  bool ok = g_spawn_sync(nullptr, const_cast<gchar**>(kProbe), nullptr,
-                         static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL),
-                         nullptr, nullptr, nullptr, &err_text, &status, &error) &&
-            g_spawn_check_wait_status(status, nullptr);
-  if (!ok) {
-    std::string detail = error ? error->message : (err_text ? err_text : "");
-    while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
-    *why = "bwrap cannot create a sandbox here" + (detail.empty() ? std::string() : ": " + detail);
-  }
-  if (error) g_error_free(error);
-  g_free(err_text);
-  return ok;
+  return SandboxInstalled(why) && SandboxProbeSucceeds(why);
 }
 
 WebKitWebView* WebEngine::NewTopLevelView(WebKitUserContentManager* content,

@@ -207,11 +207,6 @@ WebKitControl::WebKitControl(WebKitControl* opener) : opened_(true) {
 }
 
 void WebKitControl::Build() {
-  WebKitUserScript* script = webkit_user_script_new_for_world(
-      kFrameScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, kWorld, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content_, script);
-  webkit_user_script_unref(script);
   g_signal_connect(content_, "script-message-received::frameComplete", G_CALLBACK(OnFrameComplete),
                    this);
   webkit_user_content_manager_register_script_message_handler_in_world(content_, kFrameHandler,
@@ -219,6 +214,16 @@ void WebKitControl::Build() {
   root_.pack_start(bars_, Gtk::PACK_SHRINK);
   bars_.show();
   root_.show();
+}
+
+void WebKitControl::WatchFrames() {
+  if (frames_watched_) return;
+  frames_watched_ = true;
+  WebKitUserScript* script = webkit_user_script_new_for_world(
+      kFrameScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, kWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_, script);
+  webkit_user_script_unref(script);
 }
 
 void WebKitControl::EnsureView(const std::string& site) {
@@ -813,6 +818,12 @@ gboolean WebKitControl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
       return FALSE;  // "create" follows
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
       auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      // A frame's document: the script that reports it reaches the web
+      // process before the answer to this decision, so ahead of the
+      // document's end.
+      if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) {
+        c->WatchFrames();
+      }
       if (webkit_response_policy_decision_is_mime_type_supported(response_decision)) return FALSE;
       WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
       guint status = webkit_uri_response_get_status_code(response);

@@ -120,6 +120,8 @@ class WebKitControl : public WebControl {
                                   gpointer self);
   static void OnFrameComplete(WebKitUserContentManager*, WebKitJavascriptResult* result,
                               gpointer self);
+  // Gives the view the script that reports the frames' documents, once.
+  void WatchFrames();
 
   WebKitUserContentManager* content_ = nullptr;
   WebKitWebView* view_ = nullptr;
@@ -127,6 +129,11 @@ class WebKitControl : public WebControl {
   bool opened_ = false;
   // The view has been asked to load something.
   bool used_ = false;
+  // The frame script is in the view's content. It is added when the view
+  // first loads a frame: a script in the page's own world starts the web
+  // process's script engine, whose timers then wake the process with
+  // nothing to do, in pages that have no scripts of their own.
+  bool frames_watched_ = false;
   sigc::connection view_idle_;
   Gtk::Box root_{Gtk::ORIENTATION_VERTICAL, 0};
   Gtk::Box bars_{Gtk::ORIENTATION_VERTICAL, 0};

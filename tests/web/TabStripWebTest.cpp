@@ -4,9 +4,11 @@
 #include "platform/webcontrol/WebKitControl.h"
 #include "tabs/BrowserTabCtrl.h"
 #include "tabs/MainLoopTimer.h"
+#include "tabs/DragTargets.h"
 #include "tabs/core/SessionKeeper.h"
 #include "tests/web/TestServer.h"
 #include "tests/web/WebTest.h"
+#include "tests/widget/DragTest.h"
 
 namespace webtest {
 namespace {
@@ -61,6 +63,49 @@ TEST_F(TabStripWebTest, AWindowOpenedByAPageReusesABlankTab) {
   EXPECT_EQ(strip_.tab_count(), 2);
   EXPECT_EQ(strip_.current_tab(), 0);
   EXPECT_EQ(strip_.page(0)->GetLocationURL(), server_.Url("/popup"));
+}
+
+// The web view of a tab, once its page has loaded.
+GtkWidget* WebViewIn(Gtk::Widget& widget) {
+  if (WEBKIT_IS_WEB_VIEW(widget.gobj())) return GTK_WIDGET(widget.gobj());
+  auto* container = dynamic_cast<Gtk::Container*>(&widget);
+  if (!container) return nullptr;
+  for (Gtk::Widget* child : container->get_children()) {
+    if (GtkWidget* view = WebViewIn(*child)) return view;
+  }
+  return nullptr;
+}
+
+// Whether the page is a place to drop: the toolkit gives a drag only to
+// drop sites, and passes it to the widgets around a page that is none.
+bool TakesMotion(GtkWidget* site, test::Drag& drag) {
+  if (!gtk_drag_dest_get_target_list(site)) return false;
+  gboolean taken = FALSE;
+  g_signal_emit_by_name(site, "drag-motion", drag.context(), 20, 20, GDK_CURRENT_TIME, &taken);
+  return taken;
+}
+
+TEST_F(TabStripWebTest, ThePagesLetTheProgramsOwnDragsPassToTheTabRowAndTakeOthers) {
+  ASSERT_TRUE(WaitCaption(0, "    about:blank"));
+  GtkWidget* view = WebViewIn(*strip_.page(0));
+  ASSERT_NE(view, nullptr);
+  // A drag the engine cannot read would wait over the page for an answer
+  // that never comes; the page lets it through while it lasts.
+  Gtk::Label source("source");
+  window_.remove();
+  Gtk::Box box;
+  box.pack_start(source, false, false);
+  box.pack_start(strip_, true, true);
+  window_.add(box);
+  window_.show_all();
+  test::Pump();
+  {
+    test::Drag group(source, drag::kGroupTarget, GDK_ACTION_COPY);
+    EXPECT_FALSE(TakesMotion(view, group));
+  }
+  // Other drags still go to the page, also once one of ours has ended.
+  test::Drag other(source, "application/x-other", GDK_ACTION_COPY);
+  EXPECT_TRUE(TakesMotion(view, other));
 }
 
 TEST_F(TabStripWebTest, ATabOpenedOnAScriptAddressIsCaptionedWithIt) {

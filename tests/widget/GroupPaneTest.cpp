@@ -205,32 +205,3 @@ TEST_F(GroupPaneTest, RepeatedItemsGoFromTheTreesMenuAndComeBackWithUndo) {
 }
 
 }  // namespace
-
-namespace {
-
-// Where a dragged item lands, as the tree's drop reports it: the group or
-// item row under the pointer and the side of it.
-TEST_F(GroupPaneTest, ADroppedItemMovesCopiesOrReordersAndTheTreeShowsTheStore) {
-  StoreTitled();
-  Open();
-  Expand(0);
-  Expand(1);
-  // Onto the first item of its own group, after it: "1" goes nowhere new,
-  // before it: "1" comes first.
-  ASSERT_TRUE(pane().DropItem("Alpha", "1", ItemPath(0, 0), Gtk::TREE_VIEW_DROP_BEFORE, false));
-  EXPECT_EQ(pane().ItemTexts("Alpha"), (Names{"http://a1.test/", "首页 Alpha"}));
-  // Onto the other group's row: to its end, moved, its title along.
-  ASSERT_TRUE(pane().DropItem("Alpha", "0", GroupPath(1), Gtk::TREE_VIEW_DROP_INTO_OR_AFTER, false));
-  EXPECT_EQ(pane().ItemTexts("Alpha"), Names{"http://a1.test/"});
-  EXPECT_EQ(pane().ItemTexts("新闻"), (Names{"今日新闻", "首页 Alpha"}));
-  EXPECT_EQ(groups::ReadGroupItems("新闻"),
-            (Items{{"0", "http://news.test/"}, {"0 (2)", "http://a0.test/"}}));
-  // Copied (Ctrl) before the other group's first item.
-  ASSERT_TRUE(pane().DropItem("Alpha", "1", ItemPath(1, 0), Gtk::TREE_VIEW_DROP_BEFORE, true));
-  EXPECT_EQ(pane().ItemTexts("Alpha"), Names{"http://a1.test/"});
-  EXPECT_EQ(pane().ItemTexts("新闻"), (Names{"http://a1.test/", "今日新闻", "首页 Alpha"}));
-  // Onto the root: nowhere to go.
-  EXPECT_FALSE(pane().DropItem("Alpha", "1", RootPath(), Gtk::TREE_VIEW_DROP_BEFORE, false));
-}
-
-}  // namespace

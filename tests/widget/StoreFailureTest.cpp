@@ -9,7 +9,9 @@
 #include "groups/OneView.h"
 #include "platform/MessageBox.h"
 #include "settings/OptionsDlg.h"
+#include "tabs/DragTargets.h"
 #include "tests/unit/StoreCondition.h"
+#include "tests/widget/DragTest.h"
 #include "tests/widget/GroupTest.h"
 
 namespace {
@@ -64,6 +66,14 @@ class StoreFailureTest : public GroupWindowTest {
     };
   }
   static Items Rows(CGroupEditorDlg& editor) { return EditorRows(editor); }
+  // A drag of `target` from `source`, dropped on the tree's row `path`
+  // (below the rows when it is empty).
+  void DropOnTree(Gtk::Widget& source, const char* target, const Gtk::TreeModel::Path& path) {
+    Drag drag(source, target, GdkDragAction(GDK_ACTION_MOVE | GDK_ACTION_COPY));
+    int x = 20, y = tree().get_allocated_height() - 6;
+    if (!path.empty()) RowDragPoint(tree(), path, &x, &y);
+    EXPECT_NE(drag.Drop(tree(), x, y), 0);
+  }
   // Organizes the first group; `act` works in the editor, whose rows must
   // be what they were when it is done.
   void InEditor(DialogScript& script, const std::function<void(CGroupEditorDlg&)>& act) {
@@ -116,6 +126,26 @@ TEST_F(StoreFailureTest, EveryChangeTellsWhatWasNotSavedAndWhyAndChangesNothing)
        [&](DialogScript& script) {
          script.Then(TypeInList("News")).Box();
          frame_->OnCommand(res::ID_GROUP_ADD_CURRENT);
+       }},
+      {"drop a tab on a group", "当前标签没有添加到分组“News”。",
+       [&](DialogScript& script) {
+         script.Box();
+         DropOnTree(strip(), drag::kTabTarget, GroupPath(0));
+       }},
+      {"drop a tab on the root", "当前标签没有保存为分组“Later”。",
+       [&](DialogScript& script) {
+         script.Then(TypeInList("Later")).Box();
+         DropOnTree(strip(), drag::kTabTarget, Gtk::TreeModel::Path());
+       }},
+      {"drag an item to another group", "项目“0”没有移到分组“Other”。",
+       [&](DialogScript& script) {
+         tree().expand_row(GroupPath(0), false);
+         Pump();
+         Gtk::TreeModel::Path item = GroupPath(0);
+         item.push_back(0);
+         tree().get_selection()->select(item);
+         script.Box();
+         DropOnTree(tree(), drag::kItemTarget, GroupPath(1));
        }},
       {"import a group file", "文件“Imported.tbg”没有载入分组“Imported”。",
        [&](DialogScript& script) {
