@@ -170,9 +170,14 @@ std::vector<BookmarkGroup> DecodeBookmarkHtml(std::string_view bytes,
   std::call_once(initialised, xmlInitParser);
   QuietParser quiet;
   const bool utf8 = g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
+  // The parser does not end one DT at the next, so every bookmark of a
+  // folder nests one level deeper than the one before; past its default
+  // depth of 256 it stops reading, and a folder would lose the rest of its
+  // bookmarks. The walk below keeps no recursion of its own.
   std::unique_ptr<xmlDoc, DocDeleter> doc(htmlReadMemory(
       bytes.data(), static_cast<int>(bytes.size()), nullptr, utf8 ? "UTF-8" : nullptr,
-      HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
+      HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
+          XML_PARSE_HUGE));
   if (!doc) return {};
   xmlNode* root = xmlDocGetRootElement(doc.get());
   if (!root) return {};

@@ -270,7 +270,7 @@ TEST_F(GroupSideTest, AfterEveryChangeOfManyRowsTheIndexHoldsWhatTheStoreHolds) 
        [&] {
          return groups::WriteImport(
              platform::Store(),
-             {{"A", true, untitled("i", many)}, {"New", false, untitled("j", many)}}, {});
+             {{"A", true, pages("i", many)}, {"New", false, pages("j", many)}}, {});
        }},
       {"deleted", [] { return groups::DeleteGroup("A"); }},
       {"two inside one transaction",
