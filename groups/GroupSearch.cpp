@@ -6,6 +6,7 @@
 #include <map>
 
 #include "groups/GroupSide.h"
+#include "groups/SearchBodies.h"
 
 namespace groups {
 
@@ -63,6 +64,11 @@ std::vector<std::string> SearchWords(const std::string& text) {
   return words;
 }
 
+void PrepareSearch() {
+  Registry& store = platform::Store();
+  if (side::Ensure(store) == platform::reg::kSuccess && side::HasIndex(store)) bodies::Prepare(store);
+}
+
 SearchResult SearchGroups(const std::string& text, size_t max_items) {
   SearchResult result;
   std::vector<std::string> words = SearchWords(text);
@@ -104,7 +110,54 @@ SearchResult SearchGroups(const std::string& text, size_t max_items) {
   // Groups by their folded name, which is the store's order of groups.
   std::map<std::string, GroupMatch> found;
   size_t count = 0;
-  {
+  // Words too short for the index are sought in the bodies held in memory,
+  // through all of them or through the rows the index found for the longer
+  // words; each row found is then read as the query below would read it.
+  bool scanned = false;
+  if (indexed && !short_words.empty()) {
+    side::Query item(store,
+                     "SELECT k.fold, k.name, v.name, CAST(v.data AS TEXT), coalesce(t.title, ''),"
+                     " coalesce(t.saved, 0) FROM vals v JOIN keys k ON k.id=v.key"
+                     " LEFT JOIN item_titles t ON t.val=v.id WHERE v.id=?");
+    auto take = [&](int64_t row) {
+      item.Reset();
+      item.Int(1, row);
+      if (item.Step() != SQLITE_ROW) return true;
+      if (++count > max_items) {
+        result.more = true;
+        return false;
+      }
+      GroupMatch& group = found[item.ColStr(0)];
+      group.group = item.ColStr(1);
+      group.items.push_back({item.ColStr(2), item.ColStr(3), item.ColStr(4), item.ColInt(5)});
+      return true;
+    };
+    if (item.status() == platform::reg::kSuccess && long_words.empty()) {
+      scanned = bodies::Scan(store, short_words, take);
+    } else if (item.status() == platform::reg::kSuccess) {
+      side::Query rows(store,
+                       "SELECT rowid FROM group_search WHERE group_search MATCH ? ORDER BY rowid");
+      std::string match;
+      for (const std::string& w : long_words) match += (match.empty() ? "" : " ") + Phrase(w);
+      rows.Text(1, match);
+      int rc = SQLITE_ROW;
+      if (rows.status() == platform::reg::kSuccess) {
+        scanned = bodies::Filter(
+            store, short_words,
+            [&]() -> int64_t { return (rc = rows.Step()) == SQLITE_ROW ? rows.ColInt(0) : 0; },
+            take);
+      }
+      // The index failed part way (a damaged file): the query below says so
+      // its own way.
+      if (scanned && rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        scanned = false;
+        found.clear();
+        count = 0;
+        result.more = false;
+      }
+    }
+  }
+  if (!scanned) {
     side::Query q(store, sql.c_str());
     int bind = 1;
     if (!long_words.empty()) {

@@ -2,7 +2,8 @@
 // address contain every word typed, letter case aside, Chinese included
 // (no word breaks are needed). Served by a full-text index over trigrams
 // kept beside the group keys; words shorter than three characters, which
-// trigrams cannot serve, are matched by scanning what the index narrowed.
+// trigrams cannot serve, are sought in the index's bodies held in memory
+// (all of them, or those the index found for the longer words).
 #pragma once
 
 #include <string>
@@ -30,5 +31,10 @@ struct SearchResult {
 // The matches of `text`, at most `max_items` items (the first in the order
 // they were saved). No words match nothing.
 SearchResult SearchGroups(const std::string& text, size_t max_items = 500);
+
+// Makes ready what a search of short words reads (a pass over every item),
+// so that the first keystroke does not wait for it: for when the search box
+// takes the focus.
+void PrepareSearch();
 
 }  // namespace groups

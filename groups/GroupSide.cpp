@@ -1,6 +1,8 @@
 #include "groups/GroupSide.h"
 
+#include <algorithm>
 #include <ctime>
+#include <iterator>
 
 namespace groups::side {
 
@@ -88,12 +90,19 @@ std::string IsGroupValue(const std::string& row) {
          " AND gv.name<>'')=" + kRootRow;
 }
 
-std::string IndexSchema() {
-  std::string s = "CREATE VIRTUAL TABLE group_search USING fts5(body, tokenize='trigram');";
+// The triggers that keep the index row by row. A change of many rows
+// (BulkChange) takes them away while it runs and makes them again at its
+// end: with them in place every statement on the value rows pays for the
+// full-text index (it flushes and opens its handles again at each one, even
+// when the trigger does not fire), which made a group of a million items take
+// over ten times as long to write as without the index.
+std::string LiveTriggers() {
+  std::string s;
   s += "CREATE TRIGGER group_search_add AFTER INSERT ON vals WHEN " + IsGroupValue("new.id") +
        " BEGIN INSERT INTO group_search(rowid, body) VALUES(new.id, " + Body("new.id") + "); END;";
   s += "CREATE TRIGGER group_search_set AFTER UPDATE OF data ON vals"
-       " WHEN old.data IS NOT new.data AND " + IsGroupValue("new.id") + " BEGIN UPDATE group_search SET body=" + Body("new.id") +
+       " WHEN old.data IS NOT new.data AND " +
+       IsGroupValue("new.id") + " BEGIN UPDATE group_search SET body=" + Body("new.id") +
        " WHERE rowid=new.id; END;";
   s += "CREATE TRIGGER group_search_del AFTER DELETE ON vals"
        " BEGIN DELETE FROM group_search WHERE rowid=old.id; END;";
@@ -105,6 +114,48 @@ std::string IndexSchema() {
   s += "CREATE TRIGGER group_search_title_DELETE AFTER DELETE ON item_titles"
        " WHEN EXISTS(SELECT 1 FROM vals WHERE id=old.val)"
        " BEGIN UPDATE group_search SET body=" + Body("old.val") + " WHERE rowid=old.val; END;";
+  return s;
+}
+
+constexpr const char* kLiveTriggers[] = {"group_search_add",          "group_search_set",
+                                         "group_search_del",          "group_search_title_INSERT",
+                                         "group_search_title_UPDATE", "group_search_title_DELETE"};
+
+// While a bulk change runs, group_search_pause holds one row: the highest
+// value row at its start. Rows above it are new and are indexed at the end;
+// rows at or below it that the change touches are noted in
+// group_search_stale (a plain table, which costs a statement little) and
+// indexed again at the end. Both are empty outside a change, so no other
+// connection ever sees them filled.
+std::string Touched(const std::string& row) {
+  // NULL, so false, outside a change.
+  return row + "<=(SELECT since FROM group_search_pause)";
+}
+
+std::string Note(const std::string& row) {
+  // Not OR IGNORE: the conflict clause of the statement that fires the
+  // trigger (an upsert's) would take its place.
+  return " BEGIN INSERT INTO group_search_stale(row) SELECT " + row +
+         " WHERE NOT EXISTS(SELECT 1 FROM group_search_stale WHERE row=" + row + "); END;";
+}
+
+std::string IndexSchema() {
+  std::string s = "CREATE VIRTUAL TABLE group_search USING fts5(body, tokenize='trigram');";
+  s += "CREATE TABLE group_search_pause(since INTEGER NOT NULL);";
+  s += "CREATE TABLE group_search_stale(row INTEGER PRIMARY KEY);";
+  // A new row needs no note: it stands above the mark, and a row that takes
+  // the number of one deleted in the change is noted by the deletion.
+  s += "CREATE TRIGGER group_search_note_set AFTER UPDATE OF data ON vals WHEN " +
+       Touched("new.id") + Note("new.id");
+  s += "CREATE TRIGGER group_search_note_del AFTER DELETE ON vals WHEN " + Touched("old.id") +
+       Note("old.id");
+  for (const char* event : {"INSERT", "UPDATE"}) {
+    s += std::string("CREATE TRIGGER group_search_note_title_") + event + " AFTER " + event +
+         " ON item_titles WHEN " + Touched("new.val") + Note("new.val");
+  }
+  s += "CREATE TRIGGER group_search_note_title_DELETE AFTER DELETE ON item_titles WHEN " +
+       Touched("old.val") + Note("old.val");
+  s += LiveTriggers();
   s += std::string("INSERT INTO group_search(rowid, body) SELECT v.id, ") + Body("v.id") +
        " FROM vals v JOIN keys k ON k.id=v.key WHERE v.name<>'' AND k.parent=" + kRootRow + ";";
   return s;
@@ -114,32 +165,44 @@ std::string IndexSchema() {
 constexpr const char* kParts[] = {"item_titles",      "item_titles_gone", "item_titles_stale",
                                   "deleted_groups",   "deleted_items",
                                   "deleted_items_gone"};
+// The index's tables, then the triggers that note rows in a bulk change
+// (an index made before those were kept lacks them and is made again); the
+// live triggers are checked apart, as a bulk change takes them away.
+constexpr const char* kIndexTables[] = {"group_search", "group_search_pause", "group_search_stale"};
 constexpr const char* kIndexParts[] = {"group_search",
-                                       "group_search_add",
-                                       "group_search_set",
-                                       "group_search_del",
-                                       "group_search_title_INSERT",
-                                       "group_search_title_UPDATE",
-                                       "group_search_title_DELETE"};
+                                       "group_search_pause",
+                                       "group_search_stale",
+                                       "group_search_note_set",
+                                       "group_search_note_del",
+                                       "group_search_note_title_INSERT",
+                                       "group_search_note_title_UPDATE",
+                                       "group_search_note_title_DELETE"};
 
 template <size_t N>
 bool AllThere(Registry& store, const char* const (&names)[N]) {
-  Query q(store, "SELECT count(*) FROM sqlite_master WHERE name=?");
-  for (const char* name : names) {
-    q.Text(1, name);
-    if (q.Step() != SQLITE_ROW || q.ColInt(0) == 0) return false;
-    q.Reset();
-  }
-  return true;
+  std::string sql = "SELECT count(*) FROM sqlite_master WHERE name IN (";
+  for (size_t i = 0; i < N; ++i) sql += i ? ",?" : "?";
+  Query q(store, (sql + ")").c_str());
+  for (size_t i = 0; i < N; ++i) q.Text(static_cast<int>(i + 1), names[i]);
+  return q.Step() == SQLITE_ROW && q.ColInt(0) == static_cast<int64_t>(N);
+}
+
+// Whether a bulk change of this connection is under way: only its own
+// transaction sees the pause row.
+bool Paused(Registry& store) {
+  Query q(store, "SELECT 1 FROM group_search_pause");
+  return q.Step() == SQLITE_ROW;
 }
 
 }  // namespace
 
-bool HasIndex(Registry& store) { return AllThere(store, kIndexParts); }
+bool HasIndex(Registry& store) {
+  return AllThere(store, kIndexParts) && (AllThere(store, kLiveTriggers) || Paused(store));
+}
 
 long Ensure(Registry& store) {
   bool tables = AllThere(store, kParts);
-  bool index = AllThere(store, kIndexParts);
+  bool index = HasIndex(store);
   if (tables && index) return reg::kSuccess;
   Registry::Transaction tx(store);
   if (!tx.ok()) return tx.status();
@@ -151,11 +214,18 @@ long Ensure(Registry& store) {
     // What is left of an index goes first: a trigger on a missing table
     // would fail every change of a group.
     std::string drop;
-    for (const char* part : kIndexParts) {
-      drop += std::string(part == std::string_view("group_search") ? "DROP TABLE IF EXISTS "
-                                                                   : "DROP TRIGGER IF EXISTS ") +
-              part + ";";
-    }
+    for (const char* table : kIndexTables)
+      drop += std::string("DROP TABLE IF EXISTS ") + table + ";";
+    auto drop_triggers = [&](const auto& names) {
+      for (const char* name : names) {
+        if (std::find(std::begin(kIndexTables), std::end(kIndexTables), std::string_view(name)) ==
+            std::end(kIndexTables)) {
+          drop += std::string("DROP TRIGGER IF EXISTS ") + name + ";";
+        }
+      }
+    };
+    drop_triggers(kIndexParts);
+    drop_triggers(kLiveTriggers);
     if (long e = store.Answer(
             sqlite3_exec(store.connection(), drop.c_str(), nullptr, nullptr, nullptr)))
       return e;
@@ -169,6 +239,59 @@ long Ensure(Registry& store) {
     }
   }
   return tx.Commit();
+}
+
+BulkChange::BulkChange(Registry& store) : store_(store), tx_(store), status_(tx_.status()) {
+  if (status_ == reg::kSuccess) status_ = Ensure(store);
+}
+
+long BulkChange::Hold(size_t rows) {
+  // Without an index there is nothing to hold back; inside another change
+  // that holds it, it is held already.
+  if (status_ != reg::kSuccess || held_ || rows < kBulkRows || !HasIndex(store_) ||
+      Paused(store_)) {
+    return status_;
+  }
+  std::string sql = "INSERT INTO group_search_pause(since) SELECT coalesce(max(id), 0) FROM vals;";
+  for (const char* trigger : kLiveTriggers) sql += std::string("DROP TRIGGER ") + trigger + ";";
+  status_ =
+      store_.Answer(sqlite3_exec(store_.connection(), sql.c_str(), nullptr, nullptr, nullptr));
+  held_ = status_ == reg::kSuccess;
+  return status_;
+}
+
+long BulkChange::Commit() {
+  if (status_ != reg::kSuccess) return status_;
+  if (held_) {
+    // The rows above the mark are new; of those at or below it, the noted
+    // ones were changed or went. Then the live triggers come back. CROSS
+    // JOIN keeps the value rows first: walked from the groups, the query
+    // would read every item of the store.
+    const std::string body =
+        "k.name || char(10) || coalesce(t.title, '') || char(10) || CAST(v.data AS TEXT)";
+    const std::string group_value =
+        " CROSS JOIN keys k ON k.id=v.key LEFT JOIN item_titles t ON t.val=v.id"
+        " WHERE v.name<>'' AND k.parent=" +
+        std::string(kRootRow);
+    const std::string sql =
+        "DELETE FROM group_search WHERE rowid IN (SELECT row FROM group_search_stale);"
+        "INSERT INTO group_search(rowid, body)"
+        " SELECT v.id, " +
+        body + " FROM vals v" + group_value +
+        " AND v.id>(SELECT since FROM group_search_pause)"
+        " UNION ALL SELECT v.id, " +
+        body + " FROM group_search_stale s CROSS JOIN vals v ON v.id=s.row" + group_value +
+        ";"
+        "DELETE FROM group_search_stale;"
+        "DELETE FROM group_search_pause;" +
+        LiveTriggers();
+    if (long e = store_.Answer(
+            sqlite3_exec(store_.connection(), sql.c_str(), nullptr, nullptr, nullptr))) {
+      return e;
+    }
+    held_ = false;
+  }
+  return tx_.Commit();
 }
 
 int64_t ValueRow(Registry& store, platform::Key key, std::string_view page) {

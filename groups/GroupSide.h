@@ -3,7 +3,8 @@
 // groups, and the search index over group names, titles and addresses.
 // Triggers on the value rows keep titles and index in step with every
 // change of a group key, by whatever path, inside the change's own
-// transaction. Internal to the group store.
+// transaction; a change of many rows brings the index up to date once, at
+// its end, instead. Internal to the group store.
 #pragma once
 
 #include <sqlite3.h>
@@ -50,6 +51,40 @@ class Query {
 long Ensure(platform::Registry& store);
 // Whether the search index is there (without making it).
 bool HasIndex(platform::Registry& store);
+
+// A change of the group store that may write many rows, as one transaction
+// with the tables beside the keys made first. Once it says it writes many
+// rows (Hold), the search index is not kept row by row but brought up to
+// date once, for the rows the change touched, just before the commit; a
+// change that is rolled back leaves the index as it was, like the keys.
+// Inside another change that holds the index back it is only a part of it.
+class BulkChange {
+ public:
+  explicit BulkChange(platform::Registry& store);
+  BulkChange(const BulkChange&) = delete;
+  BulkChange& operator=(const BulkChange&) = delete;
+  // True when the change could start; status() says why not.
+  bool ok() const { return status_ == platform::reg::kSuccess; }
+  long status() const { return status_; }
+  // The change is about to write or remove `rows` values one statement at a
+  // time: from kBulkRows on, the index is held back until the commit.
+  // Answers the store's error.
+  [[nodiscard]] long Hold(size_t rows);
+  // The index brought up to date, then the commit: kSuccess or the first
+  // failure, after which the whole change is rolled back.
+  long Commit();
+
+ private:
+  platform::Registry& store_;
+  platform::Registry::Transaction tx_;
+  long status_;
+  bool held_ = false;
+};
+
+// From how many rows holding the index back pays: it takes the index's
+// triggers away and makes them again, a millisecond or two that some dozens
+// of rows kept one by one already cost.
+constexpr size_t kBulkRows = 64;
 
 // The row id of a group's value, 0 when there is none.
 int64_t ValueRow(platform::Registry& store, platform::Key key, std::string_view page);

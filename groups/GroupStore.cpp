@@ -82,38 +82,38 @@ long ReadAllValues(Key key, std::vector<GroupItem>* values) {
 // How many items are written between two questions whether to go on.
 constexpr size_t kItemsPerCheck = 256;
 
-long WriteInto(Registry& store, Key key, const std::vector<GroupItem>& items,
-               const std::function<bool()>& cancelled = {},
-               const std::function<void(size_t)>& written = {}) {
-  for (size_t i = 0; i < items.size(); ++i) {
+// Runs `write_one` for items 0 to count-1, asking `cancelled` whether to go
+// on and telling `written` how many are done every kItemsPerCheck items.
+long WriteEach(size_t count, const std::function<bool()>& cancelled,
+               const std::function<void(size_t)>& written,
+               const std::function<long(size_t)>& write_one) {
+  for (size_t i = 0; i < count; ++i) {
     if (i % kItemsPerCheck == 0) {
       if (cancelled && cancelled()) return reg::kCancelled;
       if (written && i > 0) written(i);
     }
-    if (long e = store.SetValue(key, items[i].name, items[i].address)) return e;
+    if (long e = write_one(i)) return e;
   }
-  if (written) written(items.size());
+  if (written) written(count);
   return reg::kSuccess;
+}
+
+long WriteInto(Registry& store, Key key, const std::vector<GroupItem>& items,
+               const std::function<bool()>& cancelled = {},
+               const std::function<void(size_t)>& written = {}) {
+  return WriteEach(items.size(), cancelled, written,
+                   [&](size_t i) { return store.SetValue(key, items[i].name, items[i].address); });
 }
 
 // Items with their titles: each value written, then its title beside it.
 long WriteTitledInto(Registry& store, Key key, const std::vector<TitledItem>& items,
                      const std::function<bool()>& cancelled = {},
                      const std::function<void(size_t)>& written = {}) {
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i % kItemsPerCheck == 0) {
-      if (cancelled && cancelled()) return reg::kCancelled;
-      if (written && i > 0) written(i);
-    }
+  return WriteEach(items.size(), cancelled, written, [&](size_t i) {
     const TitledItem& item = items[i];
     if (long e = store.SetValue(key, item.name, item.address)) return e;
-    if (long e = side::SetTitle(store, side::ValueRow(store, key, item.name), item.title,
-                                item.saved)) {
-      return e;
-    }
-  }
-  if (written) written(items.size());
-  return reg::kSuccess;
+    return side::SetTitle(store, side::ValueRow(store, key, item.name), item.title, item.saved);
+  });
 }
 
 // The group's key as it is, for the recently deleted list: false when there
@@ -140,6 +140,22 @@ long DropGroup(const std::string& name) {
 // The guard's commit when every step went well; otherwise the first failure,
 // and the guard rolls back.
 long Finish(Registry::Transaction& tx, long e) { return e != reg::kSuccess ? e : tx.Commit(); }
+long Finish(side::BulkChange& change, long e) { return e != reg::kSuccess ? e : change.Commit(); }
+
+// One change into a group's key, all of it or none: the side tables made,
+// the key opened (or created), `write` run into it (`rows` values), and a
+// last chance to cancel before the commit, after which the group is there.
+long WriteIntoGroup(Registry& store, const std::string& group, size_t rows,
+                    const std::function<bool()>& cancelled, const std::function<long(Key)>& write) {
+  side::BulkChange change(store);
+  if (!change.ok()) return change.status();
+  Key key;
+  long e = change.Hold(rows);
+  if (e == reg::kSuccess) e = OpenGroupKey(store, group, &key);
+  if (e == reg::kSuccess) e = write(key);
+  if (e == reg::kSuccess && cancelled && cancelled()) e = reg::kCancelled;
+  return Finish(change, e);
+}
 
 }  // namespace
 
@@ -194,14 +210,9 @@ std::vector<TitledItem> ReadTitledItems(const std::string& group) {
 long WriteTitledItems(Registry& store, const std::string& group,
                       const std::vector<TitledItem>& items, const std::function<bool()>& cancelled,
                       const std::function<void(size_t)>& written) {
-  Registry::Transaction tx(store);
-  if (!tx.ok()) return tx.status();
-  long e = side::Ensure(store);
-  Key key;
-  if (e == reg::kSuccess) e = OpenGroupKey(store, group, &key);
-  if (e == reg::kSuccess) e = WriteTitledInto(store, key, items, cancelled, written);
-  if (e == reg::kSuccess && cancelled && cancelled()) e = reg::kCancelled;
-  return Finish(tx, e);
+  return WriteIntoGroup(store, group, items.size(), cancelled, [&](Key key) {
+    return WriteTitledInto(store, key, items, cancelled, written);
+  });
 }
 
 long WriteTitledItems(const std::string& group, const std::vector<TitledItem>& items) {
@@ -210,9 +221,9 @@ long WriteTitledItems(const std::string& group, const std::vector<TitledItem>& i
 
 long RewriteGroup(const std::string& group, const std::vector<TitledItem>& items) {
   Registry& store = platform::Store();
-  Registry::Transaction tx(store);
-  if (!tx.ok()) return tx.status();
-  long e = side::Ensure(store);
+  side::BulkChange change(store);
+  if (!change.ok()) return change.status();
+  long e = change.Hold(items.size());
   // The unnamed value is not an item, but it belongs to the key.
   std::string unnamed;
   bool has_unnamed = false;
@@ -225,7 +236,7 @@ long RewriteGroup(const std::string& group, const std::vector<TitledItem>& items
   if (e == reg::kSuccess) e = OpenGroupKey(store, group, &key);
   if (e == reg::kSuccess && has_unnamed) e = store.SetValue(key, "", unnamed);
   if (e == reg::kSuccess) e = WriteTitledInto(store, key, items);
-  return Finish(tx, e);
+  return Finish(change, e);
 }
 
 long WriteGroupItem(const std::string& group, const std::string& page, const std::string& address) {
@@ -241,15 +252,8 @@ long WriteGroupItem(const std::string& group, const std::string& page, const std
 long WriteGroupItems(Registry& store, const std::string& group, const std::vector<GroupItem>& items,
                      const std::function<bool()>& cancelled,
                      const std::function<void(size_t)>& written) {
-  Registry::Transaction tx(store);
-  if (!tx.ok()) return tx.status();
-  Key key;
-  long e = side::Ensure(store);
-  if (e == reg::kSuccess) e = OpenGroupKey(store, group, &key);
-  if (e == reg::kSuccess) e = WriteInto(store, key, items, cancelled, written);
-  // The last chance to cancel: after the commit the group is there.
-  if (e == reg::kSuccess && cancelled && cancelled()) e = reg::kCancelled;
-  return Finish(tx, e);
+  return WriteIntoGroup(store, group, items.size(), cancelled,
+                        [&](Key key) { return WriteInto(store, key, items, cancelled, written); });
 }
 
 long WriteGroupItems(const std::string& group, const std::vector<GroupItem>& items) {
@@ -295,16 +299,17 @@ long ReplaceGroupItem(const std::string& group, const std::string& old_page,
 
 long UpdateAndRemoveItems(const std::string& group, const std::vector<GroupItem>& updated,
                           const std::vector<std::string>& removed) {
-  Registry::Transaction tx(platform::Store());
-  if (!tx.ok()) return tx.status();
+  side::BulkChange change(platform::Store());
+  if (!change.ok()) return change.status();
   Key key;
-  long e = OpenGroupKey(group, &key);
+  long e = change.Hold(updated.size() + removed.size());
+  if (e == reg::kSuccess) e = OpenGroupKey(group, &key);
   if (e == reg::kSuccess) e = WriteInto(platform::Store(), key, updated);
   for (size_t i = 0; e == reg::kSuccess && i < removed.size(); ++i) {
     e = platform::Store().DeleteValue(key, removed[i]);
     if (e == reg::kFileNotFound) e = reg::kSuccess;
   }
-  return Finish(tx, e);
+  return Finish(change, e);
 }
 
 long DeleteGroup(const std::string& name) {
@@ -322,8 +327,8 @@ long DeleteGroup(const std::string& name) {
 
 long RenameGroup(const std::string& old_name, const std::string& new_name) {
   Registry& store = platform::Store();
-  Registry::Transaction tx(store);
-  if (!tx.ok()) return tx.status();
+  side::BulkChange change(store);
+  if (!change.ok()) return change.status();
   Key target;
   if (long e = OpenGroupKey(new_name, &target)) return e;
   Key source;
@@ -332,12 +337,12 @@ long RenameGroup(const std::string& old_name, const std::string& new_name) {
       store.OpenKey(Hive::LocalMachine, kGroupRoot / old_name, &source) == reg::kSuccess;
   std::vector<GroupItem> values;
   std::vector<TitledItem> titled;
-  if (long e = side::Ensure(store)) return e;
   // A value that could not be read would be lost with the old key.
   if (have_source) {
     if (long e = ReadAllValues(source, &values)) return e;
     if (long e = side::ReadTitled(store, source, &titled)) return e;
   }
+  if (long e = change.Hold(values.size())) return e;
   std::erase_if(titled, [](const TitledItem& item) { return item.title.empty(); });
   long e = reg::kSuccess;
   if (have_source && source.id == target.id) {
@@ -355,7 +360,7 @@ long RenameGroup(const std::string& old_name, const std::string& new_name) {
     e = side::SetTitle(store, side::ValueRow(store, target, titled[i].name), titled[i].title,
                        titled[i].saved);
   }
-  return Finish(tx, e);
+  return Finish(change, e);
 }
 
 namespace {
@@ -403,9 +408,9 @@ long SaveTabPagesToGroup(const std::string& group, const std::vector<TabPage>& t
 
 long ReplaceGroupWithTabPages(const std::string& group, const std::vector<TabPage>& tabs) {
   Registry& store = platform::Store();
-  Registry::Transaction tx(store);
-  if (!tx.ok()) return tx.status();
-  long e = side::Ensure(store);
+  side::BulkChange change(store);
+  if (!change.ok()) return change.status();
+  long e = change.Hold(tabs.size());
   if (e == reg::kSuccess && GroupExists(group)) {
     // The version the tabs replace can be brought back.
     std::vector<TitledItem> old;
@@ -413,7 +418,7 @@ long ReplaceGroupWithTabPages(const std::string& group, const std::vector<TabPag
     if (e == reg::kSuccess) e = DropGroup(group);
   }
   if (e == reg::kSuccess) e = SaveTabPagesToGroup(group, tabs);
-  return Finish(tx, e);
+  return Finish(change, e);
 }
 
 long AddTabPageToGroup(const std::string& group, const TabPage& tab) {
@@ -425,11 +430,11 @@ long RemoveDuplicateItems(const std::string& group,
                           size_t* removed) {
   if (removed) *removed = 0;
   Registry& store = platform::Store();
-  Registry::Transaction tx(store);
-  if (!tx.ok()) return tx.status();
-  long e = side::Ensure(store);
+  side::BulkChange change(store);
+  if (!change.ok()) return change.status();
+  long e = reg::kSuccess;
   std::vector<TitledItem> items;
-  if (e != reg::kSuccess || !ReadWhole(store, group, &items, &e) || e != reg::kSuccess) return e;
+  if (!ReadWhole(store, group, &items, &e) || e != reg::kSuccess) return e;
   std::set<std::string> seen;
   std::vector<std::string> repeats;
   for (const TitledItem& item : items) {
@@ -437,13 +442,14 @@ long RemoveDuplicateItems(const std::string& group,
   }
   if (repeats.empty()) return reg::kSuccess;
   // The group before the removal can be brought back as a deleted one can.
-  e = side::Trash(store, group, items);
+  e = change.Hold(repeats.size());
+  if (e == reg::kSuccess) e = side::Trash(store, group, items);
   Key key;
   if (e == reg::kSuccess) e = OpenGroupKey(group, &key);
   for (size_t i = 0; e == reg::kSuccess && i < repeats.size(); ++i) {
     e = store.DeleteValue(key, repeats[i]);
   }
-  e = Finish(tx, e);
+  e = Finish(change, e);
   if (e == reg::kSuccess && removed) *removed = repeats.size();
   return e;
 }
@@ -451,11 +457,10 @@ long RemoveDuplicateItems(const std::string& group,
 long MoveGroupItem(const std::string& from, const std::string& page, const std::string& to,
                    size_t position, bool copy) {
   Registry& store = platform::Store();
-  Registry::Transaction tx(store);
-  if (!tx.ok()) return tx.status();
-  long e = side::Ensure(store);
+  side::BulkChange change(store);
+  if (!change.ok()) return change.status();
+  long e = reg::kSuccess;
   std::vector<TitledItem> source;
-  if (e != reg::kSuccess) return e;
   if (!ReadWhole(store, from, &source, &e)) return reg::kFileNotFound;
   if (e != reg::kSuccess) return e;
   std::string fold = Registry::Fold(page);
@@ -487,9 +492,11 @@ long MoveGroupItem(const std::string& from, const std::string& page, const std::
   std::string base = item.name;
   for (int n = 2; taken(item.name); ++n) item.name = base + " (" + std::to_string(n) + ")";
   target.insert(target.begin() + static_cast<long>(std::min(position, target.size())), item);
-  e = RewriteGroup(to, target);
+  // Both rewrites as one for the index.
+  e = change.Hold(target.size() + (same || copy ? 0 : source.size()));
+  if (e == reg::kSuccess) e = RewriteGroup(to, target);
   if (e == reg::kSuccess && !same && !copy) e = RewriteGroup(from, source);
-  return Finish(tx, e);
+  return Finish(change, e);
 }
 
 std::vector<DeletedGroup> ListDeletedGroups() {
@@ -519,15 +526,15 @@ std::vector<TitledItem> ReadDeletedItems(int64_t id) {
 long RestoreDeletedGroup(int64_t id, const std::string& name) {
   if (!IsValidGroupName(name)) return reg::kInvalidParameter;
   Registry& store = platform::Store();
-  Registry::Transaction tx(store);
-  if (!tx.ok()) return tx.status();
-  if (long e = side::Ensure(store)) return e;
+  side::BulkChange change(store);
+  if (!change.ok()) return change.status();
   {
     side::Query q(store, "SELECT 1 FROM deleted_groups WHERE id=?");
     q.Int(1, id);
     if (q.Step() != SQLITE_ROW) return reg::kFileNotFound;
   }
   std::vector<TitledItem> items = ReadDeletedItems(id);
+  if (long e = change.Hold(items.size())) return e;
   long e = reg::kSuccess;
   std::vector<TitledItem> present;
   // A group that holds the name now is not lost either.
@@ -539,7 +546,7 @@ long RestoreDeletedGroup(int64_t id, const std::string& name) {
   if (e == reg::kSuccess) e = OpenGroupKey(store, name, &key);
   if (e == reg::kSuccess) e = WriteTitledInto(store, key, items);
   if (e == reg::kSuccess) e = side::Query(store, "DELETE FROM deleted_groups WHERE id=?").Int(1, id).Run();
-  return Finish(tx, e);
+  return Finish(change, e);
 }
 
 bool IsValidGroupName(const std::string& name) {

@@ -1,5 +1,7 @@
 #include "groups/ImportPreviewDlg.h"
 
+#include <algorithm>
+
 #include "groups/ListColumns.h"
 #include "platform/I18n.h"
 #include "platform/Modal.h"
@@ -40,10 +42,19 @@ CImportPreviewDlg::CImportPreviewDlg(CUiBuilder&& ui)
   tick->signal_toggled().connect(
       [this](const Glib::ustring& path) { Toggle(Gtk::TreeModel::Path(path)); });
   int at = list_.append_column(_("添加"), *tick) - 1;
-  list_.get_column(at)->add_attribute(tick->property_active(), columns_.keep);
+  Gtk::TreeViewColumn* tick_column = list_.get_column(at);
+  tick_column->add_attribute(tick->property_active(), columns_.keep);
+  // As wide as the header and its box need, measured like the text columns.
+  int tick_width = 0, tick_height = 0;
+  list_.create_pango_layout("XXXXXX")->get_pixel_size(tick_width, tick_height);
+  tick_column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+  tick_column->set_fixed_width(tick_width);
   groups::AddListColumn(list_, _("名称"), columns_.name, 24);
   groups::AddListColumn(list_, _("地址"), columns_.address, 32);
   groups::AddListColumn(list_, _("状态"), columns_.state, 28);
+  // Every row is one line of text: the view measures one row, not each of
+  // a thousand when the dialog first shows.
+  list_.set_fixed_height_mode(true);
   skipped_list_.set_model(skipped_rows_);
   groups::AddListColumn(skipped_list_, _("分组"), skipped_columns_.group, 16);
   groups::AddListColumn(skipped_list_, _("条目"), skipped_columns_.entry, 40);
@@ -61,16 +72,33 @@ CImportPreviewDlg::CImportPreviewDlg(CUiBuilder&& ui)
 
 CImportPreviewDlg::~CImportPreviewDlg() = default;
 
+void CImportPreviewDlg::Prepare() {
+  if (get_realized()) return;
+  realize();
+  int minimum = 0, natural = 0;
+  get_preferred_width(minimum, natural);
+  get_preferred_height_for_width(natural, minimum, natural);
+}
+
 std::optional<groups::ImportChoice> CImportPreviewDlg::Run(
     Gtk::Window* owner, const std::string& source, std::vector<groups::PlannedGroup>& plan) {
   if (owner) set_transient_for(*owner);
   plan_ = &plan;
+  // Rows added to a model a view shows each cost the view a signal and a
+  // node: the view gets the model once it is filled.
+  list_.unset_model();
+  skipped_list_.unset_model();
   Fill(source);
+  list_.set_model(rows_);
+  skipped_list_.set_model(skipped_rows_);
+  list_.expand_all();
   ui_.get_widget<Gtk::Button>("add_all_button").grab_focus();
   int answer = platform::RunModal(*this);
   hide();
   TakeTicks();
   plan_ = nullptr;
+  list_.unset_model();
+  skipped_list_.unset_model();
   rows_->clear();
   skipped_rows_->clear();
   switch (answer) {
@@ -84,7 +112,7 @@ std::optional<groups::ImportChoice> CImportPreviewDlg::Run(
 void CImportPreviewDlg::Fill(const std::string& source) {
   rows_->clear();
   skipped_rows_->clear();
-  size_t items = 0, known = 0, skipped = 0;
+  size_t items = 0, known = 0, skipped = 0, rows = 0;
   for (size_t g = 0; g < plan_->size(); ++g) {
     const groups::PlannedGroup& group = (*plan_)[g];
     Gtk::TreeRow head = *rows_->append();
@@ -99,11 +127,12 @@ void CImportPreviewDlg::Fill(const std::string& source) {
                                      group.items.size());
     head[columns_.group] = static_cast<int>(g);
     head[columns_.item] = -1;
-    for (size_t i = 0; i < group.items.size(); ++i) {
+    items += group.items.size();
+    known += group.in_target;
+    const size_t listed = std::min(group.items.size(), kListedItems - std::min(kListedItems, rows));
+    rows += listed;
+    for (size_t i = 0; i < listed; ++i) {
       const groups::PlannedItem& item = group.items[i];
-      ++items;
-      if (item.in_target) ++known;
-      if (i >= kListedItems) continue;
       Gtk::TreeRow row = *rows_->append(head.children());
       row[columns_.keep] = item.keep;
       row[columns_.name] = item.name;
@@ -112,12 +141,13 @@ void CImportPreviewDlg::Fill(const std::string& source) {
       row[columns_.group] = static_cast<int>(g);
       row[columns_.item] = static_cast<int>(i);
     }
-    // A list of a million rows would hold the window for seconds: the rest
-    // of a large group is one line, and follows the group's tick.
-    if (group.items.size() > kListedItems) {
+    // A list of a million rows, or of many large folders, would hold the
+    // window for seconds: the rest of a group is one line, and follows the
+    // group's tick.
+    if (group.items.size() > listed) {
       Gtk::TreeRow row = *rows_->append(head.children());
       row[columns_.keep] = true;
-      const size_t rest = group.items.size() - kListedItems;
+      const size_t rest = group.items.size() - listed;
       row[columns_.name] = Glib::ustring::compose(
           ngettext("另外 %1 个项目未列出", "另外 %1 个项目未列出", rest), rest);
       row[columns_.group] = static_cast<int>(g);
@@ -141,7 +171,6 @@ void CImportPreviewDlg::Fill(const std::string& source) {
       skipped += group.skipped_lines;
     }
   }
-  list_.expand_all();
   summary_.set_text(Glib::ustring::compose(
       _("%1: %2 个分组, %3 个项目 (%4 个已在目标分组中), 跳过 %5 个条目。"), source,
       plan_->size(), items, known, skipped));
@@ -164,14 +193,16 @@ void CImportPreviewDlg::Toggle(const Gtk::TreeModel::Path& path) {
 
 void CImportPreviewDlg::TakeTicks() {
   for (Gtk::TreeRow head : rows_->children()) {
+    groups::PlannedGroup& group = (*plan_)[static_cast<size_t>(int(head[columns_.group]))];
+    size_t listed = 0;
     for (Gtk::TreeRow row : head.children()) {
-      int g = row[columns_.group], i = row[columns_.item];
-      std::vector<groups::PlannedItem>& items = (*plan_)[static_cast<size_t>(g)].items;
+      int i = row[columns_.item];
       if (i >= 0) {
-        items[static_cast<size_t>(i)].keep = row[columns_.keep];
-      } else {
-        // The line that stands for the items not listed.
-        for (size_t k = kListedItems; k < items.size(); ++k) items[k].keep = row[columns_.keep];
+        group.items[static_cast<size_t>(i)].keep = row[columns_.keep];
+        ++listed;
+      } else if (!row[columns_.keep]) {
+        // The line that stands for the items not listed, unticked.
+        group.kept_before = listed;
       }
     }
   }

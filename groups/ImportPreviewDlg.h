@@ -21,8 +21,14 @@ class CImportPreviewDlg : public Gtk::Dialog {
   CImportPreviewDlg(const CImportPreviewDlg&) = delete;
   CImportPreviewDlg& operator=(const CImportPreviewDlg&) = delete;
 
-  // The items of a group listed one by one; the rest stand as one line.
+  // The items listed one by one, over all groups; the rest of each group
+  // stands as one line.
   static constexpr size_t kListedItems = 1000;
+
+  // Works out the dialog's styles, fonts and sizes while it is hidden, which
+  // its first show would do otherwise, in the middle of an import. Meant for
+  // an idle moment while the import reads and plans.
+  void Prepare();
 
   // Shows `plan`, read from `source` (a file name or a browser's profile),
   // and answers the choice, or none for 取消. The ticks go back into `plan`.

@@ -255,8 +255,14 @@ class COneView : public Gtk::Box {
   // Runs the group editor on a group, the pane cleared as the active view
   // meanwhile.
   void RunEditor(const std::string& group);
-  // The file the user picks to import, or "" when cancelled.
-  std::string ChooseImportFile();
+  // The preview dialog made and its first show worked out in an idle moment
+  // while an import reads, so neither holds the window once the plan is
+  // there.
+  void PreparePreviewSoon();
+  void PreparePreview();
+  // The file the user picks to import, among the files `patterns` match,
+  // shown as `filter_name`; "" when cancelled.
+  std::string ChooseOpenFile(const std::string& filter_name, const std::vector<std::string>& patterns);
   // The import's two steps, each off the window's thread with progress and
   // cancel. Reading gives the decoded file, or nothing when the user was
   // told why not or cancelled. Writing stores the items as one change and

@@ -111,33 +111,46 @@ void COneView::ExportBookmarks(const std::vector<std::string>& names,
   for (const std::string& name : names) {
     interop::BookmarkGroup& group = found.emplace_back();
     group.name = name;
-    for (const groups::GroupItem& item : groups::ReadGroupItems(name)) {
-      // Saved tabs are named by their position ("0", "1", ...), which is no
-      // title: those go out as their address.
+    for (const groups::TitledItem& item : groups::ReadTitledItems(name)) {
+      // The page's title when the store keeps one (an imported bookmark's,
+      // not its name made unique). Else the name; but saved tabs are named
+      // by their position ("0", "1", ...), which is no title: those go out
+      // as their address.
       bool numbered = item.name.find_first_not_of("0123456789") == std::string::npos;
-      group.items.push_back({numbered ? item.address : item.name, item.address, 0});
+      const std::string& title =
+          !item.title.empty() ? item.title : numbered ? item.address : item.name;
+      group.items.push_back({title, item.address, item.saved});
     }
   }
   WriteExportFile(out, interop::EncodeBookmarkHtml(found, g_get_real_time() / G_USEC_PER_SEC));
 }
 
-std::string COneView::ChooseImportFile() {
+void COneView::PreparePreviewSoon() {
+  Glib::signal_idle().connect_once(sigc::mem_fun(*this, &COneView::PreparePreview));
+}
+
+void COneView::PreparePreview() { preview_dialog().Prepare(); }
+
+std::string COneView::ChooseOpenFile(const std::string& filter_name,
+                                     const std::vector<std::string>& patterns) {
   Gtk::FileChooserDialog chooser(_("打开"), Gtk::FILE_CHOOSER_ACTION_OPEN);
   if (Gtk::Window* owner = Owner()) chooser.set_transient_for(*owner);
   chooser.add_button(_("取消"), Gtk::RESPONSE_CANCEL);
   chooser.add_button(_("打开"), Gtk::RESPONSE_ACCEPT);
   chooser.set_default_response(Gtk::RESPONSE_ACCEPT);
   auto filter = Gtk::FileFilter::create();
-  filter->set_name(_("分组数据文件   (*.tbg)"));
-  filter->add_pattern("*.tbg");
+  filter->set_name(filter_name);
+  for (const std::string& pattern : patterns) filter->add_pattern(pattern);
   chooser.add_filter(filter);
   if (platform::RunModal(chooser) != Gtk::RESPONSE_ACCEPT) return {};
-  return chooser.get_filename();
+  std::string path = chooser.get_filename();
+  chooser.hide();
+  return path;
 }
 
 void COneView::ImportGroupFile() {
   // The file dialog is gone before the import starts.
-  std::string path = ChooseImportFile();
+  std::string path = ChooseOpenFile(_("分组数据文件   (*.tbg)"), {"*.tbg"});
   if (path.empty()) return;
 
   // The group is named after the file: its name without the last four
@@ -154,6 +167,7 @@ void COneView::ImportGroupFile() {
   }
   std::string group = groups::SafeGroupName(*name);
 
+  PreparePreviewSoon();
   std::optional<groups::DecodedGroupFile> decoded = ReadImportFile(path, file_name);
   if (!decoded) return;
   groups::StoreGroups store = groups::ReadStoreGroups();
@@ -164,7 +178,8 @@ void COneView::ImportGroupFile() {
   progress_dialog().Run(Owner(), platform::Compose(_("正在读取 %1 ..."), {file_name}),
                        [&](platform::Worker::Control& control) {
                          plan = groups::PlanImport(
-                             {groups::GroupFromItems(group, decoded->items)}, store);
+                             {groups::GroupFromItems(group, decoded->items)}, store,
+                             groups::FoundTitles::kPageNames);
                          planned = !control.cancelled();
                          // Freeing a million items takes a while too.
                          std::vector<groups::GroupItem>().swap(decoded->items);
@@ -175,21 +190,8 @@ void COneView::ImportGroupFile() {
 }
 
 void COneView::ImportBookmarkFile() {
-  Gtk::FileChooserDialog chooser(_("打开"), Gtk::FILE_CHOOSER_ACTION_OPEN);
-  if (Gtk::Window* owner = Owner()) chooser.set_transient_for(*owner);
-  chooser.add_button(_("取消"), Gtk::RESPONSE_CANCEL);
-  chooser.add_button(_("打开"), Gtk::RESPONSE_ACCEPT);
-  chooser.set_default_response(Gtk::RESPONSE_ACCEPT);
-  auto filter = Gtk::FileFilter::create();
-  filter->set_name(_("书签文件 (*.html, *.htm)"));
-  filter->add_pattern("*.html");
-  filter->add_pattern("*.htm");
-  filter->add_pattern("*.HTML");
-  filter->add_pattern("*.HTM");
-  chooser.add_filter(filter);
-  if (platform::RunModal(chooser) != Gtk::RESPONSE_ACCEPT) return;
-  std::string path = chooser.get_filename();
-  chooser.hide();
+  std::string path =
+      ChooseOpenFile(_("书签文件 (*.html, *.htm)"), {"*.html", "*.htm", "*.HTML", "*.HTM"});
   if (path.empty()) return;
   std::string file_name = Glib::filename_display_basename(path);
 
@@ -198,6 +200,7 @@ void COneView::ImportBookmarkFile() {
   std::string error;
   bool read = false;
   const std::string loose = interop::GroupNameFromBookmarkFile(file_name);
+  PreparePreviewSoon();
   progress_dialog().Run(Owner(), platform::Compose(_("正在读取 %1 ..."), {file_name}),
                        [&, path](platform::Worker::Control& control) {
                          std::optional<std::string> bytes = interop::ReadProfileFile(
@@ -235,6 +238,7 @@ void COneView::ImportFromBrowsers() {
   // and cancel when that takes a while.
   std::vector<CBrowserImportDlg::ProfileContents> contents;
   bool cancelled = false;
+  PreparePreviewSoon();
   progress_dialog().Run(Owner(), _("正在读取其他浏览器的书签 ..."),
                        [&](platform::Worker::Control& control) {
                          contents = CBrowserImportDlg::ReadProfiles(

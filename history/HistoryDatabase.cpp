@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "history/Frecency.h"
+#include "platform/Paths.h"
 
 namespace history {
 namespace {
@@ -76,26 +77,6 @@ CREATE TABLE site_zoom(
 )sql",
 };
 
-std::string Timestamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-  return buf;
-}
-
-std::string MoveAside(const std::string& file) {
-  std::string target = file + ".corrupt-" + Timestamp();
-  std::string candidate = target;
-  for (int n = 2; std::filesystem::exists(candidate); ++n)
-    candidate = target + "-" + std::to_string(n);
-  if (std::rename(file.c_str(), candidate.c_str()) != 0) return {};
-  std::rename((file + "-wal").c_str(), (candidate + "-wal").c_str());
-  ::unlink((file + "-shm").c_str());
-  return candidate;
-}
-
 int PragmaInt(sqlite3* db, const char* pragma, bool* ok) {
   sqlite3_stmt* s = nullptr;
   int value = 0;
@@ -159,7 +140,7 @@ std::unique_ptr<HistoryDatabase> HistoryDatabase::Open(const std::string& file,
     if (!ok || (!fresh && app_id != kApplicationId)) {
       db.reset();
       if (memory) return nullptr;
-      std::string moved = MoveAside(file);
+      std::string moved = platform::MoveDamagedDatabaseAside(file);
       if (moved.empty()) return nullptr;
       rep.moved_aside = moved;
       continue;

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "interop/GroupCollector.h"
+#include "platform/HtmlText.h"
 
 namespace interop {
 namespace {
@@ -24,37 +25,10 @@ const char kHeader[] =
     "<H1>Bookmarks</H1>\n"
     "<DL><p>\n";
 
-std::string Escape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 void AppendItem(std::string& out, const BookmarkItem& item, std::int64_t now) {
-  out += "        <DT><A HREF=\"" + Escape(CleanBookmarkAddress(item.address)) + "\" ADD_DATE=\"" +
-         std::to_string(item.added ? item.added : now) + "\">" +
-         Escape(CleanBookmarkText(item.title)) + "</A>\n";
+  out += "        <DT><A HREF=\"" + platform::EscapeHtml(CleanBookmarkAddress(item.address)) +
+         "\" ADD_DATE=\"" + std::to_string(item.added ? item.added : now) + "\">" +
+         platform::EscapeHtml(CleanBookmarkText(item.title)) + "</A>\n";
 }
 
 // The parser reports what it cannot decode through libxml2's error
@@ -180,7 +154,7 @@ std::string EncodeBookmarkHtml(const std::vector<BookmarkGroup>& groups, std::in
   const std::string date = std::to_string(now);
   for (const BookmarkGroup& group : groups) {
     out += "    <DT><H3 ADD_DATE=\"" + date + "\" LAST_MODIFIED=\"" + date + "\">" +
-           Escape(CleanBookmarkText(group.name)) + "</H3>\n    <DL><p>\n";
+           platform::EscapeHtml(CleanBookmarkText(group.name)) + "</H3>\n    <DL><p>\n";
     for (const BookmarkItem& item : group.items) AppendItem(out, item, now);
     out += "    </DL><p>\n";
   }
@@ -196,9 +170,14 @@ std::vector<BookmarkGroup> DecodeBookmarkHtml(std::string_view bytes,
   std::call_once(initialised, xmlInitParser);
   QuietParser quiet;
   const bool utf8 = g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
+  // The parser does not end one DT at the next, so every bookmark of a
+  // folder nests one level deeper than the one before; past its default
+  // depth of 256 it stops reading, and a folder would lose the rest of its
+  // bookmarks. The walk below keeps no recursion of its own.
   std::unique_ptr<xmlDoc, DocDeleter> doc(htmlReadMemory(
       bytes.data(), static_cast<int>(bytes.size()), nullptr, utf8 ? "UTF-8" : nullptr,
-      HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
+      HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
+          XML_PARSE_HUGE));
   if (!doc) return {};
   xmlNode* root = xmlDocGetRootElement(doc.get());
   if (!root) return {};

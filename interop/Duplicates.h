@@ -11,10 +11,14 @@
 namespace interop {
 
 // The form two addresses share when they are the same page: the scheme and
-// the host in lower case, without the fragment ("#..."), without slashes at
-// the end of the path. The rest (user, port, path, query) is kept as it is,
-// and an address without a scheme and host keeps everything but its
-// fragment and trailing slashes. For comparing only, never for opening.
+// the host in lower case, a host of non-ASCII characters in its ASCII form
+// ("xn--..."), without the fragment ("#..."), without slashes at the end of
+// the path, and path and query with the escapes of non-ASCII and unreserved
+// characters undone (other escapes in upper case), since browsers escape
+// them when they import a bookmark. The rest (user, port, the other
+// characters) is kept as it is, and an address without a scheme and host
+// keeps everything but its fragment, trailing slashes and such escapes. For
+// comparing only, never for opening.
 std::string NormalizeAddress(std::string_view address);
 
 // The positions of the addresses that repeat an earlier one after

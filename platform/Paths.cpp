@@ -3,7 +3,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #ifndef VEXTRAMO_LOCALEDIR
@@ -16,16 +18,10 @@
 namespace platform {
 namespace {
 
-std::string Home() {
-  if (const char* h = std::getenv("HOME"); h && *h) return h;
-  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-  return "/";
-}
-
 // An XDG variable counts only when it holds an absolute path.
 std::string XdgDir(const char* var, const char* fallback_below_home) {
   if (const char* v = std::getenv(var); v && v[0] == '/') return v;
-  return Home() + "/" + fallback_below_home;
+  return HomeDir() + "/" + fallback_below_home;
 }
 
 std::string Joined(std::string dir, const std::string& name) {
@@ -35,9 +31,16 @@ std::string Joined(std::string dir, const std::string& name) {
 
 }  // namespace
 
+std::string HomeDir() {
+  if (const char* h = std::getenv("HOME"); h && *h) return h;
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return "/";
+}
+
 std::string ConfigDir() { return XdgDir("XDG_CONFIG_HOME", ".config") + "/vextramo"; }
 std::string StoreFile() { return ConfigDir() + "/registry.db"; }
 std::string DataDir() { return XdgDir("XDG_DATA_HOME", ".local/share") + "/vextramo"; }
+std::string CacheDir() { return XdgDir("XDG_CACHE_HOME", ".cache") + "/vextramo"; }
 
 std::string RuntimeDir() {
   if (const char* v = std::getenv("XDG_RUNTIME_DIR"); v && v[0] == '/') {
@@ -82,6 +85,23 @@ std::string LocaleDir() {
   std::filesystem::path beside = exe.parent_path().parent_path() / "share" / "locale";
   if (std::filesystem::is_directory(beside, ec)) return beside.string();
   return VEXTRAMO_LOCALEDIR;
+}
+
+std::string MoveDamagedDatabaseAside(const std::string& file) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  std::string target = file + ".corrupt-" + stamp;
+  std::string candidate = target;
+  for (int n = 2; std::filesystem::exists(candidate); ++n) {
+    candidate = target + "-" + std::to_string(n);
+  }
+  if (std::rename(file.c_str(), candidate.c_str()) != 0) return {};
+  std::rename((file + "-wal").c_str(), (candidate + "-wal").c_str());
+  ::unlink((file + "-shm").c_str());
+  return candidate;
 }
 
 }  // namespace platform

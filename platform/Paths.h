@@ -6,12 +6,16 @@
 
 namespace platform {
 
+// $HOME, else the account's home folder, else "/".
+std::string HomeDir();
 // $XDG_CONFIG_HOME/vextramo, or ~/.config/vextramo.
 std::string ConfigDir();
 // The store file inside ConfigDir().
 std::string StoreFile();
 // $XDG_DATA_HOME/vextramo, or ~/.local/share/vextramo.
 std::string DataDir();
+// $XDG_CACHE_HOME/vextramo, or ~/.cache/vextramo.
+std::string CacheDir();
 // $XDG_RUNTIME_DIR/vextramo, or /tmp/vextramo-UID when there is no runtime dir.
 std::string RuntimeDir();
 // A file shipped with the program: looked up in `start_dir` (the directory
@@ -23,5 +27,11 @@ std::string FindDataFile(const std::string& start_dir, const std::string& name);
 // the build's own when the program runs where it was built, else share/locale
 // beside the bin folder of the running program, else the configured one.
 std::string LocaleDir();
+
+// Renames a damaged database file and its write-ahead log out of the way,
+// to "<file>.corrupt-<local time>" ("-2", "-3", ... added when that is
+// taken), and removes its shared-memory file. Returns the new name, or ""
+// when the file could not be renamed.
+std::string MoveDamagedDatabaseAside(const std::string& file);
 
 }  // namespace platform

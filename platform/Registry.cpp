@@ -10,6 +10,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/Paths.h"
+
 namespace platform {
 namespace {
 
@@ -74,28 +76,6 @@ class Stmt {
  private:
   sqlite3_stmt* s_ = nullptr;
 };
-
-std::string Timestamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-  return buf;
-}
-
-// Renames a damaged store and its write-ahead log out of the way.
-std::string MoveAside(const std::string& file) {
-  std::string target = file + ".corrupt-" + Timestamp();
-  std::string candidate = target;
-  for (int n = 2; std::filesystem::exists(candidate); ++n) {
-    candidate = target + "-" + std::to_string(n);
-  }
-  if (std::rename(file.c_str(), candidate.c_str()) != 0) return {};
-  std::rename((file + "-wal").c_str(), (candidate + "-wal").c_str());
-  ::unlink((file + "-shm").c_str());
-  return candidate;
-}
 
 // Answers whether the open connection holds a usable store, or the file is
 // still empty (a store can be created in it).
@@ -188,7 +168,7 @@ std::unique_ptr<Registry> Registry::Open(const std::string& file, OpenReport* re
     if (health != Health::Valid && reg->read_only()) return nullptr;  // nothing to read
     if (health == Health::Invalid) {
       reg.reset();
-      std::string moved = MoveAside(file);
+      std::string moved = MoveDamagedDatabaseAside(file);
       if (moved.empty() && std::filesystem::exists(file)) return nullptr;
       if (!moved.empty()) rep.moved_aside = moved;
       continue;  // start again on a fresh file

@@ -19,7 +19,14 @@
 //       a time, the latency of every keystroke (median and worst), against
 //       the bare full-text query of the same words on the same index
 //       (raw SQLite, rowids only, no joins). Target: under 16 ms a
-//       keystroke (one frame).
+//       keystroke (one frame). PrepareSearch, which the search box runs when
+//       it takes the focus, is timed apart before the typing.
+//   (g) A group of 1,000,000 items written in one change (WriteGroupItems)
+//       on a store with its search index, against the same write on a store
+//       without the index (its ratio printed), and against that write plus
+//       the bare fill of a trigram index with the same rows (raw SQLite, one
+//       INSERT ... SELECT), which no way of keeping the index goes below.
+//       Target: at most 1.2x the latter.
 //   (e) The import command on a file of 1,000,000 lines, through the group
 //       tree with its file dialog answered: the wall time from the dialog's
 //       Open to the group in the tree, and the longest the window's main
@@ -29,7 +36,7 @@
 //       long the window stood still when the import ran there. Needs a
 //       display.
 //
-// Usage: bench_groups [--repeats N] [--only store|files|open|import|search]
+// Usage: bench_groups [--repeats N] [--only store|files|open|import|search|bulk]
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -75,6 +82,7 @@ constexpr int kFileOpsPerRun = 20;
 constexpr double kStoreTarget = 2.0;
 constexpr double kFileTarget = 3.0;
 constexpr double kOpenTarget = 1.1;
+constexpr double kBulkTarget = 1.2;
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
@@ -105,10 +113,13 @@ struct Series {
 void PrintRow(const char* label, const char* side, const Series& ours, const char* floor_name,
               const Series& floor, double target) {
   const double ratio = ours.Median() / floor.Median();
+  // No target (0): the ratio alone.
   std::printf("  %-30s %s %9.3f ms (%.3f..%.3f)   %s %9.3f ms (%.3f..%.3f)   %5.2fx  %s\n", label,
               side, ours.Median() * 1e3, ours.Min() * 1e3, ours.Max() * 1e3, floor_name,
               floor.Median() * 1e3, floor.Min() * 1e3, floor.Max() * 1e3, ratio,
-              ratio <= target ? "within target" : "ABOVE TARGET");
+              target <= 0       ? ""
+              : ratio <= target ? "within target"
+                                : "ABOVE TARGET");
 }
 
 void PrintPlain(const char* label, const Series& s) {
@@ -452,8 +463,8 @@ double RawSearch(sqlite3* db, const std::string& text) {
   return Seconds(t0, t1);
 }
 
-void SearchRun(const std::string& file, Series* ours, Series* raw, size_t* matched,
-               std::string* worst) {
+void SearchRun(const std::string& file, Series* ours, Series* raw, Series* prepare,
+               size_t* matched, std::string* worst) {
   // What a person types, one keystroke at a time.
   const char* const typed[] = {"天安门", "hello wor", "news42 page", "购物 shop", "release 19",
                                "video3 地图", "zzz"};
@@ -462,6 +473,10 @@ void SearchRun(const std::string& file, Series* ours, Series* raw, size_t* match
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     Fail("cannot open " + file);
   }
+  // What the search box does when it takes the focus.
+  auto p0 = Clock::now();
+  groups::PrepareSearch();
+  prepare->v.push_back(Seconds(p0, Clock::now()));
   for (const char* text : typed) {
     Glib::ustring whole(text);
     for (size_t n = 1; n <= whole.size(); ++n) {
@@ -728,7 +743,7 @@ struct ImportFigures {
   size_t bytes = 0;
 };
 
-void MakeMillionLineFile(const std::string& path, size_t* bytes) {
+std::vector<GroupItem> MillionItems() {
   std::vector<GroupItem> items;
   items.reserve(kImportLines);
   for (int i = 0; i < kImportLines; ++i) {
@@ -736,7 +751,11 @@ void MakeMillionLineFile(const std::string& path, size_t* bytes) {
                                                       ".test/2024/world/" + std::to_string(i) +
                                                       ".html"});
   }
-  const std::string file = groups::EncodeGroupFile("Million.tbg", items);
+  return items;
+}
+
+void MakeMillionLineFile(const std::string& path, size_t* bytes) {
+  const std::string file = groups::EncodeGroupFile("Million.tbg", MillionItems());
   *bytes = file.size();
   WriteFile(path, file);
 }
@@ -777,6 +796,11 @@ void ImportRun(const std::string& file, ImportFigures* f) {
   bench::TempDir dir("groups-import");
   MakeStore(dir.File());
   Install(dir.File());
+  // The tables beside the keys, the search index among them, are there, as
+  // in every store whose groups the pane has shown: on a store without them
+  // the import would leave the whole index to be made on the window's
+  // thread at the first search.
+  groups::ListDeletedGroups();
   Gtk::Window window;
   COneView pane;
   window.add(pane);
@@ -826,6 +850,69 @@ void ImportBench(int repeats, ImportFigures* f) {
   for (int r = 0; r < repeats; ++r) ImportRun(file, f);
 }
 
+// ---------------------------------------------------------------------------
+// (g) A group of a million items written in one change.
+
+// Refuses virtual tables on the store's connection: the store then runs
+// without its search index, as on an SQLite without full-text search.
+int NoVirtualTables(void*, int action, const char*, const char*, const char*, const char*) {
+  return action == SQLITE_CREATE_VTABLE ? SQLITE_DENY : SQLITE_OK;
+}
+
+bool HasSearchIndex() {
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(platform::Store().connection(),
+                     "SELECT 1 FROM sqlite_master WHERE name='group_search'", -1, &s, nullptr);
+  const bool there = sqlite3_step(s) == SQLITE_ROW;
+  sqlite3_finalize(s);
+  return there;
+}
+
+// The bare full-text fill: the written group's rows put into a trigram
+// index of their own in one transaction, raw SQLite on the store's file,
+// the same text per row as the store's index holds.
+double BareIndexFill(const std::string& file) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) Fail("cannot open " + file);
+  sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  const auto t0 = Clock::now();
+  const int rc = sqlite3_exec(
+      db,
+      "BEGIN IMMEDIATE;"
+      "CREATE VIRTUAL TABLE bare_fill USING fts5(body, tokenize='trigram');"
+      "INSERT INTO bare_fill(rowid, body) SELECT v.id, k.name || char(10) || '' || char(10) ||"
+      " CAST(v.data AS TEXT) FROM vals v JOIN keys k ON k.id=v.key WHERE k.name='Million';"
+      "COMMIT;",
+      nullptr, nullptr, nullptr);
+  const double s = Seconds(t0, Clock::now());
+  if (rc != SQLITE_OK) Fail(std::string("the bare fill failed: ") + sqlite3_errmsg(db));
+  sqlite3_close(db);
+  return s;
+}
+
+// WriteGroupItems of `items` into a new group of a fresh store, with or
+// without the search index; without it, the bare fill of an index follows.
+double BulkWrite(const std::vector<GroupItem>& items, bool indexed, Series* fill = nullptr) {
+  bench::TempDir dir("groups-bulk");
+  MakeStore(dir.File());
+  Install(dir.File());
+  if (!indexed) sqlite3_set_authorizer(platform::Store().connection(), NoVirtualTables, nullptr);
+  // The tables beside the keys are made before the clock starts.
+  groups::SearchGroups("warm");
+  if (HasSearchIndex() != indexed) Fail("the search index is not as the run asks");
+  const auto t0 = Clock::now();
+  Check(groups::WriteGroupItems("Million", items), "WriteGroupItems");
+  const double s = Seconds(t0, Clock::now());
+  // The last item is found, by the index or by the scan without it.
+  const groups::SearchResult found = groups::SearchGroups("world/999999.html");
+  if (found.groups.size() != 1 || found.groups[0].items.size() != 1) {
+    Fail("the written group is not found");
+  }
+  platform::InstallStore(nullptr);
+  if (fill) fill->v.push_back(BareIndexFill(dir.File()));
+  return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -837,7 +924,7 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
       only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--repeats N] [--only store|files|open|import|search]\n",
+      std::fprintf(stderr, "usage: %s [--repeats N] [--only store|files|open|import|search|bulk]\n",
                    argv[0]);
       return 2;
     }
@@ -900,16 +987,40 @@ int main(int argc, char** argv) {
     auto t0 = Clock::now();
     MakeSearchStore(dir.File());
     double fill = Seconds(t0, Clock::now());
-    Series ours, raw;
+    Series ours, raw, prepare;
     size_t matched = 0;
     std::string worst;
-    for (int r = 0; r < repeats; ++r) SearchRun(dir.File(), &ours, &raw, &matched, &worst);
+    for (int r = 0; r < repeats; ++r) SearchRun(dir.File(), &ours, &raw, &prepare, &matched, &worst);
     std::printf("(f) search over %d groups x %d items (store made in %.1f s), %zu keystrokes\n",
                 kSearchGroups, kSearchItems, fill, ours.v.size());
     PrintRow("per keystroke", "store", ours, "fts5", raw, 1e9);
+    PrintPlain("focus (PrepareSearch)", prepare);
     std::printf("  worst keystroke %.3f ms (\"%s\"), target %.0f ms: %s\n", ours.Max() * 1e3,
                 worst.c_str(),
                 kKeystrokeTarget * 1e3, ours.Max() <= kKeystrokeTarget ? "within target" : "ABOVE TARGET");
+  }
+
+  // (g)
+  if (part("bulk")) {
+    const std::vector<GroupItem> items = MillionItems();
+    Series indexed, bare, fill;
+    const int bulk_repeats = std::min(repeats, 3);
+    for (int r = 0; r < bulk_repeats; ++r) {
+      if (r % 2 == 0) {
+        indexed.v.push_back(BulkWrite(items, true));
+        bare.v.push_back(BulkWrite(items, false, &fill));
+      } else {
+        bare.v.push_back(BulkWrite(items, false, &fill));
+        indexed.v.push_back(BulkWrite(items, true));
+      }
+    }
+    Series floor;
+    for (size_t i = 0; i < bare.v.size(); ++i) floor.v.push_back(bare.v[i] + fill.v[i]);
+    std::printf("(g) WriteGroupItems of %d items into a new group, one change, %d runs\n",
+                kImportLines, bulk_repeats);
+    PrintRow("write", "indexed", indexed, "no index", bare, 0);
+    PrintPlain("bare fill of a trigram index", fill);
+    PrintRow("against no index + bare fill", "indexed", indexed, "sum", floor, kBulkTarget);
   }
 
   if (!part("open") && !part("import")) return 0;

@@ -3,13 +3,14 @@
 #include <gio/gio.h>
 #include <webkit2/webkit2.h>
 
+#include "platform/HtmlText.h"
 #include "platform/I18n.h"
 
 namespace platform {
 namespace {
 
 std::string Document(const std::string& title, const std::string& body) {
-  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + ErrorPage::Escape(title) +
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + EscapeHtml(title) +
          "</title><style>"
          "body{font-family:sans-serif;margin:3em auto;max-width:40em;color:#222}"
          "h1{font-size:1.4em}.address{color:#555;word-break:break-all}"
@@ -17,46 +18,19 @@ std::string Document(const std::string& title, const std::string& body) {
          "a.action{display:inline-block;margin-top:1em;padding:.4em 1em;border:1px solid #888;"
          "border-radius:3px;color:#000;text-decoration:none;background:#eee}"
          "</style></head><body><h1>" +
-         ErrorPage::Escape(title) + "</h1>" + body + "</body></html>";
+         EscapeHtml(title) + "</h1>" + body + "</body></html>";
 }
 
 std::string AddressLine(const std::string& uri) {
-  return "<p class=\"address\">" + ErrorPage::Escape(uri) + "</p>";
+  return "<p class=\"address\">" + EscapeHtml(uri) + "</p>";
 }
 
 std::string ActionLink(const char* id, const std::string& link, const std::string& label) {
-  return std::string("<p><a class=\"action\" id=\"") + id + "\" href=\"" + ErrorPage::Escape(link) +
-         "\">" + ErrorPage::Escape(label) + "</a></p>";
+  return std::string("<p><a class=\"action\" id=\"") + id + "\" href=\"" + EscapeHtml(link) +
+         "\">" + EscapeHtml(label) + "</a></p>";
 }
 
 }  // namespace
-
-std::string ErrorPage::Escape(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 std::vector<std::string> ErrorPage::CertificateProblems(unsigned flags) {
   static constexpr struct {
@@ -85,11 +59,11 @@ std::string ErrorPage::CertificateWarning(const std::string& uri, unsigned flags
                                           const std::string& continue_link) {
   std::string body = AddressLine(uri) + "<ul>";
   for (const std::string& problem : CertificateProblems(flags)) {
-    body += "<li>" + Escape(problem) + "</li>";
+    body += "<li>" + EscapeHtml(problem) + "</li>";
   }
   body += "</ul><p>" +
-          Escape(_("安全证书问题可能表明有人试图欺骗你，或截获你向服务器发送的数据。"
-                   "建议关闭此网页，不要继续浏览该网站。")) +
+          EscapeHtml(_("安全证书问题可能表明有人试图欺骗你，或截获你向服务器发送的数据。"
+                       "建议关闭此网页，不要继续浏览该网站。")) +
           "</p>";
   body += ActionLink("continue", continue_link, _("继续浏览此网站（不推荐）"));
   return Document(CertificateWarningTitle(), body);
@@ -111,17 +85,17 @@ std::string ErrorPage::ProcessEnded(const std::string& uri, ProcessEnd why,
                                     const std::string& reload_link, int others,
                                     const std::string& reload_all_link) {
   const unsigned long n = others > 0 ? static_cast<unsigned long>(others) : 0;
-  std::string body = AddressLine(uri) + "<p>" + Escape(_("显示此网页的进程已经结束。"));
+  std::string body = AddressLine(uri) + "<p>" + EscapeHtml(_("显示此网页的进程已经结束。"));
   if (others > 0) {
     body += "<span id=\"others\">" +
-            Escape(Compose(ngettext("与它共用这一进程的另外 %1 个标签页也已停止。",
-                                    "与它共用这一进程的另外 %1 个标签页也已停止。", n),
-                           {std::to_string(others)})) +
-            "</span>" + Escape(_("其余标签页不受影响。"));
+            EscapeHtml(Compose(ngettext("与它共用这一进程的另外 %1 个标签页也已停止。",
+                                        "与它共用这一进程的另外 %1 个标签页也已停止。", n),
+                               {std::to_string(others)})) +
+            "</span>" + EscapeHtml(_("其余标签页不受影响。"));
   } else {
-    body += Escape(_("其他网页不受影响。"));
+    body += EscapeHtml(_("其他网页不受影响。"));
   }
-  body += Escape(_("重新加载可以再次打开它。")) + "</p>" +
+  body += EscapeHtml(_("重新加载可以再次打开它。")) + "</p>" +
           ActionLink("reload", reload_link, _("重新加载"));
   if (others > 0) {
     body += ActionLink("reload-all", reload_all_link,
@@ -200,9 +174,9 @@ std::string ErrorPage::LoadFailureText(GQuark domain, int code) {
 
 std::string ErrorPage::LoadFailed(const std::string& uri, const std::string& why,
                                   const std::string& detail, const std::string& reload_link) {
-  std::string body = AddressLine(uri) + "<p id=\"why\">" + Escape(why) + "</p>";
+  std::string body = AddressLine(uri) + "<p id=\"why\">" + EscapeHtml(why) + "</p>";
   // The library's own line stays, small, for whoever looks into it.
-  if (!detail.empty()) body += "<p class=\"detail\">" + Escape(detail) + "</p>";
+  if (!detail.empty()) body += "<p class=\"detail\">" + EscapeHtml(detail) + "</p>";
   body += ActionLink("reload", reload_link, _("重试"));
   return Document(LoadFailedTitle(), body);
 }

@@ -45,9 +45,6 @@ class ErrorPage {
   static std::string CertificateWarningTitle();
   static std::string ProcessEndedTitle(ProcessEnd why);
   static std::string LoadFailedTitle();
-
-  // Text made safe for HTML content and attribute values.
-  static std::string Escape(const std::string& text);
 };
 
 }  // namespace platform

@@ -1,7 +1,6 @@
 #include "platform/webcontrol/WebEngine.h"
 
 #include <glib/gstdio.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,19 +14,6 @@
 
 namespace platform {
 namespace {
-
-std::string Home() {
-  if (const char* h = std::getenv("HOME"); h && *h) return h;
-  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-  return "/";
-}
-
-std::string CacheDir() {
-  if (const char* v = std::getenv("XDG_CACHE_HOME"); v && v[0] == '/') {
-    return std::string(v) + "/vextramo";
-  }
-  return Home() + "/.cache/vextramo";
-}
 
 void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
   DownloadsWindow::Get().Start(download);
@@ -270,7 +256,7 @@ void WebEngine::ClearData(WebKitWebsiteDataTypes types, std::function<void(bool)
 
 std::string WebEngine::DownloadDir() {
   const gchar* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-  std::string home = Home();
+  std::string home = HomeDir();
   // Without a configured folder GLib answers null or the home folder.
   if (dir && *dir && home != dir) return dir;
   return home + "/Downloads";

@@ -64,6 +64,15 @@ TEST(BookmarkHtmlTest, WrittenGroupsReadBackWithNamesTitlesAddressesAndDates) {
   }
 }
 
+TEST(BookmarkHtmlTest, AFolderOfThousandsOfBookmarksComesBackWhole) {
+  // Browsers write a DT per bookmark and never end it, as this file does.
+  Groups groups = {{"Big", {}, {}}, {"After", {{"a", "http://after.example/", 1}}, {}}};
+  for (int i = 0; i < 3000; ++i) {
+    groups[0].items.push_back({"b" + std::to_string(i), "http://big.example/" + std::to_string(i), 1});
+  }
+  EXPECT_EQ(DecodeBookmarkHtml(EncodeBookmarkHtml(groups, kNow), "loose"), groups);
+}
+
 TEST(BookmarkHtmlTest, ItemsWithoutDateGetTheExportTimeAndEmptyGroupsDoNotComeBack) {
   const Groups groups = {{"Empty", {}, {}}, {"Full", {{"x", "http://x.example/", 0}}, {}}};
   const Groups back = DecodeBookmarkHtml(EncodeBookmarkHtml(groups, kNow), "loose");

@@ -25,6 +25,14 @@ TEST(DuplicatesTest, AddressesThatAreTheSamePageNormaliseAlike) {
       {"  http://example.com/a  ", "http://example.com/a", true},
       {"HTTPS://例子.测试/路径/", "https://例子.测试/路径", true},
       {"http://[::1]:8080/", "http://[::1]:8080", true},
+      // What browsers make of an address when they import a bookmark file.
+      {"https://q.example/路径", "https://q.example/%E8%B7%AF%E5%BE%84", true},
+      {"http://example.com/?q=中文", "http://example.com/?q=%e4%b8%ad%E6%96%87", true},
+      {"http://例子.测试:8080/a", "http://xn--fsqu00a.xn--0zwm56d:8080/a", true},
+      {"http://example.com/%7Euser", "http://example.com/~user", true},
+      {"http://example.com/a%2fb", "http://example.com/a%2Fb", true},
+      {"http://example.com/a%2Fb", "http://example.com/a/b", false},
+      {"http://example.com/a%", "http://example.com/a%25", false},
       {"file:///tmp/x/", "FILE:///tmp/x", true},
       {"about:blank#a", "about:blank", true},
       // The rest counts as it is.

@@ -3,10 +3,15 @@
 // what the keys themselves hold, which must stay exactly as before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <functional>
+#include <map>
 
 #include "groups/GroupSearch.h"
+#include "groups/GroupSide.h"
 #include "groups/GroupStore.h"
+#include "groups/ImportPlan.h"
 #include "platform/Registry.h"
 #include "tests/unit/StoreCondition.h"
 #include "tests/unit/TempDir.h"
@@ -44,6 +49,31 @@ class GroupSideTest : public ::testing::Test {
       for (const TitledItem& item : m.items)
         out.push_back(m.group + "/" + (item.title.empty() ? item.address : item.title));
     }
+    return out;
+  }
+  // What the search index holds, each item's text as "group|title|address",
+  // sorted; and the same made from what the store's groups hold.
+  Names Indexed() {
+    Names out;
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(platform::Store().connection(),
+                                 "SELECT replace(body, char(10), '|') FROM group_search", -1, &s,
+                                 nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    }
+    sqlite3_finalize(s);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  static Names Held() {
+    Names out;
+    for (const std::string& g : groups::ListGroups()) {
+      for (const TitledItem& item : groups::ReadTitledItems(g))
+        out.push_back(g + "|" + item.title + "|" + item.address);
+    }
+    std::sort(out.begin(), out.end());
     return out;
   }
   void Exec(const char* sql) {
@@ -162,6 +192,139 @@ TEST_F(GroupSideTest, SearchStaysInStepWithTheStoreAndIsRebuiltWhenMissing) {
   EXPECT_EQ(Shown("gamma"), Names{"Gamma"});
 }
 
+// Changes of many rows keep the index up to date once, at their end; after
+// each, and after one that failed or was rolled back, the index holds
+// exactly the store's items, and the next write is indexed as it happens.
+TEST_F(GroupSideTest, AfterEveryChangeOfManyRowsTheIndexHoldsWhatTheStoreHolds) {
+  // `n` pages of one site: "p0", "p1", ... every other one titled.
+  auto pages = [](const std::string& site, size_t n) {
+    Titled items;
+    for (size_t i = 0; i < n; ++i) {
+      items.push_back({"p" + std::to_string(i), "http://" + site + ".test/" + std::to_string(i),
+                       i % 2 ? "" : site + " 页 " + std::to_string(i), 0});
+    }
+    return items;
+  };
+  const size_t many = groups::side::kBulkRows;
+  auto fixture = [&] {
+    for (const std::string& g : groups::ListGroups()) ASSERT_EQ(groups::DeleteGroup(g), 0);
+    ASSERT_EQ(groups::WriteTitledItems("Old", pages("old", many)), 0);
+    Exec("DELETE FROM deleted_groups");
+    ASSERT_EQ(groups::DeleteGroup("Old"), 0);
+    // A: a titled page, an untitled one, then many of one site.
+    Titled a = {{"0", "http://a0.test/", "甲零", 0}, {"1", "http://a1.test/", "", 0}};
+    for (TitledItem& item : pages("a", many + 1)) a.push_back(item);
+    ASSERT_EQ(groups::WriteTitledItems("A", a), 0);
+    ASSERT_EQ(groups::SaveTabsToGroup("B", {"http://b0.test/", "http://b1.test/"}), 0);
+  };
+  // Every page of site "a" is the same page: all but the first repeat it.
+  auto site = [](const std::string& address) { return address.substr(0, 14); };
+  auto readdressed = [&] {
+    Items items;
+    for (const TitledItem& item : pages("a", many))
+      items.push_back({item.name, "http://fixed.test/"});
+    return items;
+  };
+  auto untitled = [&](const std::string& s, size_t n) {
+    Items items;
+    for (const TitledItem& item : pages(s, n)) items.push_back({item.name, item.address});
+    return items;
+  };
+  auto tabs = [&](const std::string& s, size_t n) {
+    std::vector<groups::TabPage> out;
+    for (const TitledItem& item : pages(s, n)) out.push_back({item.address, item.title});
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::function<long()> change;
+    long answer = 0;
+    bool kept = true;  // false: the store is as it was before
+  };
+  const Case cases[] = {
+      {"items written over others",
+       [&] { return groups::WriteGroupItems("A", untitled("n", many)); }},
+      {"titled items written",
+       [&] {
+         Titled items = pages("t", many);
+         items.push_back({"0", "http://a0.test/", "改了", 5});
+         return groups::WriteTitledItems("A", items);
+       }},
+      {"rewritten in another order",
+       [] {
+         Titled items = groups::ReadTitledItems("A");
+         std::reverse(items.begin(), items.end());
+         return groups::RewriteGroup("A", items);
+       }},
+      {"replaced by the tabs",
+       [&] { return groups::ReplaceGroupWithTabPages("A", tabs("t", many)); }},
+      {"restored over a present group",
+       [] { return groups::RestoreDeletedGroup(groups::ListDeletedGroups()[0].id, "A"); }},
+      {"renamed onto another", [] { return groups::RenameGroup("A", "B"); }},
+      {"renamed in letter case", [] { return groups::RenameGroup("A", "a"); }},
+      {"an item moved", [] { return groups::MoveGroupItem("A", "0", "B", 0); }},
+      {"repeats removed", [&] { return groups::RemoveDuplicateItems("A", site); }},
+      {"readdressed and removed",
+       [&] { return groups::UpdateAndRemoveItems("A", readdressed(), {"0"}); }},
+      {"imported, one group replaced",
+       [&] {
+         return groups::WriteImport(
+             platform::Store(),
+             {{"A", true, pages("i", many)}, {"New", false, pages("j", many)}}, {});
+       }},
+      {"deleted", [] { return groups::DeleteGroup("A"); }},
+      {"two inside one transaction",
+       [&] {
+         platform::Registry::Transaction tx(platform::Store());
+         if (long e = groups::DeleteGroup("B")) return e;
+         if (long e = groups::WriteGroupItems("A", untitled("x", many))) return e;
+         return tx.Commit();
+       }},
+      {"cancelled as it starts",
+       [&] {
+         return groups::WriteGroupItems(platform::Store(), "A", untitled("c", many),
+                                        [] { return true; });
+       },
+       platform::reg::kCancelled, false},
+      {"cancelled at its end",
+       [&] {
+         const Items items = untitled("c", many);
+         bool all = false;  // every item written
+         return groups::WriteGroupItems(
+             platform::Store(), "A", items, [&] { return all; },
+             [&](size_t n) { all = n == items.size(); });
+       },
+       platform::reg::kCancelled, false},
+      {"rolled back with its transaction",
+       [&] {
+         platform::Registry::Transaction tx(platform::Store());
+         return groups::ReplaceGroupWithTabPages("A", tabs("gone", many));
+       },
+       0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixture();
+    const Names before = Held();
+    ASSERT_EQ(c.change(), c.answer);
+    // Right after it, a write by the store's own calls, which make no
+    // index: the triggers index it as it happens.
+    platform::Key key;
+    ASSERT_EQ(
+        platform::Store().CreateKey(platform::Hive::LocalMachine, groups::kGroupRoot / "B", &key),
+        0);
+    ASSERT_EQ(platform::Store().SetValue(key, "single", "http://single.test/"), 0);
+    const Names indexed = Indexed();
+    Names held = Held();
+    EXPECT_EQ(indexed, held);
+    if (!c.kept) {
+      std::erase(held, "B||http://single.test/");
+      EXPECT_EQ(held, before);
+    }
+    EXPECT_EQ(Shown("single.test"), (Names{"B", "B/http://single.test/"}));
+  }
+}
+
 TEST_F(GroupSideTest, SearchGivesTheFirstMatchesAndSaysWhenThereAreMore) {
   Titled many;
   for (int i = 0; i < 30; ++i) many.push_back({std::to_string(i), "http://m.test/" + std::to_string(i), "", 0});
@@ -172,6 +335,146 @@ TEST_F(GroupSideTest, SearchGivesTheFirstMatchesAndSaysWhenThereAreMore) {
   EXPECT_EQ(r.groups[0].items[0].name, "0");
   EXPECT_TRUE(r.more);
   EXPECT_FALSE(groups::SearchGroups("m.test", 30).more);
+}
+
+// The plain reading of a search: every item whose index body holds every
+// word by LIKE, the first `max_items` in row order, grouped in the store's
+// order, and the groups whose name holds every word.
+groups::SearchResult PlainScan(const std::string& text, size_t max_items) {
+  groups::SearchResult out;
+  std::vector<std::string> words = groups::SearchWords(text);
+  if (words.empty()) return out;
+  std::string sql =
+      "SELECT k.fold, k.name, v.name, CAST(v.data AS TEXT), coalesce(t.title, ''),"
+      " coalesce(t.saved, 0) FROM group_search s JOIN vals v ON v.id=s.rowid"
+      " JOIN keys k ON k.id=v.key LEFT JOIN item_titles t ON t.val=v.id WHERE 1";
+  for (size_t i = 0; i < words.size(); ++i) sql += " AND s.body LIKE ? ESCAPE '!'";
+  sql += " ORDER BY s.rowid";
+  sqlite3_stmt* q = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(platform::Store().connection(), sql.c_str(), -1, &q, nullptr),
+            SQLITE_OK);
+  for (size_t i = 0; i < words.size(); ++i) {
+    std::string like = "%";
+    for (char c : words[i]) {
+      if (c == '!' || c == '%' || c == '_') like += '!';
+      like += c;
+    }
+    sqlite3_bind_text(q, static_cast<int>(i) + 1, (like + "%").c_str(), -1, SQLITE_TRANSIENT);
+  }
+  auto col = [q](int i) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(q, i))); };
+  std::map<std::string, groups::GroupMatch> found;
+  size_t count = 0;
+  while (sqlite3_step(q) == SQLITE_ROW) {
+    if (++count > max_items) {
+      out.more = true;
+      break;
+    }
+    groups::GroupMatch& g = found[col(0)];
+    g.group = col(1);
+    g.items.push_back({col(2), col(3), col(4), sqlite3_column_int64(q, 5)});
+  }
+  sqlite3_finalize(q);
+  for (const std::string& name : groups::ListGroups()) {
+    std::string fold = platform::Registry::Fold(name);
+    bool all = true;
+    for (const std::string& w : words) all = all && fold.find(platform::Registry::Fold(w)) != std::string::npos;
+    if (all) found[fold].group = name;
+  }
+  for (auto& [fold, g] : found) out.groups.push_back(std::move(g));
+  return out;
+}
+
+TEST_F(GroupSideTest, ShortAndMixedWordsFindWhatAPlainScanFinds) {
+  ASSERT_EQ(groups::SaveTabPagesToGroup("新闻 News", {{"http://news.example/1", "北京天安门广场"},
+                                                    {"http://Hello.test/a_b", "Hello World"},
+                                                    {"http://x.test/100%", "百分 100% off"}}),
+            0);
+  ASSERT_EQ(groups::SaveTabPagesToGroup("Work", {{"http://wiki.example/x", ""},
+                                                 {"http://HE.test/", "he said \"quote\""},
+                                                 {"http://b.test/back\\slash", "天气 Weather"}}),
+            0);
+  ASSERT_EQ(groups::SaveTabPagesToGroup("ab", {{"http://c.test/", "ABC abc"}}), 0);
+  ASSERT_EQ(groups::WriteGroupItem("Empty 空", "", ""), 0);
+  Titled many;
+  for (int i = 0; i < 12; ++i)
+    many.push_back({std::to_string(i), "http://m.test/" + std::to_string(i), i % 2 ? "Even" : "奇 odd", 0});
+  ASSERT_EQ(groups::WriteTitledItems("Many", many), 0);
+
+  const char* const queries[] = {
+      // Short words only.
+      "h", "HE", "he wo", "天", "天安", "门 北", "空", "o", "e m", "m.", "%", "_", "\\", "\"",
+      "0%", "ab", "AB c", "zz", "天 x",
+      "11", "/1 天安",  // at the very end of the last body, and of one body
+      // Short and long words.
+      "天安门 京", "hello o", "example 1", "Weather 天", "m.test 1", "odd 奇",
+      // Long words only.
+      "quote", "https",
+  };
+  for (const char* text : queries) {
+    for (size_t max_items : {size_t{500}, size_t{3}}) {
+      SCOPED_TRACE(std::string(text) + " at most " + std::to_string(max_items));
+      groups::SearchResult got = groups::SearchGroups(text, max_items);
+      groups::SearchResult want = PlainScan(text, max_items);
+      EXPECT_EQ(got.groups, want.groups);
+      EXPECT_EQ(got.more, want.more);
+    }
+  }
+  // The fixture does reach both paths: a short word with results beyond the
+  // limit, and one with none.
+  EXPECT_TRUE(groups::SearchGroups("m", 3).more);
+  EXPECT_FALSE(groups::SearchGroups("天安", 3).groups.empty());
+}
+
+TEST_F(GroupSideTest, AShortWordFindsWhatChangedSinceTheLastKeystroke) {
+  ASSERT_EQ(groups::SaveTabPagesToGroup("G", {{"http://a.test/", "Apple"}}), 0);
+  groups::PrepareSearch();
+  EXPECT_EQ(Shown("q"), Names{});
+  struct Case {
+    const char* what;
+    std::function<long()> change;
+    Names shown;  // then, for "q"
+  };
+  const Case cases[] = {
+      {"saved tabs", [] { return groups::SaveTabPagesToGroup("H", {{"http://q.test/", ""}}); },
+       {"H", "H/http://q.test/"}},
+      {"a title given",
+       [] { return groups::WriteTitledItems("G", {{"0", "http://a.test/", "Quince", 1}}); },
+       {"G", "G/Quince"}},
+      {"a group renamed", [] { return groups::RenameGroup("G", "Q"); }, {"Q", "Q/Apple"}},
+      {"written by another connection",
+       [] {
+         auto other = platform::Store().Reopen();
+         auto mine = platform::InstallStore(std::move(other));
+         long e = groups::SaveTabPagesToGroup("H", {{"http://q.test/", "奇"}});
+         platform::InstallStore(std::move(mine));
+         return e;
+       },
+       {"H", "H/奇"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& g : groups::ListGroups()) ASSERT_EQ(groups::DeleteGroup(g), 0);
+    ASSERT_EQ(groups::SaveTabPagesToGroup("G", {{"http://a.test/", "Apple"}}), 0);
+    EXPECT_EQ(Shown("q"), Names{});
+    ASSERT_EQ(c.change(), 0);
+    EXPECT_EQ(Shown("q"), c.shown);
+    ASSERT_EQ(groups::DeleteGroup(c.shown[0]), 0);
+    EXPECT_EQ(Shown("q"), Names{});
+  }
+
+  // A change inside a transaction shows there, and goes with its rollback.
+  ASSERT_EQ(groups::SaveTabPagesToGroup("T", {{"http://t.test/", "Quiet"}}), 0);
+  EXPECT_EQ(Shown("qu"), (Names{"T", "T/Quiet"}));
+  {
+    platform::Registry::Transaction tx(platform::Store());
+    ASSERT_EQ(groups::DeleteGroup("T"), 0);
+    EXPECT_EQ(Shown("qu"), Names{});
+  }
+  EXPECT_EQ(Shown("qu"), (Names{"T", "T/Quiet"}));
+  // And a store opened anew is searched, not what the old one held.
+  Open();
+  ASSERT_EQ(groups::DeleteGroup("T"), 0);
+  EXPECT_EQ(Shown("qu"), Names{});
 }
 
 TEST_F(GroupSideTest, DeletedAndReplacedGroupsComeBackWholeEvenAfterARestart) {

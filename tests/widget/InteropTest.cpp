@@ -157,6 +157,37 @@ TEST_F(InteropTest, ALargeFileListsItsFirstItemsAndTheRestFollowOneLine) {
   EXPECT_EQ(script.left(), 0u);
 }
 
+TEST_F(InteropTest, TheItemsListedAreCountedOverAllGroupsOfAFile) {
+  // Two folders that list one item more than the preview lists in all.
+  const size_t listed = CImportPreviewDlg::kListedItems;
+  interop::BookmarkGroup big{"Big", {}, {}}, more{"More", {}, {}};
+  for (size_t i = 0; i + 2 < listed; ++i) {
+    big.items.push_back({"b" + std::to_string(i), "http://big.test/" + std::to_string(i), 0});
+  }
+  for (size_t i = 0; i < 5; ++i) {
+    more.items.push_back({"m" + std::to_string(i), "http://more.test/" + std::to_string(i), 0});
+  }
+  WriteFile("two.html", interop::EncodeBookmarkHtml({big, more}, 1600000000));
+  Open();
+  DialogScript script;
+  script.Then(OpenFile("two.html")).Then([&](Gtk::Dialog& d) {
+    auto& preview = dynamic_cast<CImportPreviewDlg&>(d);
+    Names rows = PreviewRows(preview);
+    ASSERT_EQ(rows.size(), 1 + (listed - 2) + 1 + 2 + 1);
+    EXPECT_EQ(rows[listed - 1], "More | 新分组, 5 项");
+    EXPECT_EQ(rows[listed + 1], "  [x] m1 | http://more.test/1 | 新项目");
+    EXPECT_EQ(rows.back(), "  [x] 另外 3 个项目未列出 |  | ");
+    // Unticking the line leaves out the items it stands for, only those.
+    preview.Toggle(Gtk::TreeModel::Path("1:2"));
+    PreviewPressing("全部添加")(d);
+  });
+  frame_->OnCommand(res::ID_GROUP_IMPORT_BOOKMARKS);
+  EXPECT_EQ(groups::ReadGroupItems("Big").size(), listed - 2);
+  EXPECT_EQ(groups::ReadGroupItems("More"),
+            (Items{{"m0", "http://more.test/0"}, {"m1", "http://more.test/1"}}));
+  EXPECT_EQ(script.left(), 0u);
+}
+
 TEST_F(InteropTest, GroupsGoOutAsABookmarkFileAndComeBackWithTheirNamesAndAddresses) {
   Store("新闻 & <News>", {{"首页", "http://news.test/?a=1&b=2"}, {"“引号”", "http://q.test/"}});
   Store("Saved", {{"0", "http://t0.test/"}});
@@ -235,6 +266,38 @@ TEST_F(InteropTest, ABookmarkFileOfAnotherBrowserGivesAGroupPerFolderAndTellsWha
   EXPECT_EQ(groups::ListGroups(), (Names{"mine", "Work", "Work / Sub"}));
   EXPECT_EQ(groups::ReadGroupItems("Work / Sub"), (Items{{"S", "http://s.test/"}}));
   EXPECT_EQ(TreeGroups(), (Names{"mine", "Work", "Work / Sub"}));
+  EXPECT_EQ(script.left(), 0u);
+}
+
+TEST_F(InteropTest, ImportedBookmarksKeepTheirTitlesAndGoOutByThem) {
+  Store("Work", {{"W", "http://old.test/"}});
+  Open();
+  WriteFile("mine.html",
+            "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><H3>Work</H3>\n<DL><p>\n"
+            "<DT><A HREF=\"http://w.test/\" ADD_DATE=\"1600000000\">W</A>\n"
+            "<DT><A HREF=\"http://untitled.test/\"></A>\n</DL><p>\n</DL><p>\n");
+  DialogScript script;
+  script.Then(OpenFile("mine.html")).Then(PreviewPressing("全部添加"));
+  frame_->OnCommand(res::ID_GROUP_IMPORT_BOOKMARKS);
+  // The name the group already had gets a number; the title stays the page's.
+  EXPECT_EQ(groups::ReadTitledItems("Work"),
+            (std::vector<groups::TitledItem>{
+                {"W", "http://old.test/", "", 0},
+                {"W (2)", "http://w.test/", "W", 1600000000},
+                {"http://untitled.test/", "http://untitled.test/", "", 0}}));
+  tree().expand_row(GroupPath(0), false);
+  Pump();
+  EXPECT_EQ(pane().ItemTexts("Work"), (Names{"W", "W", "http://untitled.test/"}));
+
+  // Out again, each bookmark under its title.
+  script.Then(SaveAs("Work.html", "out.html"));
+  ClickRow(tree(), GroupPath(0), 3);
+  ChooseMenuItem(pane().context_menu(0), "输出为书签文件(B)...");
+  std::vector<interop::BookmarkGroup> out = interop::DecodeBookmarkHtml(ReadFile("out.html"), "out");
+  ASSERT_EQ(out.size(), 1u);
+  ASSERT_EQ(out[0].items.size(), 3u);
+  EXPECT_EQ(out[0].items[1], (interop::BookmarkItem{"W", "http://w.test/", 1600000000}));
+  EXPECT_EQ(out[0].items[2].title, "http://untitled.test/");
   EXPECT_EQ(script.left(), 0u);
 }
 
@@ -414,3 +477,4 @@ TEST_F(LinkCheckTest, StoppingACheckKeepsWhatWasFoundAndOffersNothing) {
 }
 
 }  // namespace
+
