@@ -101,8 +101,9 @@ void CBrowserImportDlg::Fill(std::vector<ProfileContents> contents) {
         Gtk::TreeRow row = *rows_->append(head.children());
         row[columns_.keep] = false;
         row[columns_.can_keep] = true;
-        row[columns_.text] = Glib::ustring::compose(_("%1%2 (%3 项)"), prefix, group.name,
-                                                    group.items.size());
+        row[columns_.text] =
+            Glib::ustring::compose(ngettext("%1%2 (%3 项)", "%1%2 (%3 项)", group.items.size()),
+                                   prefix, group.name, group.items.size());
         row[columns_.group] = static_cast<int>(read_.size());
         read_.emplace_back(group, profile.Label());
       }

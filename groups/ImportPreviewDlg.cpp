@@ -119,8 +119,12 @@ void CImportPreviewDlg::Fill(const std::string& source) {
     head[columns_.keep] = true;
     head[columns_.name] = group.group;
     head[columns_.state] =
-        group.exists ? Glib::ustring::compose(_("已有分组, %1 项"), group.items.size())
-                     : Glib::ustring::compose(_("新分组, %1 项"), group.items.size());
+        group.exists
+            ? Glib::ustring::compose(
+                  ngettext("已有分组, %1 项", "已有分组, %1 项", group.items.size()),
+                  group.items.size())
+            : Glib::ustring::compose(ngettext("新分组, %1 项", "新分组, %1 项", group.items.size()),
+                                     group.items.size());
     head[columns_.group] = static_cast<int>(g);
     head[columns_.item] = -1;
     items += group.items.size();
@@ -143,8 +147,9 @@ void CImportPreviewDlg::Fill(const std::string& source) {
     if (group.items.size() > listed) {
       Gtk::TreeRow row = *rows_->append(head.children());
       row[columns_.keep] = true;
-      row[columns_.name] = Glib::ustring::compose(_("另外 %1 个项目未列出"),
-                                                  group.items.size() - listed);
+      const size_t rest = group.items.size() - listed;
+      row[columns_.name] = Glib::ustring::compose(
+          ngettext("另外 %1 个项目未列出", "另外 %1 个项目未列出", rest), rest);
       row[columns_.group] = static_cast<int>(g);
       row[columns_.item] = -1;
     }
@@ -160,8 +165,8 @@ void CImportPreviewDlg::Fill(const std::string& source) {
     if (group.skipped_lines > 0) {
       Gtk::TreeRow row = *skipped_rows_->append();
       row[skipped_columns_.group] = group.group;
-      row[skipped_columns_.entry] =
-          Glib::ustring::compose(_("%1 行"), group.skipped_lines);
+      row[skipped_columns_.entry] = Glib::ustring::compose(
+          ngettext("%1 行", "%1 行", group.skipped_lines), group.skipped_lines);
       row[skipped_columns_.reason] = _("不是分组项目或是脚本地址 (javascript:, data:)");
       skipped += group.skipped_lines;
     }

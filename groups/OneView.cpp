@@ -159,9 +159,12 @@ COneView::COneView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL), store_(Gtk::TreeStor
 
   // The undo bar, hidden until a group is deleted.
   undo_bar_.set_message_type(Gtk::MESSAGE_INFO);
-  undo_label_.set_ellipsize(Pango::ELLIPSIZE_END);
+  // The message wraps rather than being cut; see FitUndoBar.
+  undo_label_.set_line_wrap(true);
+  undo_label_.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   undo_label_.set_xalign(0);
   dynamic_cast<Gtk::Container*>(undo_bar_.get_content_area())->add(undo_label_);
+  signal_size_allocate().connect([this](Gtk::Allocation& a) { FitUndoBar(a.get_width()); });
   undo_button_ = undo_bar_.add_button(_("撤销"), Gtk::RESPONSE_ACCEPT);
   undo_bar_.signal_response().connect([this](int response) {
     if (response == Gtk::RESPONSE_ACCEPT) UndoLastDeletion();
@@ -193,6 +196,7 @@ COneView::COneView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL), store_(Gtk::TreeStor
 COneView::~COneView() {
   *alive_ = false;
   undo_timeout_.disconnect();
+  fit_undo_bar_.disconnect();
 }
 
 void COneView::BuildMenu(Gtk::Menu& menu, int popup) {
@@ -614,6 +618,7 @@ void COneView::OfferUndo(const std::string& what) {
   undo_label_.set_text(what);
   undo_label_.show();
   undo_bar_.show();
+  FitUndoBar(get_allocated_width());
   undo_timeout_.disconnect();
   undo_timeout_ = Glib::signal_timeout().connect_seconds(
       [this] {
@@ -621,6 +626,28 @@ void COneView::OfferUndo(const std::string& what) {
         return false;
       },
       kUndoSeconds);
+}
+
+void COneView::FitUndoBar(int width) {
+  // The button beside the message where the pane is wide enough for both,
+  // below it where it is not.
+  auto* row = dynamic_cast<Gtk::Orientable*>(undo_bar_.get_content_area()->get_parent());
+  if (!row || !undo_button_) return;
+  int label_min = 0, label_natural = 0, button_min = 0, button_natural = 0;
+  undo_label_.get_preferred_width(label_min, label_natural);
+  undo_button_->get_preferred_width(button_min, button_natural);
+  constexpr int kBarPadding = 32;  // the bar's borders and spacing
+  Gtk::Orientation wanted = label_natural + button_natural + kBarPadding <= width
+                                ? Gtk::ORIENTATION_HORIZONTAL
+                                : Gtk::ORIENTATION_VERTICAL;
+  if (row->get_orientation() == wanted) return;
+  // Not while the pane is being laid out: a change then waits for the next
+  // layout, which may be long in coming.
+  fit_undo_bar_.disconnect();
+  fit_undo_bar_ = Glib::signal_idle().connect([row, wanted] {
+    row->set_orientation(wanted);
+    return false;
+  });
 }
 
 void COneView::UndoLastDeletion() {

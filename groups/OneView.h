@@ -81,6 +81,8 @@ class COneView : public Gtk::Box {
   // The undo bar for the newest version on the deleted list, saying `what`
   // went.
   void OfferUndo(const std::string& what);
+  // Lays the undo bar out for a pane `width` wide.
+  void FitUndoBar(int width);
   // Brings back the version the undo bar offers.
   void UndoLastDeletion();
   // Brings back a deleted version, asking for another name when a group of
@@ -287,6 +289,7 @@ class COneView : public Gtk::Box {
   Columns columns_;
   Glib::RefPtr<Gtk::TreeStore> store_;
   Gtk::InfoBar undo_bar_;
+  sigc::connection fit_undo_bar_;
   Gtk::Label undo_label_;
   Gtk::Button* undo_button_ = nullptr;
   int64_t undo_version_ = 0;

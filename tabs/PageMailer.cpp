@@ -12,8 +12,9 @@ namespace {
 constexpr const char* kNoMailSystemText = N_("无法加载邮件系统支持。");
 constexpr const char* kSendFailedText = N_("“发送邮件”命令执行失败。");
 
+// `text` is one of the marked texts above, shown in the user's language.
 void Say(const char* text) {
-  platform::MessageBox(nullptr, text, "", platform::mb::kOk | platform::mb::kIconExclamation);
+  platform::MessageBox(nullptr, _(text), "", platform::mb::kOk | platform::mb::kIconExclamation);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Gbk.h"
+#include "platform/I18n.h"
 
 CTabStripModel::CTabStripModel() = default;
 
@@ -46,7 +47,7 @@ int CTabStripModel::Place(std::unique_ptr<CTab> tab, int at, bool load, LoadReas
   // A tab that loads now waits for its page's title; one that waits to be
   // shown is captioned with what it knows.
   if (load) {
-    placed.SetCaption(kLoadingCaption);
+    placed.SetCaption(_(kLoadingCaption));
   } else {
     CTab::Snapshot known = placed.snapshot();
     placed.SetCaption(Caption(known.title.empty() ? known.address : known.title, Width()));

@@ -86,6 +86,8 @@ std::vector<std::string> ControlWalker::ChineseNames(const Accessible& root) {
   std::vector<std::string> found;
   Walk(root, [&](const Accessible& node, const std::string& path) {
     if (HasChinese(node.name())) found.push_back(path);
+    if (HasChinese(node.description()))
+      found.push_back(path + ", tip \"" + node.description() + "\"");
   });
   return found;
 }

@@ -30,8 +30,9 @@ class ControlWalker {
 
   // One line per control at or below `root` that has no name, with its path.
   static std::vector<std::string> UnnamedControls(const Accessible& root);
-  // One line per node at or below `root` whose name has Chinese characters
-  // in it, with its path: what a reader of another language cannot read.
+  // One line per node at or below `root` whose name or tip has Chinese
+  // characters in it, with its path: what a reader of another language
+  // cannot read.
   static std::vector<std::string> ChineseNames(const Accessible& root);
   // Whether `text` has a Han character or CJK punctuation in it.
   static bool HasChinese(const std::string& text);

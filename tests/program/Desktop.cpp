@@ -479,6 +479,14 @@ std::string Accessible::name() const {
   return out;
 }
 
+std::string Accessible::description() const {
+  if (!node_) return "";
+  GError* err = nullptr;
+  std::string out = Take(atspi_accessible_get_description(node_, &err));
+  g_clear_error(&err);
+  return out;
+}
+
 AtspiRole Accessible::role() const {
   if (!node_) return ATSPI_ROLE_INVALID;
   GError* err = nullptr;

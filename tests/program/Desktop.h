@@ -64,6 +64,8 @@ class Accessible {
   AtspiAccessible* get() const { return node_; }
 
   std::string name() const;
+  // What it says beyond its name: a control's tip.
+  std::string description() const;
   AtspiRole role() const;
   std::string role_name() const;
   bool Has(AtspiStateType state) const;
