@@ -21,21 +21,6 @@ constexpr GdkDragAction kMoveOrCopy = GdkDragAction(GDK_ACTION_MOVE | GDK_ACTION
 
 class GroupDragTest : public GroupWindowTest {
  protected:
-  void StoreTitled() {
-    ASSERT_EQ(groups::SaveTabPagesToGroup("Alpha", {{"http://a0.test/", "首页 Alpha"},
-                                                    {"http://a1.test/", ""}}),
-              0);
-    ASSERT_EQ(groups::SaveTabPagesToGroup("新闻", {{"http://news.test/", "今日新闻"}}), 0);
-  }
-  void Expand(int index) {
-    tree().expand_row(GroupPath(index), false);
-    Pump();
-  }
-  Gtk::TreeModel::Path ItemPath(int group, int item) {
-    Gtk::TreeModel::Path path = GroupPath(group);
-    path.push_back(item);
-    return path;
-  }
   // A drag from the tree begins on the row the press selected.
   void PressSelects(const Gtk::TreeModel::Path& path) { tree().get_selection()->select(path); }
   // The point over a row of the tree, a tenth from its top (0.1), in its

@@ -13,21 +13,6 @@ namespace key = settings::key;
 
 class GroupPaneTest : public GroupWindowTest {
  protected:
-  void StoreTitled() {
-    ASSERT_EQ(groups::SaveTabPagesToGroup("Alpha", {{"http://a0.test/", "首页 Alpha"},
-                                                    {"http://a1.test/", ""}}),
-              0);
-    ASSERT_EQ(groups::SaveTabPagesToGroup("新闻", {{"http://news.test/", "今日新闻"}}), 0);
-  }
-  void Expand(int index) {
-    tree().expand_row(GroupPath(index), false);
-    Pump();
-  }
-  Gtk::TreeModel::Path ItemPath(int group, int item) {
-    Gtk::TreeModel::Path path = GroupPath(group);
-    path.push_back(item);
-    return path;
-  }
   std::string Markup(const Gtk::TreeModel::Path& path) {
     return Glib::ustring((*pane().model()->get_iter(path))[pane().columns().markup]);
   }

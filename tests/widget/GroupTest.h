@@ -373,6 +373,25 @@ class GroupWindowTest : public ::testing::Test {
     path.push_back(index);
     return path;
   }
+  // Two groups of titled pages: "Alpha" (two items, the second untitled)
+  // and "新闻" (one).
+  void StoreTitled() {
+    ASSERT_EQ(groups::SaveTabPagesToGroup("Alpha", {{"http://a0.test/", "首页 Alpha"},
+                                                    {"http://a1.test/", ""}}),
+              0);
+    ASSERT_EQ(groups::SaveTabPagesToGroup("新闻", {{"http://news.test/", "今日新闻"}}), 0);
+  }
+  // Group `index` opened to show its items.
+  void Expand(int index) {
+    tree().expand_row(GroupPath(index), false);
+    Pump();
+  }
+  // The path of item `item` of group `group`.
+  Gtk::TreeModel::Path ItemPath(int group, int item) {
+    Gtk::TreeModel::Path path = GroupPath(group);
+    path.push_back(item);
+    return path;
+  }
   std::string Selected() {
     Gtk::TreeIter it = tree().get_selection()->get_selected();
     return it ? std::string(Glib::ustring((*it)[pane().columns().name])) : std::string("(none)");
