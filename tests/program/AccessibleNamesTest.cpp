@@ -246,14 +246,7 @@ class AccessibleNamesTest : public ::testing::TestWithParam<const char*> {
   // Shows page `index` of the notebook in `window`, through its tab list's
   // Selection interface, as a screen reader does.
   bool ShowPage(const Accessible& window, int index) {
-    Accessible list = window.Find(ATSPI_ROLE_PAGE_TAB_LIST);
-    AtspiSelection* selection = list ? atspi_accessible_get_selection_iface(list.get()) : nullptr;
-    if (!selection) return false;
-    GError* err = nullptr;
-    bool done = atspi_selection_select_child(selection, index, &err);
-    g_clear_error(&err);
-    g_object_unref(selection);
-    return done;
+    return window.Find(ATSPI_ROLE_PAGE_TAB_LIST).SelectChild(index);
   }
   int PageCount(const Accessible& window) {
     int count = 0;

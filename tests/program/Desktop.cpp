@@ -554,6 +554,16 @@ Accessible Accessible::Find(AtspiRole role, const std::string& name) const {
   });
 }
 
+bool Accessible::SelectChild(int index) const {
+  AtspiSelection* selection = node_ ? atspi_accessible_get_selection_iface(node_) : nullptr;
+  if (!selection) return false;
+  GError* err = nullptr;
+  bool done = atspi_selection_select_child(selection, index, &err);
+  g_clear_error(&err);
+  g_object_unref(selection);
+  return done;
+}
+
 bool Accessible::DoAction(const std::string& action) const {
   if (!node_) return false;
   AtspiAction* iface = atspi_accessible_get_action_iface(node_);
@@ -846,14 +856,8 @@ bool Desktop::PressTab(int index) const {
   if (index < 0 || index >= static_cast<int>(tabs.size())) return false;
   if (tabs[index].DoAction()) return true;
   // The toolkit's tabs have no action of their own: the tab list chooses
-  // them through its Selection interface, as a screen reader does.
-  AtspiSelection* selection = atspi_accessible_get_selection_iface(list.get());
-  if (!selection) return false;
-  GError* err = nullptr;
-  bool done = atspi_selection_select_child(selection, index, &err);
-  g_clear_error(&err);
-  g_object_unref(selection);
-  return done;
+  // them.
+  return list.SelectChild(index);
 }
 
 Accessible Desktop::TopLevel(const std::string& name) const {

@@ -83,6 +83,10 @@ class Accessible {
   // Runs the action named `action` (the first action when empty) through the
   // Action interface. False when there is no such action or it was refused.
   bool DoAction(const std::string& action = "") const;
+  // Chooses child `index` through the Selection interface (a tab list's
+  // page), as a screen reader does. False without that interface or when
+  // it was refused.
+  bool SelectChild(int index) const;
 
   // An indented outline of this node and what is below it, for messages.
   std::string Outline(int max_depth = 12) const;
