@@ -208,6 +208,8 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   void MaybeStartTabDrag(GdkEventMotion* event, int x, int y);
   // Whether a point of the strip is on the tab row (below the pages).
   bool InTabRow(int x, int y) const;
+  // Where the tab row begins, below the current tab's page; -1 without one.
+  int TabRowTop() const;
   // Whether the drag offers a group.
   static bool OffersGroup(const Glib::RefPtr<Gdk::DragContext>& context);
   void SetDropHighlight(bool on);

@@ -152,14 +152,19 @@ bool CBrowserTabCtrl::OffersGroup(const Glib::RefPtr<Gdk::DragContext>& context)
   return false;
 }
 
-bool CBrowserTabCtrl::InTabRow(int, int y) const {
+int CBrowserTabCtrl::TabRowTop() const {
   int current = model_.current();
-  if (current < 0 || current >= static_cast<int>(faces_.size())) return false;
+  if (current < 0 || current >= static_cast<int>(faces_.size())) return -1;
   // The tabs run along the bottom, under the current tab's page.
   Gtk::Box& pane = *faces_[current].pane;
   int px = 0, py = 0;
-  if (!pane.translate_coordinates(*const_cast<CBrowserTabCtrl*>(this), 0, 0, px, py)) return false;
-  return y >= py + pane.get_allocated_height() && y < get_allocated_height();
+  if (!pane.translate_coordinates(*const_cast<CBrowserTabCtrl*>(this), 0, 0, px, py)) return -1;
+  return py + pane.get_allocated_height();
+}
+
+bool CBrowserTabCtrl::InTabRow(int, int y) const {
+  int top = TabRowTop();
+  return top >= 0 && y >= top && y < get_allocated_height();
 }
 
 void CBrowserTabCtrl::SetDropHighlight(bool on) {
@@ -207,12 +212,8 @@ bool CBrowserTabCtrl::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   bool drawn = Gtk::Notebook::on_draw(cr);
   if (!drop_highlight_) return drawn;
   // The whole tab row framed in the theme's selection colour.
-  int current = model_.current();
-  if (current < 0 || current >= static_cast<int>(faces_.size())) return drawn;
-  Gtk::Box& pane = *faces_[current].pane;
-  int px = 0, py = 0;
-  pane.translate_coordinates(*this, 0, 0, px, py);
-  int top = py + pane.get_allocated_height();
+  int top = TabRowTop();
+  if (top < 0) return drawn;
   Gdk::RGBA color("#3584e4");
   get_style_context()->lookup_color("theme_selected_bg_color", color);
   cr->save();
