@@ -189,6 +189,27 @@ TEST(OptionsDlgTest, BackgroundTabsLoadWhenShownUnlessTheBoxIsCleared) {
   EXPECT_EQ(shown, (std::vector<bool>{true, false}));
 }
 
+TEST(OptionsDlgTest, LongHiddenTabsAreUnloadedUnderMemoryPressureOnlyOnceTheBoxIsTicked) {
+  FreshStore store;
+  COptionsDlg dlg;
+  std::vector<bool> shown;
+  Person person([&](COptionsDlg& d) {
+    Gtk::CheckButton& box = Check(d, "长时间未显示的标签页在内存不足时卸载");
+    shown.push_back(box.get_active());
+    box.clicked();
+    Press(d, "应用");
+  });
+  // Off by default: a store without the value reads as off.
+  EXPECT_FALSE(settings::UnloadHiddenTabs());
+  EXPECT_EQ(dlg.DoModal(), COptionsDlg::kOk);
+  EXPECT_EQ(ValuesOf(key::kUnloadHidden), (Values{{"1", "1"}}));
+  EXPECT_TRUE(settings::UnloadHiddenTabs());
+  EXPECT_EQ(dlg.DoModal(), COptionsDlg::kOk);
+  EXPECT_EQ(ValuesOf(key::kUnloadHidden), (Values{{"0", "0"}}));
+  EXPECT_FALSE(settings::UnloadHiddenTabs());
+  EXPECT_EQ(shown, (std::vector<bool>{false, true}));
+}
+
 TEST(OptionsDlgTest, LoadsWhatTheStoreHoldsAndWritesItBack) {
   FreshStore store;
   Store(key::kVisible, "1");
