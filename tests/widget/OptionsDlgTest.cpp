@@ -552,6 +552,25 @@ TEST_F(OptionsFromFrameTest, ApplyShowsOrHidesTheAddressBarsGoButtonByTheHiddenB
   }
 }
 
+TEST_F(OptionsFromFrameTest, TheMemoryWatchFollowsItsBoxFromTheStartAndEachApply) {
+  auto click_box = [&] {
+    Person person([&](COptionsDlg& d) {
+      Check(d, "长时间未显示的标签页在内存不足时卸载").clicked();
+      Press(d, "应用");
+    });
+    EXPECT_TRUE(frame_->OnCommand(res::ID_TOOLS_OPTIONS));
+  };
+  EXPECT_FALSE(strip().watching_memory()) << "off on a fresh store";
+  click_box();
+  EXPECT_TRUE(strip().watching_memory());
+  // The next window watches from the start of its tabs.
+  frame_ = std::make_unique<CMainFrame>();
+  frame_->show();
+  EXPECT_TRUE(test::PumpUntil([&] { return strip().watching_memory(); }));
+  click_box();
+  EXPECT_FALSE(strip().watching_memory());
+}
+
 TEST_F(OptionsFromFrameTest, EachSettingTakesEffectOnTheNextCommand) {
   auto fake = [](CBrowserPageDlg* page) {
     return dynamic_cast<test::FakeWebControl*>(page->browser().control());
