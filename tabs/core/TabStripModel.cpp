@@ -237,7 +237,9 @@ int CTabStripModel::UnloadHidden(std::chrono::steady_clock::duration min_hidden)
   int unloaded = 0;
   for (int i = 0; i < count(); ++i) {
     CTab& tab = *tabs_[i];
-    if (i == current_ || !tab.loaded() || tab.page()->IsBusy()) continue;
+    if (i == current_ || !tab.loaded() || tab.page()->IsBusy() || tab.page()->plays_sound()) {
+      continue;
+    }
     if (now - tab.hidden_since() < min_hidden || tab.snapshot().address.empty()) continue;
     Unload(i);
     ++unloaded;

@@ -126,10 +126,11 @@ class CTabStripModel {
   void Unload(int index);
   // Unloads every tab that has not been current for at least `min_hidden`,
   // as memory runs short: a loaded tab, not the current one, whose page is
-  // not loading and has an address to load again (a window a page opened
-  // and that never went anywhere has none). What a page holds beyond its
-  // back and forward list, such as a form being filled in, cannot be told
-  // and is not weighed. Returns how many tabs were unloaded.
+  // neither loading nor playing sound and has an address to load again (a
+  // window a page opened and that never went anywhere has none). What a
+  // page holds beyond its back and forward list, such as a form being
+  // filled in, cannot be told and is not weighed. Returns how many tabs
+  // were unloaded.
   int UnloadHidden(std::chrono::steady_clock::duration min_hidden);
 
   // The caption of `tab` for a title under the width rule.

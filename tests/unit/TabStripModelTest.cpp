@@ -32,10 +32,12 @@ class FakePage : public CTabPage {
   void SetCurrent(bool current) override { current_ = current; }
   bool current() const { return current_; }
   std::string history_state() const override { return history_; }
+  bool plays_sound() const override { return sound_; }
 
   std::string title_;
   std::string history_;
   bool busy_ = false;
+  bool sound_ = false;
 
  private:
   std::string location_;
@@ -298,27 +300,31 @@ TEST(TabModelTest, TabsHiddenLongEnoughAreUnloadedAgain) {
   struct Case {
     const char* before;
     int busy;     // a tab whose page is loading, -1 for none
+    int sound;    // a tab whose page plays sound, -1 for none
     int select;   // the tab made current at minute 10, -1 for none
     int minutes;  // when the tabs are asked to go
     const char* after;
     int unloaded;
   };
   const Case cases[] = {
-      {"0 1* 2", -1, -1, 30, "(0) 1* (2)", 2},
-      {"0 1* 2", -1, -1, 29, "0 1* 2", 0},
-      {"(0) 1* 2 (3)", -1, -1, 60, "(0) 1* (2) (3)", 1},
+      {"0 1* 2", -1, -1, -1, 30, "(0) 1* (2)", 2},
+      {"0 1* 2", -1, -1, -1, 29, "0 1* 2", 0},
+      {"(0) 1* 2 (3)", -1, -1, -1, 60, "(0) 1* (2) (3)", 1},
       // The time counts from when a tab was last current, not from its opening.
-      {"0* 1 2", -1, 1, 35, "0 1* (2)", 1},
-      {"0* 1 2", -1, 1, 40, "(0) 1* (2)", 2},
-      // A page that is loading stays, and so does one with nothing to load again.
-      {"0 1* 2", 2, -1, 60, "(0) 1* 2", 1},
-      {"- 1*", -1, -1, 60, "- 1*", 0},
+      {"0* 1 2", -1, -1, 1, 35, "0 1* (2)", 1},
+      {"0* 1 2", -1, -1, 1, 40, "(0) 1* (2)", 2},
+      // A page that is loading or playing sound stays, and so does one with
+      // nothing to load again.
+      {"0 1* 2", 2, -1, -1, 60, "(0) 1* 2", 1},
+      {"0 1* 2", -1, 0, -1, 60, "0 1* (2)", 1},
+      {"- 1*", -1, -1, -1, 60, "- 1*", 0},
   };
   for (const Case& c : cases) {
     Strip strip(c.before);
     std::vector<int> told;
     strip.model.signal_unloaded().connect([&](int i) { told.push_back(i); });
     if (c.busy >= 0) static_cast<FakePage*>(strip.model.tab(c.busy)->page())->busy_ = true;
+    if (c.sound >= 0) static_cast<FakePage*>(strip.model.tab(c.sound)->page())->sound_ = true;
     const auto start = strip.now;
     if (c.select >= 0) {
       strip.now = start + 10min;
