@@ -11,6 +11,9 @@ class CFrameWnd : public Gtk::Window {
   virtual void OnHandOff() = 0;
   // A later start asks the window to draw the user's attention.
   virtual void FlashOnce();
+  // The start page is under way: the window does what it put off to show
+  // sooner.
+  virtual void FinishStart() {}
   // Emitted when the window has been closed for good and the program may end.
   sigc::signal<void()>& signal_closed() { return closed_; }
 

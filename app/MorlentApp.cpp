@@ -129,8 +129,15 @@ int CMorlentApp::InitInstance(const std::vector<std::string>& args) {
   // is mapped and has drawn itself: the pages load right after.
   if (platform::EngineModule::held()) {
     frame_->signal_map_event().connect(
-        [](GdkEventAny*) {
-          Glib::signal_idle().connect_once([] { platform::EngineModule::Release(); });
+        [this](GdkEventAny*) {
+          Glib::signal_idle().connect_once([this] {
+            platform::EngineModule::Release();
+            // What the window put off is done while the page loads.
+            if (frame_) {
+              Glib::signal_idle().connect_once(sigc::mem_fun(*frame_, &CFrameWnd::FinishStart),
+                                               Glib::PRIORITY_LOW);
+            }
+          });
           return false;
         },
         false);

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   platform::SetIconLookUp(platform::EngineModule::LookUpIcon);
   // A broken entry met while the group store is walked is shown, once.
   groups::SetEnumErrorReporter(platform::ShowEnumError);
-  CMorlentApp app([] { return std::make_unique<CMainFrame>(); });
+  // The menus are filled once the start page is under way.
+  CMorlentApp app([] { return std::make_unique<CMainFrame>(true); });
   return app.Run(argc, argv);
 }

@@ -145,7 +145,7 @@ const CMainFrame::PageCommandEntry CMainFrame::kPageCommands[] = {
     {ID_TOOLS_INTERNET_OPTIONS, PageTarget::kCurrent, PageCommand::kInternetOptions},
 };
 
-CMainFrame::CMainFrame()
+CMainFrame::CMainFrame(bool menus_later)
     : menus_([this](int id) { OnCommand(id); }, [this](const std::string& p) { SetStatusText(p); }) {
   set_title(doc_.FrameCaption());
   set_default_size(1024, 720);
@@ -183,8 +183,7 @@ CMainFrame::CMainFrame()
   cool_menus_.AttachToFrame(*this, [this] { return &accelerators_; });
   cool_menus_.AddToolbarImages(IDR_MENU_IMAGES);
   menus_.SetMenuManager(&cool_menus_);
-  BuildMenus();
-  BuildGroupMenu();
+  BuildMenus(menus_later);
   layout_.pack_start(menu_bar_, false, false);
   BuildBars();
   layout_.pack_start(bands_, false, false);
@@ -245,10 +244,30 @@ void CMainFrame::BuildBars() {
   bands_.attach(address_bar_, 0, 2, 2, 1);
 }
 
-void CMainFrame::BuildMenus() {
-  menus_.Fill(menu_bar_, MainMenu());
+void CMainFrame::BuildMenus(bool later) {
+  // What the menus get once filled is given then, so that a later fill
+  // costs the window nothing before it shows.
+  menus_.signal_filled().connect(sigc::mem_fun(*this, &CMainFrame::OnMenusFilled));
+  if (later) {
+    menus_.FillBarLater(menu_bar_, MainMenu());
+  } else {
+    menus_.Fill(menu_bar_, MainMenu());
+  }
   menus_.SetChecked(ID_VIEW_TOOLBAR, true);
   menus_.SetChecked(ID_VIEW_STATUS_BAR, true);
+  // The tab menu belongs to the frame, so its commands come here.
+  tab_menu_.attach_to_widget(*this);
+  menus_.Fill(tab_menu_, TabMenu());
+  two_view_.strip().SetContextMenu(&tab_menu_);
+  // A group dragged from the tree onto the tab row opens as a click on it.
+  two_view_.strip().signal_group_dropped().connect(
+      [this](const std::string& name) { one_view_.OpenGroupAsClicked(name); });
+  two_view_.session().signal_closed_changed().connect(
+      sigc::mem_fun(*this, &CMainFrame::FillRecentClosedMenu));
+  if (!later) OnMenusFilled();
+}
+
+void CMainFrame::OnMenusFilled() {
   // A separator at the end of the favorites menu and of the group menu;
   // favorites and groups follow them.
   for (int popup : {4, 5}) {
@@ -258,20 +277,16 @@ void CMainFrame::BuildMenus() {
       sep->show();
     }
   }
-  // The tab menu belongs to the frame, so its commands come here.
-  tab_menu_.attach_to_widget(*this);
-  menus_.Fill(tab_menu_, TabMenu());
-  two_view_.strip().SetContextMenu(&tab_menu_);
-  // A group dragged from the tree onto the tab row opens as a click on it.
-  two_view_.strip().signal_group_dropped().connect(
-      [this](const std::string& name) { one_view_.OpenGroupAsClicked(name); });
   BuildFavoritesMenu();
-  two_view_.session().signal_closed_changed().connect(
-      sigc::mem_fun(*this, &CMainFrame::FillRecentClosedMenu));
   FillRecentClosedMenu();
+  BuildGroupMenu();
 }
 
+void CMainFrame::FinishStart() { menus_.EnsureFilled(); }
+
 void CMainFrame::FillRecentClosedMenu() {
+  // Filled with the menus when they are not yet.
+  if (!menus_.filled()) return;
   Gtk::MenuItem* reopen = menus_.Item(ID_FILE_REOPEN_TAB);
   auto* menu = reopen ? dynamic_cast<Gtk::Menu*>(reopen->get_parent()) : nullptr;
   if (!menu) return;

@@ -34,7 +34,9 @@ class COptionsDlg;
 
 class CMainFrame : public CFrameWnd {
  public:
-  CMainFrame();
+  // With `menus_later` the menus of the menu bar are filled by FinishStart
+  // (or when the user first comes to the bar), so the window shows sooner.
+  explicit CMainFrame(bool menus_later = false);
   ~CMainFrame() override;
 
   // The tab view: column 1 while the group pane is shown, column 0 while it
@@ -52,6 +54,7 @@ class CMainFrame : public CFrameWnd {
   bool HasHandler(int id) const;
 
   void OnHandOff() override;
+  void FinishStart() override;
   // Reports of the current page, through the tab strip.
   void OnBusyReport(bool busy);
   void OnAddressReport(const std::string& address);
@@ -123,7 +126,8 @@ class CMainFrame : public CFrameWnd {
   static const PageCommandEntry kPageCommands[];
 
   void BuildBars();
-  void BuildMenus();
+  // The menu bar's menus are filled now, or with `later` by FinishStart.
+  void BuildMenus(bool later);
   void BuildAccelerators();
   void ApplyStartupLayout();
   void BuildGroupMenu();
@@ -189,6 +193,9 @@ class CMainFrame : public CFrameWnd {
   void OnFileReopenTab();
   // Lists the closed tabs in their submenu of 文件 again.
   void FillRecentClosedMenu();
+  // What the menu bar's menus get once they are filled: the favorites, the
+  // groups, the closed tabs.
+  void OnMenusFilled();
 
   // The Favorites folder; "" (after saying so) when it cannot be had.
   std::string FavoritesPath();

@@ -105,7 +105,11 @@ Gtk::MenuItem* CMenuBuilder::Make(const res::MenuItem& item, Gtk::RadioMenuItem:
   CCoolMenuManager::TagItem(*entry, item.items.empty() ? item.id : 0, text);
   if (!item.items.empty()) {
     auto* menu = Gtk::make_managed<Gtk::Menu>();
-    Fill(*menu, item.items);
+    if (filling_later_) {
+      later_.emplace_back(menu, &item.items);
+    } else {
+      Fill(*menu, item.items);
+    }
     entry->set_submenu(*menu);
   } else if (item.id > 0) {
     int id = item.id;
@@ -139,12 +143,39 @@ void CMenuBuilder::Fill(Gtk::MenuShell& shell, const std::vector<res::MenuItem>&
   if (auto* menu = dynamic_cast<Gtk::Menu*>(&shell); menu && manager_) manager_->OnInitMenuPopup(*menu);
 }
 
-Gtk::MenuItem* CMenuBuilder::Item(int id) const {
+void CMenuBuilder::FillBarLater(Gtk::MenuBar& bar, const std::vector<res::MenuItem>& items) {
+  filling_later_ = true;
+  Gtk::RadioMenuItem::Group group;
+  for (const res::MenuItem& item : items) {
+    Gtk::MenuItem* entry = Make(item, &group);
+    // Ahead of the toolkit, which opens the entry's menu on selection.
+    entry->signal_select().connect([this] { EnsureFilled(); }, false);
+    bar.append(*entry);
+  }
+  filling_later_ = false;
+  bar.show_all();
+}
+
+void CMenuBuilder::EnsureFilled() {
+  if (later_.empty()) return;
+  // Taken first: what the fill tells may ask for items again.
+  auto later = std::move(later_);
+  later_.clear();
+  for (auto& [menu, items] : later) Fill(*menu, *items);
+  auto checks = std::move(checks_later_);
+  checks_later_.clear();
+  for (auto [id, checked] : checks) SetChecked(id, checked);
+  filled_.emit();
+}
+
+Gtk::MenuItem* CMenuBuilder::Item(int id) {
+  EnsureFilled();
   auto it = items_.find(id);
   return it == items_.end() ? nullptr : it->second;
 }
 
-Gtk::Menu* CMenuBuilder::Popup(Gtk::MenuBar& bar, int position) const {
+Gtk::Menu* CMenuBuilder::Popup(Gtk::MenuBar& bar, int position) {
+  EnsureFilled();
   auto children = bar.get_children();
   if (position < 0 || position >= static_cast<int>(children.size())) return nullptr;
   auto* top = dynamic_cast<Gtk::MenuItem*>(children[position]);
@@ -152,6 +183,10 @@ Gtk::Menu* CMenuBuilder::Popup(Gtk::MenuBar& bar, int position) const {
 }
 
 void CMenuBuilder::SetChecked(int id, bool checked) {
+  if (!filled()) {
+    checks_later_[id] = checked;
+    return;
+  }
   if (auto* check = dynamic_cast<Gtk::CheckMenuItem*>(Item(id))) {
     setting_check_ = true;
     check->set_active(checked);

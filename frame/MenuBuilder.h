@@ -10,6 +10,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "chrome/CoolMenuManager.h"
 #include "res/Menus.h"
@@ -26,8 +28,18 @@ class CMenuBuilder {
 
   // Appends the entries to `shell` (a menu bar or a menu).
   void Fill(Gtk::MenuShell& shell, const std::vector<res::MenuItem>& items);
-  // The item built first for a command id, or null.
-  Gtk::MenuItem* Item(int id) const;
+  // Appends the entries to `bar` with their menus left empty, for
+  // EnsureFilled to fill: at the latest when the user first comes to an
+  // entry of the bar, or when an item is asked for.
+  void FillBarLater(Gtk::MenuBar& bar, const std::vector<res::MenuItem>& items);
+  // Fills what FillBarLater left empty, then tells signal_filled.
+  void EnsureFilled();
+  bool filled() const { return later_.empty(); }
+  sigc::signal<void()>& signal_filled() { return filled_; }
+
+  // The item built first for a command id, or null; the menus are filled
+  // first.
+  Gtk::MenuItem* Item(int id);
   // An item for a name the user gave (a group, a favorite, a folder): shown
   // as it is, with no mnemonic taken from it, laid out like the items built
   // from the resources so that its text lines up with theirs. `id` is the
@@ -36,7 +48,7 @@ class CMenuBuilder {
   // Gives an item made by MakeNameItem another name.
   static void SetNameItemText(Gtk::MenuItem& item, const std::string& name);
   // The popup at a position of the menu bar.
-  Gtk::Menu* Popup(Gtk::MenuBar& bar, int position) const;
+  Gtk::Menu* Popup(Gtk::MenuBar& bar, int position);
 
   // The label the toolkit shows for a resource text: "&" becomes the
   // mnemonic mark, "_" is doubled, the part after the tab goes.
@@ -46,6 +58,7 @@ class CMenuBuilder {
 
   // True while the builder itself changes a check item.
   bool setting_check() const { return setting_check_; }
+  // A check item of a menu not filled yet takes the state when it is.
   void SetChecked(int id, bool checked);
 
  private:
@@ -57,4 +70,9 @@ class CMenuBuilder {
   PromptSink prompt_;
   std::map<int, Gtk::MenuItem*> items_;
   bool setting_check_ = false;
+  // The menus of the bar still to fill, with their entries.
+  std::vector<std::pair<Gtk::Menu*, const std::vector<res::MenuItem>*>> later_;
+  bool filling_later_ = false;  // Make leaves the menus it makes empty
+  std::map<int, bool> checks_later_;
+  sigc::signal<void()> filled_;
 };

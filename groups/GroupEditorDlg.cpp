@@ -191,6 +191,10 @@ void CGroupEditorDlg::OnCheck() {
     Gtk::Widget& scroll = ui_.get_widget<Gtk::Widget>("list_scroll");
     int width = 0, height = 0;
     scroll.get_size_request(width, height);
+    // The buttons keep their places and sizes: Exit, which takes the row's
+    // rest, does not take the width the column adds.
+    exit_.set_size_request(exit_.get_allocated_width(), -1);
+    ui_.get_widget<Gtk::Box>("button_row").child_property_expand(exit_) = false;
     scroll.set_size_request(width + list_.get_column(2)->get_fixed_width(), height);
   }
   check_label_.set_text(

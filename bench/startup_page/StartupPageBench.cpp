@@ -55,7 +55,8 @@ extern char** environ;
 
 namespace {
 
-constexpr double kTargetRatio = 1.3;
+// The start page loads at most this much later than in the bare program.
+constexpr double kTargetRatio = 1.1;
 constexpr auto kLoadTimeout = std::chrono::seconds(60);
 constexpr auto kExitTimeout = std::chrono::seconds(5);
 constexpr auto kLeftoverTimeout = std::chrono::seconds(2);

@@ -87,8 +87,18 @@ int CTabStripModel::OpenNewWindowTab() {
     return i;
   }
   if (full()) return -1;
-  return Place(std::make_unique<CTab>("Looding...", ""), InsertPosition(), true,
-               LoadReason::kWindow);
+  // Windows a page opens one after another while its tab stays current
+  // line up after it in the order they were opened.
+  int at = InsertPosition();
+  CTab* opener = current_tab();
+  if (!opener || opener->id() != window_opener_) window_tabs_.clear();
+  for (unsigned id : window_tabs_) at = std::max(at, IndexOfId(id) + 1);
+  int index = Place(std::make_unique<CTab>("Looding...", ""), at, true, LoadReason::kWindow);
+  if (index >= 0 && opener) {
+    window_opener_ = opener->id();
+    window_tabs_.push_back(tabs_[index]->id());
+  }
+  return index;
 }
 
 void CTabStripModel::Select(int index) {
@@ -111,6 +121,7 @@ void CTabStripModel::MakeCurrent(int index) {
     if (old->loaded()) old->page()->SetCurrent(false);
   }
   current_ = index;
+  window_opener_ = 0;
   if (CTab* now = current_tab(); now && now->loaded()) now->page()->SetCurrent(true);
   current_changed_.emit(index);
 }

@@ -75,7 +75,9 @@ class CTabStripModel {
   // it current; -1 when there is none.
   int OpenInBlankTab(const std::string& address);
   // The tab that receives a window a page asked for, loaded for it: a
-  // blank tab, which becomes current, else a new tab in the background.
+  // blank tab, which becomes current, else a new tab in the background:
+  // after the current tab, or after the window it opened last while it has
+  // stayed current, so that its windows stand in the order opened.
   // -1 at the limit: the window is refused, never given another tab's page.
   int OpenNewWindowTab();
 
@@ -200,6 +202,10 @@ class CTabStripModel {
   int current_ = -1;
   int context_ = 0;
   bool lazy_ = true;
+  // The current tab whose page opened the last window tab (0 once another
+  // tab has become current), and the window tabs it opened since.
+  unsigned window_opener_ = 0;
+  std::vector<unsigned> window_tabs_;
   PageFactory factory_;
   Clock clock_;
   std::function<int()> width_;

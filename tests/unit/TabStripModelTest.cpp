@@ -237,6 +237,50 @@ TEST(TabModelTest, NewTabsGoRightOfTheCurrentOneAndLoadWhenShown) {
   }
 }
 
+// Windows a page opens one after another stand after its tab in the order
+// opened; once the user has been on another tab, the next one goes right of
+// the current tab again.
+TEST(TabModelTest, WindowsAPageOpensOneAfterAnotherStandInTheOrderOpened) {
+  struct Case {
+    const char* before;
+    // "w" the current page opens a window, which then loads "w1", "w2"...;
+    // "a" a tab opened in the background; "s<i>" tab i is chosen;
+    // "x<i>" tab i goes.
+    const char* steps;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"0 1* 2", "w w w", "0 1* w1 w2 w3 2"},
+      {"0*", "w w", "0* w1 w2"},
+      {"0 1* 2", "w s0 s1 w", "0 1* w2 w1 2"},
+      {"0 1* 2", "w a w", "0 1* (x) w1 w2 2"},
+      // The last of them gone, the next follows the one before it.
+      {"0 1* 2", "w w x3 w", "0 1* w1 w3 2"},
+      // Each page's run is its own.
+      {"0* 1", "w s2 w", "0 w1 1* w2"},
+  };
+  for (const Case& c : cases) {
+    Strip strip(c.before);
+    std::istringstream in(c.steps);
+    std::string step;
+    int windows = 0;
+    while (in >> step) {
+      if (step == "w") {
+        int at = strip.model.OpenNewWindowTab();
+        ASSERT_GE(at, 0) << c.steps;
+        strip.model.tab(at)->page()->Open("w" + std::to_string(++windows));
+      } else if (step == "a") {
+        strip.model.Add("", "x", false);
+      } else if (step[0] == 's') {
+        strip.model.Select(std::stoi(step.substr(1)));
+      } else if (step[0] == 'x') {
+        strip.model.Discard(std::stoi(step.substr(1)));
+      }
+    }
+    EXPECT_EQ(strip.State(), c.after) << c.before << " then " << c.steps;
+  }
+}
+
 TEST(TabModelTest, TheLimitIsFourHundredSeventyTabsForEveryWayIn) {
   Strip strip("0*");
   while (strip.model.count() < CTabStripModel::kMaxTabs) {

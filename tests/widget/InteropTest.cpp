@@ -422,9 +422,14 @@ TEST_F(LinkCheckTest, EachRowIsMarkedAndMovedAndGoneItemsAreFixedInOneChange) {
   DialogScript script;
   InEditor(script, [&](CGroupEditorDlg& editor) {
     script.Box("是(Y)");
+    Pump();
+    int exit_width = editor.exit_button().get_allocated_width();
     editor.check_button().clicked();
     EXPECT_EQ(editor.check_button().get_label(), "停止检查");
     EXPECT_FALSE(editor.delete_button().get_sensitive());
+    // The results' column widens the dialog; the buttons keep their sizes.
+    PumpUntil([&] { return editor.get_allocated_width() > 600; });
+    EXPECT_EQ(editor.exit_button().get_allocated_width(), exit_width);
     // The window goes on while the check runs; the offer comes at its end.
     PumpUntil([&] { return !script.boxes().empty(); }, 20000);
     Pump();

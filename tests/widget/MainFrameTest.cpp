@@ -1,6 +1,11 @@
 #include "frame/MainFrame.h"
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
 #include "app/SingleInstance.h"
+#include "groups/GroupStore.h"
 #include "res/StringTable.h"
 #include "res/resource.h"
 #include "tests/widget/PointerTest.h"
@@ -189,3 +194,79 @@ TEST_F(MainFrameTest, AToolBarButtonsPromptGivesWayToThePagesTextWhenThePointerL
 }
 
 }  // namespace
+
+// What a menu shell shows: each item's texts (name and shortcut), "*" for a
+// check item that is on, "~" for one that cannot be chosen, its menu in
+// brackets.
+std::string MenuOutline(Gtk::MenuShell& shell) {
+  std::string out;
+  for (Gtk::Widget* child : shell.get_children()) {
+    auto* item = dynamic_cast<Gtk::MenuItem*>(child);
+    if (!item) continue;
+    out += out.empty() ? "" : ",";
+    if (dynamic_cast<Gtk::SeparatorMenuItem*>(item)) {
+      out += "-";
+      continue;
+    }
+    platform::FindWidget<Gtk::Label>(*item, [&](Gtk::Label& l) {
+      out += l.get_visible() ? l.get_text() + "|" : "";
+      return false;
+    });
+    if (auto* check = dynamic_cast<Gtk::CheckMenuItem*>(item); check && check->get_active()) out += "*";
+    if (!item->get_sensitive()) out += "~";
+    if (Gtk::Menu* sub = item->get_submenu()) out += "[" + MenuOutline(*sub) + "]";
+  }
+  return out;
+}
+
+// The menus of a window that shows first are filled while its start page
+// loads, or sooner when the user comes to the bar or an item is asked for;
+// either way they end as those of a window that fills them at once, with
+// the favorites, the groups, the closed tabs and the check marks.
+TEST_F(MainFrameTest, MenusFilledLaterEndAsTheMenusFilledAtOnce) {
+  test::TempDir data;
+  const char* old = std::getenv("XDG_DATA_HOME");
+  std::string old_data_home = old ? old : "";
+  setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+  std::filesystem::create_directories(data.path() + "/vextramo/Favorites");
+  std::ofstream(data.path() + "/vextramo/Favorites/Alpha.url")
+      << "[InternetShortcut]\r\nURL=http://alpha.test/\r\n";
+  ASSERT_EQ(groups::WriteGroupItem("News", "0", "http://a.test/"), 0);
+  Set(key::kViewAddressBar, "0");
+
+  std::string at_once = MenuOutline(Open()->menu_bar());
+  ASSERT_NE(at_once.find("Alpha"), std::string::npos);
+  ASSERT_NE(at_once.find("News"), std::string::npos);
+
+  struct Case {
+    const char* how;
+    std::function<void(CMainFrame&)> fill;
+  };
+  const Case cases[] = {
+      {"once the start page is under way", [](CMainFrame& f) { f.FinishStart(); }},
+      {"when the user opens a menu of the bar",
+       [](CMainFrame& f) { EXPECT_TRUE(test::OpenMenu(*f.menus().Popup(f.menu_bar(), 0))); }},
+      {"when an item is asked for", [](CMainFrame& f) { f.menus().Item(res::ID_VIEW_TOOLBAR); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    CMainFrame frame(true);
+    frame.show();
+    test::Pump(50);
+    // The bar shows its entries from the start.
+    std::vector<std::string> entries;
+    for (Gtk::Widget* child : frame.menu_bar().get_children()) {
+      entries.push_back(test::MenuItemText(*dynamic_cast<Gtk::MenuItem*>(child)));
+    }
+    EXPECT_EQ(entries.size(), Open()->menu_bar().get_children().size());
+    EXPECT_FALSE(frame.menus().filled());
+    c.fill(frame);
+    frame.menu_bar().deselect();
+    test::Pump(30);
+    EXPECT_EQ(MenuOutline(frame.menu_bar()), at_once);
+    // A second fill adds nothing.
+    frame.FinishStart();
+    EXPECT_EQ(MenuOutline(frame.menu_bar()), at_once);
+  }
+  setenv("XDG_DATA_HOME", old_data_home.c_str(), 1);
+}
