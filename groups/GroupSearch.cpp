@@ -69,6 +69,16 @@ void PrepareSearch() {
   if (side::Ensure(store) == platform::reg::kSuccess && side::HasIndex(store)) bodies::Prepare(store);
 }
 
+SearchPreparer::SearchPreparer() : preparer_(std::make_unique<bodies::Preparer>()) {}
+SearchPreparer::~SearchPreparer() = default;
+
+bool SearchPreparer::Start(std::function<void()> done) {
+  if (!platform::HasStore()) return false;
+  Registry& store = platform::Store();
+  return side::Ensure(store) == platform::reg::kSuccess && side::HasIndex(store) &&
+         preparer_->Start(store, std::move(done));
+}
+
 SearchResult SearchGroups(const std::string& text, size_t max_items) {
   SearchResult result;
   std::vector<std::string> words = SearchWords(text);

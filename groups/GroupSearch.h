@@ -6,6 +6,8 @@
 // (all of them, or those the index found for the longer words).
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,5 +38,27 @@ SearchResult SearchGroups(const std::string& text, size_t max_items = 500);
 // so that the first keystroke does not wait for it: for when the search box
 // takes the focus.
 void PrepareSearch();
+
+namespace bodies {
+class Preparer;
+}
+
+// As PrepareSearch, on a thread of its own, so that the window goes on
+// meanwhile; a search of short words that comes first makes it itself.
+class SearchPreparer {
+ public:
+  SearchPreparer();
+  ~SearchPreparer();
+  SearchPreparer(const SearchPreparer&) = delete;
+  SearchPreparer& operator=(const SearchPreparer&) = delete;
+
+  // For when the search box takes the focus. `done` hears on the main loop
+  // when it has ended; false, with nothing started, while one runs or when
+  // nothing is to be made.
+  bool Start(std::function<void()> done = {});
+
+ private:
+  std::unique_ptr<bodies::Preparer> preparer_;
+};
 
 }  // namespace groups

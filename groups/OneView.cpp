@@ -179,9 +179,10 @@ COneView::COneView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL), store_(Gtk::TreeStor
   search_.signal_search_changed().connect(sigc::mem_fun(*this, &COneView::OnSearchChanged));
   search_.signal_activate().connect(sigc::mem_fun(*this, &COneView::OpenFirstMatch));
   search_.signal_key_press_event().connect(sigc::mem_fun(*this, &COneView::OnSearchKey), false);
-  // What short words are sought in is made while the user is about to type.
-  search_.signal_focus_in_event().connect([](GdkEventFocus*) {
-    groups::PrepareSearch();
+  // What short words are sought in is made, on a thread of its own, while
+  // the user is about to type.
+  search_.signal_focus_in_event().connect([this](GdkEventFocus*) {
+    search_preparer_.Start();
     return false;
   });
   pack_start(search_, false, false);

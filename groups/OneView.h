@@ -32,6 +32,7 @@
 #include "groups/GroupEditorDlg.h"
 #include "groups/GroupFile.h"
 #include "groups/GroupListDlg.h"
+#include "groups/GroupSearch.h"
 #include "groups/GroupStore.h"
 #include "groups/ImportPlan.h"
 #include "groups/ImportPreviewDlg.h"
@@ -295,6 +296,8 @@ class COneView : public Gtk::Box {
   int64_t undo_version_ = 0;
   sigc::connection undo_timeout_;
   Gtk::SearchEntry search_;
+  // What short words are sought in, made aside when the box takes the focus.
+  groups::SearchPreparer search_preparer_;
   std::vector<std::string> search_words_;
   Gtk::ScrolledWindow scroller_;
   GroupTree tree_{*this};

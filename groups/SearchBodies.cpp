@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "groups/GroupSide.h"
 
@@ -17,12 +18,6 @@
 namespace groups::bodies {
 
 using platform::Registry;
-
-namespace {
-
-// Loads of 16 bytes may start at any byte of the text.
-constexpr size_t kPadding = 32;
-constexpr size_t kNone = static_cast<size_t>(-1);
 
 struct Table {
   sqlite3* db = nullptr;
@@ -38,6 +33,13 @@ struct Table {
   std::vector<size_t> starts;
   std::vector<int64_t> rows;
 };
+
+
+namespace {
+
+// Loads of 16 bytes may start at any byte of the text.
+constexpr size_t kPadding = 32;
+constexpr size_t kNone = static_cast<size_t>(-1);
 
 // A connection belongs to one thread, and so does its table. A plain
 // pointer, which thread exit leaves alone: a connection may close after
@@ -95,45 +97,35 @@ void FoldAscii(char* p, size_t n) {
   }
 }
 
-void Build(Registry& store) {
-  sqlite3* db = store.connection();
-  if (!table || table->db != db) {
-    // A function of no use but its destructor, which tells when the
-    // connection goes. Registered before the table is kept: registering
-    // again replaces an earlier one, whose destructor then runs.
-    sqlite3_create_function_v2(db, "vextramo_search_bodies", 0, SQLITE_UTF8, db, Nothing,
-                               nullptr, nullptr, Forget);
-  }
+// The bodies as `store`'s connection sees them now, with the record of the
+// index they go with; the table is not yet anyone's.
+std::unique_ptr<Table> Read(Registry& store) {
   auto t = std::make_unique<Table>();
-  t->db = db;
-  t->changes = sqlite3_total_changes64(db);
-  {
-    Registry::ReadTransaction view(store);
-    t->data_version = DataVersion(store);
-    t->fingerprint = Fingerprint(store);
-    // The index's own table of contents is the quickest read; the index
-    // itself gives the same bodies where that table is not there.
-    side::Query content(store, "SELECT id, c0 FROM group_search_content ORDER BY id");
-    side::Query index(store, "SELECT rowid, body FROM group_search ORDER BY rowid");
-    side::Query& q = content.status() == platform::reg::kSuccess ? content : index;
-    t->usable = q.status() == platform::reg::kSuccess;
-    int rc = SQLITE_ROW;
-    while (t->usable && (rc = q.Step()) == SQLITE_ROW) {
-      t->rows.push_back(q.ColInt(0));
-      t->starts.push_back(t->text.size());
-      std::string body = q.ColStr(1);
-      // LIKE stops at a NUL and reads bytes that are not UTF-8 its own way.
-      if (!g_utf8_validate(body.data(), static_cast<gssize>(body.size()), nullptr)) {
-        t->usable = false;
-        break;
-      }
-      size_t at = t->text.size();
-      t->text += body;
-      FoldAscii(t->text.data() + at, body.size());
-      t->text += '\0';
+  Registry::ReadTransaction view(store);
+  t->data_version = DataVersion(store);
+  t->fingerprint = Fingerprint(store);
+  // The index's own table of contents is the quickest read; the index
+  // itself gives the same bodies where that table is not there.
+  side::Query content(store, "SELECT id, c0 FROM group_search_content ORDER BY id");
+  side::Query index(store, "SELECT rowid, body FROM group_search ORDER BY rowid");
+  side::Query& q = content.status() == platform::reg::kSuccess ? content : index;
+  t->usable = q.status() == platform::reg::kSuccess;
+  int rc = SQLITE_ROW;
+  while (t->usable && (rc = q.Step()) == SQLITE_ROW) {
+    t->rows.push_back(q.ColInt(0));
+    t->starts.push_back(t->text.size());
+    std::string body = q.ColStr(1);
+    // LIKE stops at a NUL and reads bytes that are not UTF-8 its own way.
+    if (!g_utf8_validate(body.data(), static_cast<gssize>(body.size()), nullptr)) {
+      t->usable = false;
+      break;
     }
-    if (rc != SQLITE_DONE) t->usable = false;
+    size_t at = t->text.size();
+    t->text += body;
+    FoldAscii(t->text.data() + at, body.size());
+    t->text += '\0';
   }
+  if (rc != SQLITE_DONE) t->usable = false;
   if (!t->usable) {
     t->text.clear();
     t->starts.clear();
@@ -142,7 +134,28 @@ void Build(Registry& store) {
     t->starts.push_back(t->text.size());
     t->text.append(kPadding, '\0');
   }
+  return t;
+}
+
+// Makes `t` the table of `store`'s connection.
+void Take(Registry& store, std::unique_ptr<Table> t) {
+  sqlite3* db = store.connection();
+  if (!table || table->db != db) {
+    // A function of no use but its destructor, which tells when the
+    // connection goes. Registered before the table is kept: registering
+    // again replaces an earlier one, whose destructor then runs.
+    sqlite3_create_function_v2(db, "vextramo_search_bodies", 0, SQLITE_UTF8, db, Nothing,
+                               nullptr, nullptr, Forget);
+  }
+  t->db = db;
   Keep(std::move(t));
+}
+
+void Build(Registry& store) {
+  int64_t changes = sqlite3_total_changes64(store.connection());
+  std::unique_ptr<Table> t = Read(store);
+  t->changes = changes;
+  Take(store, std::move(t));
 }
 
 // A word compared byte for byte gives what LIKE gives: UTF-8 without a NUL
@@ -225,6 +238,54 @@ bool Holds(const Table& t, size_t index, const std::vector<std::string>& words, 
 void Prepare(Registry& store) {
   if (!sqlite3_get_autocommit(store.connection())) return;
   if (!Fresh(store)) Build(store);
+}
+
+bool Prepared(Registry& store) { return Fresh(store); }
+
+Preparer::~Preparer() {
+  if (handover_) handover_->owner = nullptr;
+  if (thread_.joinable()) thread_.join();
+}
+
+bool Preparer::Start(Registry& store, std::function<void()> done) {
+  if (running() || !sqlite3_get_autocommit(store.connection()) || Fresh(store)) return false;
+  std::shared_ptr<Registry> reader = store.Reopen();
+  if (!reader) return false;
+  store_ = &store;
+  done_ = std::move(done);
+  handover_ = std::make_shared<Handover>();
+  handover_->owner = this;
+  thread_ = std::thread([reader = std::move(reader), handover = handover_]() mutable {
+    std::unique_ptr<Table> made = Read(*reader);
+    reader.reset();  // the connection closes on the thread that used it
+    auto* held = new std::shared_ptr<Handover>(handover);
+    (*held)->made = std::move(made);
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer data) -> gboolean {
+          auto& h = *static_cast<std::shared_ptr<Handover>*>(data);
+          if (h->owner) h->owner->Finish(std::move(h->made));
+          return G_SOURCE_REMOVE;
+        },
+        held, [](gpointer data) { delete static_cast<std::shared_ptr<Handover>*>(data); });
+  });
+  return true;
+}
+
+void Preparer::Finish(std::unique_ptr<Table> made) {
+  if (thread_.joinable()) thread_.join();  // it has handed over: it ends now
+  handover_.reset();
+  // Taken only for the store it was made for, as that store's connection
+  // sees the index now, and outside a transaction.
+  Registry* store = store_;
+  if (made && platform::HasStore() && &platform::Store() == store &&
+      sqlite3_get_autocommit(store->connection()) && !Fresh(*store) && !made->fingerprint.empty() &&
+      made->fingerprint == Fingerprint(*store)) {
+    made->changes = sqlite3_total_changes64(store->connection());
+    made->data_version = DataVersion(*store);
+    Take(*store, std::move(made));
+  }
+  if (auto done = std::exchange(done_, {})) done();
 }
 
 namespace {

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+#include <thread>
+
 #include "platform/Registry.h"
 
 namespace groups::bodies {
@@ -39,5 +42,43 @@ bool Filter(platform::Registry& store, const std::vector<std::string>& words,
 // Makes the table now if it is missing or stale, so that the first keystroke
 // of a search does not wait for it.
 void Prepare(platform::Registry& store);
+
+// Whether the table is there for `store` and up to date.
+bool Prepared(platform::Registry& store);
+
+struct Table;
+
+// Makes the table on a thread of its own, through a connection of its own,
+// and gives it to the store's connection once made, unless the index has
+// changed meanwhile or a search has made the table first (a search of short
+// words then makes it as before). Made and used on the window's thread,
+// whose main loop hears of the end.
+class Preparer {
+ public:
+  Preparer() = default;
+  // Waits for a making that still runs.
+  ~Preparer();
+  Preparer(const Preparer&) = delete;
+  Preparer& operator=(const Preparer&) = delete;
+
+  // Starts a making, whose end, whether its table was taken or not, `done`
+  // hears on the main loop. False, with nothing started, while one runs or
+  // when the table is up to date.
+  bool Start(platform::Registry& store, std::function<void()> done = {});
+  bool running() const { return thread_.joinable(); }
+
+ private:
+  // What the thread hands over, through the main loop.
+  struct Handover {
+    Preparer* owner = nullptr;  // null once the preparer is gone
+    std::unique_ptr<Table> made;
+  };
+  void Finish(std::unique_ptr<Table> made);
+
+  platform::Registry* store_ = nullptr;
+  std::shared_ptr<Handover> handover_;
+  std::thread thread_;
+  std::function<void()> done_;
+};
 
 }  // namespace groups::bodies

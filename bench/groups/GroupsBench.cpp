@@ -463,6 +463,26 @@ double RawSearch(sqlite3* db, const std::string& text) {
   return Seconds(t0, t1);
 }
 
+// The search box's focus as the program has it: the table is made on a
+// thread of its own. The window's thread spends the start and the taking;
+// the rest of the time until the table is there it is free.
+void PrepareAside(const std::string& file, Series* window_thread, Series* until_ready) {
+  Install(file);
+  auto t0 = Clock::now();
+  groups::SearchPreparer preparer;
+  bool done = false;
+  if (!preparer.Start([&] { done = true; })) Fail("nothing to prepare");
+  double spent = Seconds(t0, Clock::now());
+  while (!done) {
+    while (!g_main_context_pending(nullptr)) g_usleep(200);
+    auto h0 = Clock::now();
+    g_main_context_iteration(nullptr, FALSE);
+    spent += Seconds(h0, Clock::now());
+  }
+  until_ready->v.push_back(Seconds(t0, Clock::now()));
+  window_thread->v.push_back(spent);
+}
+
 void SearchRun(const std::string& file, Series* ours, Series* raw, Series* prepare,
                size_t* matched, std::string* worst) {
   // What a person types, one keystroke at a time.
@@ -990,11 +1010,17 @@ int main(int argc, char** argv) {
     Series ours, raw, prepare;
     size_t matched = 0;
     std::string worst;
-    for (int r = 0; r < repeats; ++r) SearchRun(dir.File(), &ours, &raw, &prepare, &matched, &worst);
+    Series aside_window, aside_ready;
+    for (int r = 0; r < repeats; ++r) {
+      PrepareAside(dir.File(), &aside_window, &aside_ready);
+      SearchRun(dir.File(), &ours, &raw, &prepare, &matched, &worst);
+    }
     std::printf("(f) search over %d groups x %d items (store made in %.1f s), %zu keystrokes\n",
                 kSearchGroups, kSearchItems, fill, ours.v.size());
     PrintRow("per keystroke", "store", ours, "fts5", raw, 1e9);
     PrintPlain("focus (PrepareSearch)", prepare);
+    PrintPlain("focus, made aside: window", aside_window);
+    PrintPlain("focus, made aside: ready", aside_ready);
     std::printf("  worst keystroke %.3f ms (\"%s\"), target %.0f ms: %s\n", ours.Max() * 1e3,
                 worst.c_str(),
                 kKeystrokeTarget * 1e3, ours.Max() <= kKeystrokeTarget ? "within target" : "ABOVE TARGET");

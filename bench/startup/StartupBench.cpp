@@ -48,6 +48,8 @@ std::vector<Target> Targets() {
   std::vector<Target> targets = {
       {"vextramo", VEXTRAMO_BINARY, "Vextramo"},
       {"bare window", BARE_WINDOW_BINARY, "Bare window"},
+      // Not the baseline: what any window that shows text and an icon costs.
+      {"text window", TEXT_WINDOW_BINARY, "Text window"},
   };
   // Another build to compare with, in the same run: --before PATH.
   if (const char* before = std::getenv("VEXTRAMO_BEFORE_BINARY"); before && *before) {
@@ -241,8 +243,10 @@ int main(int argc, char** argv) {
   double ratio = series[0].Median() / series[1].Median();
   std::printf("  ratio vextramo/bare %.2fx (target: at most %.1fx) %s\n", ratio, kTargetRatio,
               ratio <= kTargetRatio ? "within target" : "ABOVE TARGET");
-  if (kCount > 2) {
-    std::printf("  ratio before/bare %.2fx\n", series[2].Median() / series[1].Median());
+  std::printf("  ratio text window/bare %.2fx (one line of text and one icon)\n",
+              series[2].Median() / series[1].Median());
+  if (kCount > 3) {
+    std::printf("  ratio before/bare %.2fx\n", series[3].Median() / series[1].Median());
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 // What the group store keeps beside the group keys: titles, the search
 // across all groups and the recently deleted list. Each is checked against
 // what the keys themselves hold, which must stay exactly as before.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +13,9 @@
 #include "groups/GroupSide.h"
 #include "groups/GroupStore.h"
 #include "groups/ImportPlan.h"
+#include "groups/SearchBodies.h"
 #include "platform/Registry.h"
+#include "settings/SettingsStore.h"
 #include "tests/unit/StoreCondition.h"
 #include "tests/unit/TempDir.h"
 
@@ -475,6 +478,43 @@ TEST_F(GroupSideTest, AShortWordFindsWhatChangedSinceTheLastKeystroke) {
   Open();
   ASSERT_EQ(groups::DeleteGroup("T"), 0);
   EXPECT_EQ(Shown("qu"), Names{});
+}
+
+// The search box makes what short words are sought in on a thread of its
+// own. What the thread made is taken only while the index is as it read it;
+// otherwise the next short word makes it afresh. Either way that word finds
+// what the store holds.
+TEST_F(GroupSideTest, WhatShortWordsAreSoughtInIsMadeAsideAndTakenOnlyForTheIndexItRead) {
+  struct Case {
+    const char* what;
+    std::function<long()> meanwhile;  // after the thread has read, before it hands over
+    bool taken;
+    Names shown;  // then, for "q"
+  };
+  const Case cases[] = {
+      {"nothing", [] { return 0L; }, true, {"G", "G/Quince"}},
+      {"the options written", [] { return settings::WriteOption("X", {}, "1", "1"); }, true,
+       {"G", "G/Quince"}},
+      {"tabs saved", [] { return groups::SaveTabPagesToGroup("H", {{"http://q.test/", ""}}); },
+       false, {"G", "G/Quince", "H", "H/http://q.test/"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& g : groups::ListGroups()) ASSERT_EQ(groups::DeleteGroup(g), 0);
+    ASSERT_EQ(groups::SaveTabPagesToGroup("G", {{"http://a.test/", "Quince"}}), 0);
+    groups::SearchPreparer preparer;
+    bool done = false;
+    ASSERT_TRUE(preparer.Start([&] { done = true; }));
+    EXPECT_FALSE(preparer.Start());  // one at a time
+    // The thread hands over through the main loop.
+    while (!g_main_context_pending(nullptr)) g_usleep(1000);
+    ASSERT_EQ(c.meanwhile(), 0);
+    while (!done) g_main_context_iteration(nullptr, TRUE);
+    EXPECT_EQ(groups::bodies::Prepared(platform::Store()), c.taken);
+    EXPECT_EQ(Shown("q"), c.shown);
+    // Nothing is left to make.
+    EXPECT_FALSE(preparer.Start());
+  }
 }
 
 TEST_F(GroupSideTest, DeletedAndReplacedGroupsComeBackWholeEvenAfterARestart) {
