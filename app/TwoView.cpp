@@ -57,6 +57,7 @@ void CTwoView::OnInitialUpdate() {
     }
   }
   keeper_.Start(std::move(closed));
+  strip_.WatchMemory();
 }
 
 void CTwoView::EndSession() {

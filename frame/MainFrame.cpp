@@ -766,6 +766,8 @@ void CMainFrame::OnToolsOptions() {
         [this](bool show) { address_bar_.ShowGoButton(show); });
   }
   options_->DoModal(this);
+  // The memory watch follows its setting as the dialog left it.
+  GetTabView()->strip().WatchMemory();
 }
 
 void CMainFrame::OnGroupSaveTabs() {

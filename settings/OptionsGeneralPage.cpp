@@ -27,6 +27,7 @@ COptionsGeneralPage::COptionsGeneralPage()
       visible_(BindCheck("visible_check")),
       history_(BindCheck("history_check")),
       load_when_shown_(BindCheck("load_when_shown_check")),
+      unload_hidden_(BindCheck("unload_hidden_check")),
       width_(settings::kDefaultTabWidth) {}
 
 COptionsGeneralPage::~COptionsGeneralPage() = default;
@@ -38,6 +39,8 @@ void COptionsGeneralPage::OnInitDialog() {
   LoadCheck(history::kHistoryOption, &check_history_);
   // On unless the store says "0".
   SetCheck(load_when_shown_, settings::LoadTabsWhenShown() ? 1 : 0);
+  // Off unless the store says "1".
+  SetCheck(unload_hidden_, settings::UnloadHiddenTabs() ? 1 : 0);
   // The width the tab titles use now, so that applying the dialog for some
   // other setting does not put 30 in its place.
   settings::Option limit = settings::ReadOptionData(key::kLimit);
@@ -89,6 +92,7 @@ long COptionsGeneralPage::OnOK() {
   if (long e = WriteSetting(key::kLoadWhenShown, std::to_string(GetCheck(load_when_shown_)))) {
     return e;
   }
+  if (long e = WriteSetting(key::kUnloadHidden, std::to_string(GetCheck(unload_hidden_)))) return e;
   std::string token = std::to_string(GetCheck(limit_));
   if (!width_accepted_) return 0;  // the stored width stays
   std::string data =

@@ -1,7 +1,8 @@
 // The options page "普通": whether opening a tab group closes the other
 // tabs, the tab title width, whether the group pane is shown at start, and
-// whether the browsing history is kept, and whether tabs opened in the
-// background wait until they are first shown.
+// whether the browsing history is kept, whether tabs opened in the
+// background wait until they are first shown, and whether tabs not shown
+// for a long time are unloaded again when memory runs short.
 #pragma once
 
 #include "settings/OptionsPage.h"
@@ -35,6 +36,7 @@ class COptionsGeneralPage : public COptionsPage {
   Gtk::CheckButton& visible_;
   Gtk::CheckButton& history_;
   Gtk::CheckButton& load_when_shown_;
+  Gtk::CheckButton& unload_hidden_;
 
   int check_visible_ = 0;
   int check_limit_ = 0;

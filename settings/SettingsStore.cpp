@@ -121,6 +121,8 @@ int TabTitleWidth() {
 
 bool LoadTabsWhenShown() { return ReadOption(key::kLoadWhenShown) != "0"; }
 
+bool UnloadHiddenTabs() { return ReadOption(key::kUnloadHidden) == "1"; }
+
 std::string ToggleAddressBarOption() {
   std::string token = ReadOption(key::kViewAddressBar);
   if (token == "0" || token == "1") {

@@ -21,6 +21,9 @@ constexpr const char* kVersion = "CHECK OPTIONS\\GENERAL\\VERSION";
 // "1" (or nothing stored): tabs opened in the background load when first
 // shown; "0": every tab loads at once.
 constexpr const char* kLoadWhenShown = "CHECK OPTIONS\\GENERAL\\LOAD WHEN SHOWN";
+// "1": when memory runs short, tabs not shown for a long time are unloaded
+// again; "0" (or nothing stored): they stay loaded.
+constexpr const char* kUnloadHidden = "CHECK OPTIONS\\GENERAL\\UNLOAD HIDDEN";
 constexpr const char* kBrowserTabs = "CHECK OPTIONS\\BROWSER TABS";
 // "0" the product's site, "1" the home page, "2" a blank page, "3" the tabs
 // open when the program last ended.
@@ -70,6 +73,9 @@ int TabTitleWidth();
 // Whether tabs opened in the background wait until first shown: true
 // unless "GENERAL\LOAD WHEN SHOWN" holds "0".
 bool LoadTabsWhenShown();
+// Whether memory pressure unloads long-hidden tabs: only when
+// "GENERAL\UNLOAD HIDDEN" holds "1".
+bool UnloadHiddenTabs();
 // Command 2936: flips "VIEW\ADDRESS BAR" between "0" and "1"; writes
 // nothing when it holds neither. Returns the token now stored.
 std::string ToggleAddressBarOption();

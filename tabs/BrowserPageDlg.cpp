@@ -48,6 +48,11 @@ void CBrowserPageDlg::OnInitDialog() {
   NavigateToAddress();
 }
 
+bool CBrowserPageDlg::plays_sound() const {
+  platform::WebControl* control = browser_.control();
+  return control && control->PlaysSound();
+}
+
 std::string CBrowserPageDlg::history_state() const {
   platform::WebControl* control = browser_.control();
   return control ? control->SessionState() : std::string();

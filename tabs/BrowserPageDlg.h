@@ -41,6 +41,7 @@ class CBrowserPageDlg : public Gtk::Box, public CTabPage {
   void NotifyAddress() override;
   void SetCurrent(bool current) override { current_ = current; }
   std::string history_state() const override;
+  bool plays_sound() const override;
 
   // The back and forward list the page opens with (a closed tab's, again),
   // in place of a plain navigation to its address.

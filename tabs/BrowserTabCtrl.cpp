@@ -50,6 +50,7 @@ CBrowserTabCtrl::CBrowserTabCtrl() {
 
 CBrowserTabCtrl::~CBrowserTabCtrl() {
   busy_timer_.disconnect();
+  memory_.reset();
   ClosePagesToDrops(false);
   g_signal_remove_emission_hook(g_signal_lookup("drag-begin", GTK_TYPE_WIDGET), drag_begin_hook_);
   g_signal_remove_emission_hook(g_signal_lookup("drag-end", GTK_TYPE_WIDGET), drag_end_hook_);
@@ -289,6 +290,24 @@ void CBrowserTabCtrl::Exec(PageTarget target, platform::PageCommand command) {
 
 void CBrowserTabCtrl::LoadAll() {
   for (int i = 0; i < model_.count(); ++i) model_.Load(i, CTabStripModel::LoadReason::kBackground);
+}
+
+void CBrowserTabCtrl::WatchMemory(GMemoryMonitor* monitor) {
+  if (!settings::UnloadHiddenTabs()) {
+    memory_.reset();
+    return;
+  }
+  if (memory_ && !monitor) return;
+  // Every level of warning counts: only tabs hidden for a long time go,
+  // which is cheap to undo.
+  memory_ = std::make_unique<platform::MemoryPressure>(
+      [this](platform::MemoryPressure::Level) { OnMemoryWarning(); }, monitor);
+}
+
+void CBrowserTabCtrl::OnMemoryWarning() {
+  // The setting may have been turned off since the watch began.
+  if (!settings::UnloadHiddenTabs()) return;
+  model_.UnloadHidden(kUnloadAfterHidden);
 }
 
 void CBrowserTabCtrl::PostClose(unsigned id) {

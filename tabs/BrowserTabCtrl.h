@@ -12,12 +12,14 @@
 
 #include <gtkmm.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/I18n.h"
+#include "platform/MemoryPressure.h"
 #include "platform/webcontrol/PageCommand.h"
 #include "tabs/BrowserPageDlg.h"
 #include "tabs/BrowserTabLabel.h"
@@ -96,6 +98,15 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   // Whether tabs opened in the background wait until first shown (the
   // setting, read anew each time).
   static bool LoadsWhenShown();
+
+  // How long a tab must have been hidden before a memory warning unloads it.
+  static constexpr std::chrono::minutes kUnloadAfterHidden{30};
+  // Listens to the system's memory warnings while the setting says to
+  // unload long-hidden tabs, and not at all while it does not; the setting
+  // is read at each call (when the tabs start, after the options dialog).
+  // `monitor` stands in for the system's monitor.
+  void WatchMemory(GMemoryMonitor* monitor = nullptr);
+  bool watching_memory() const { return memory_ != nullptr; }
 
   CTabStripModel& model() { return model_; }
   const CTabStripModel& model() const { return model_; }
@@ -199,6 +210,9 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   void PostClose(unsigned id);
   void OnPageActivity();
   bool OnBusyTimer();
+  // Memory runs short: tabs hidden long enough go unloaded, keeping their
+  // place, caption and back and forward list.
+  void OnMemoryWarning();
   // A point of an event on `window` in strip coordinates.
   void StripPoint(GdkWindow* window, double ex, double ey, int& x, int& y) const;
   void SetHover(int index);
@@ -232,6 +246,7 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   int selected_ = -1;
   int hover_ = -1;
   sigc::connection busy_timer_;
+  std::unique_ptr<platform::MemoryPressure> memory_;
   Gtk::Menu* context_menu_ = nullptr;
   // A left press on a tab, where a drag of it may begin; the tab being
   // dragged (its id, 0 when none).

@@ -2,11 +2,13 @@
 // bare WebKitGTK program doing the same work (bench_tabs_floor).
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" build/bench/bench_tabs [--runs R] [--live N] [--group N]
+//       [--no-unload]
 //
 // Without arguments it is the driver. It opens a tab group of 50 pages with
 // the load setting off (every page loads) against the floor's 50 live views,
 // and a group of 470 with the setting on (only the current tab loads)
-// against the floor's 470 live views and its one live tab; R (default 3)
+// against the floor's 470 live views and its one live tab, then the 50
+// pages once more before and after a memory warning; R (default 3)
 // runs of each side, interleaved, each a process of its own with fresh
 // home, data, cache, config and runtime folders, then the medians and the
 // ratios. With "--vextramo N --all|--when-shown [--timed]" it is the
@@ -22,6 +24,10 @@
 // switch between two loaded tabs and to close the current tab, each up to
 // the frame that shows it (medians); and how many tabs lose their page when
 // one web process is killed.
+//
+// With "--vextramo N --unload" the runner loads N pages, shows each once,
+// measures, then has the tabs hidden long enough unloaded as a memory
+// warning does (the model's clock moved on) and measures again.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -324,6 +330,64 @@ int RunVextramo(int tabs, bool load_when_shown, bool timed) {
   std::_Exit(loaded ? 0 : 1);
 }
 
+// N pages loaded and each shown once, then a memory warning's unloading.
+int RunUnload(int tabs) {
+  int argc = 1;
+  char name[] = "bench_tabs";
+  char* args[] = {name, nullptr};
+  char** argv = args;
+  Gtk::Main kit(argc, argv);
+
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string store = std::string(config && *config ? config : "/tmp") + "/vextramo/registry.db";
+  platform::InstallStore(platform::Registry::Open(store, nullptr, settings::SeedDefaults));
+  platform::SetWebControlFactory(platform::MakeWebKitControl);
+  PageServer server(g_sharing.sites);
+  platform::WebEngine::Get().set_views_per_process(g_sharing.views_per_process);
+
+  Browser browser(tabs);
+  CBrowserTabCtrl& strip = browser.strip();
+  std::chrono::steady_clock::duration later{};
+  strip.model().SetClock([&] { return std::chrono::steady_clock::now() + later; });
+  PaintWatch paints(GTK_WIDGET(browser.window().gobj()));
+  PumpUntil([&] { return browser.window().get_mapped() && paints.paints() > 0; }, 10000);
+  browser.StoreGroup(server, false);
+  browser.OpenGroup();
+  paints.WaitDrawnAndIdle();
+  bool loaded = WaitAllComplete(&browser.completed, tabs, kLoadTimeoutMs);
+  // Each tab shown once, as a user who looked at them all; the last stays current.
+  int current = strip.current_tab();
+  for (int i = 0; i < strip.tab_count(); ++i) {
+    strip.model().Select(i);
+    paints.WaitDrawnAndIdle();
+  }
+  strip.model().Select(current);
+  PumpFor(kSettleMs);
+  TreeMemory shown = MeasureTree(getpid());
+
+  later = CBrowserTabCtrl::kUnloadAfterHidden;
+  int unloaded = strip.model().UnloadHidden(CBrowserTabCtrl::kUnloadAfterHidden);
+  PumpFor(kSettleMs);
+  TreeMemory after = MeasureTree(getpid());
+
+  PrintResult({
+      {"ok", loaded ? 1 : 0},
+      {"tabs", tabs},
+      {"completed", browser.completed},
+      {"load_ms", 0},
+      {"pss_mb", shown.total_mb},
+      {"web_processes", shown.web_processes},
+      {"unloaded", unloaded},
+      {"after_pss_mb", after.total_mb},
+      {"after_self_mb", after.self_mb},
+      {"after_web_mb", after.web_mb},
+      {"after_web_processes", after.web_processes},
+      {"self_mb", shown.self_mb},
+      {"web_mb", shown.web_mb},
+  });
+  std::_Exit(loaded ? 0 : 1);
+}
+
 // ---- The driver ----
 
 using Result = std::map<std::string, double>;
@@ -587,6 +651,28 @@ void ReportGroup(int tabs, const Series& vx, const Series& floor, const Series& 
       "  loaded current, which loads.)\n");
 }
 
+// Live pages, each shown once, before and after a memory warning unloads
+// the tabs hidden long enough (all but the current one).
+void ReportUnload(int tabs, const Series& vx) {
+  std::printf("\n== %d pages shown once, then a memory warning: %zu runs; median (min..max) ==\n",
+              tabs, vx.runs.size());
+  std::printf("  %-34s %-26s %-26s %s\n", "", "shown", "after the warning", "after/shown");
+  struct Part {
+    const char* label;
+    const char* before;
+    const char* after;
+  };
+  for (const Part& part : {Part{"memory, PSS of the tree (MB)", "pss_mb", "after_pss_mb"},
+                           Part{"  this process (MB)", "self_mb", "after_self_mb"},
+                           Part{"  web processes (MB)", "web_mb", "after_web_mb"},
+                           Part{"  web processes", "web_processes", "after_web_processes"}}) {
+    std::printf("  %-34s %-26s %-26s %.2fx\n", part.label, vx.Text(part.before, "%.0f").c_str(),
+                vx.Text(part.after, "%.0f").c_str(),
+                vx.Med(part.after) / std::max(vx.Med(part.before), 0.01));
+  }
+  std::printf("  %-34s %-26s\n", "tabs unloaded", vx.Text("unloaded", "%.0f").c_str());
+}
+
 // Runs one side R times into `series`, a stalled run repeated twice at most.
 void RunSeries(const std::vector<std::string>& command, const char* side, int tabs, int runs,
                Series* series) {
@@ -612,6 +698,7 @@ void RunSeries(const std::vector<std::string>& command, const char* side, int ta
 
 int Drive(int argc, char** argv) {
   int runs = 3, live = 50, group = CTabStripModel::kMaxTabs;
+  bool unload = true;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
@@ -619,10 +706,13 @@ int Drive(int argc, char** argv) {
       live = std::clamp(std::atoi(argv[++i]), 0, CTabStripModel::kMaxTabs);
     } else if (!std::strcmp(argv[i], "--group") && i + 1 < argc) {
       group = std::clamp(std::atoi(argv[++i]), 0, CTabStripModel::kMaxTabs);
+    } else if (!std::strcmp(argv[i], "--no-unload")) {
+      unload = false;
     } else if (*argv[i]) {
       std::fprintf(
           stderr,
-          "usage: %s [--runs R] [--live N] [--group N] [--sites S] [--views-per-process V]\n",
+          "usage: %s [--runs R] [--live N] [--group N] [--no-unload] [--sites S] "
+          "[--views-per-process V]\n",
           argv[0]);
       return 2;
     }
@@ -661,6 +751,12 @@ int Drive(int argc, char** argv) {
                floor_cmd(live, false), live, &vx, &fl);
     if (!vx.runs.empty() && !fl.runs.empty()) ReportLive(live, vx, fl);
   }
+  if (live > 0 && unload) {
+    Series vx;
+    RunSeries(with_sharing({self, "--vextramo", std::to_string(live), "--unload"}), "vextramo",
+              live, runs, &vx);
+    if (!vx.runs.empty()) ReportUnload(live, vx);
+  }
   if (group > 0) {
     Series vx, fl, one;
     interleave(with_sharing({self, "--vextramo", std::to_string(group), "--when-shown", "--timed"}),
@@ -677,7 +773,10 @@ int Drive(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   g_sharing = ParseSharing(argc, argv);
-  // The runner: --vextramo N (--all | --when-shown) [--timed] [sharing].
+  // The runner: --vextramo N (--all | --when-shown [--timed] | --unload) [sharing].
+  if (argc >= 4 && !std::strcmp(argv[1], "--vextramo") && !std::strcmp(argv[3], "--unload")) {
+    return RunUnload(std::atoi(argv[2]));
+  }
   if (argc >= 4 && !std::strcmp(argv[1], "--vextramo")) {
     bool when_shown = !std::strcmp(argv[3], "--when-shown");
     bool timed = argc >= 5 && !std::strcmp(argv[4], "--timed");

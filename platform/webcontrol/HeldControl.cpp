@@ -97,6 +97,8 @@ void HeldControl::SetZoomLevel(double level) {
   if (control_) control_->SetZoomLevel(level);
 }
 
+bool HeldControl::PlaysSound() const { return control_ && control_->PlaysSound(); }
+
 std::string HeldControl::SessionState() const { return control_ ? control_->SessionState() : ""; }
 
 bool HeldControl::RestoreSessionState(const std::string& state, const std::string& address) {

@@ -39,6 +39,7 @@ class HeldControl : public WebControl {
   std::unique_ptr<WebControl> CreateRelated() override;
   double ZoomLevel() const override;
   void SetZoomLevel(double level) override;
+  bool PlaysSound() const override;
   std::string SessionState() const override;
   bool RestoreSessionState(const std::string& state, const std::string& address) override;
 

@@ -79,6 +79,9 @@ class WebControl {
   static void SetZoomSource(ZoomSource source);
   static double SiteZoomOf(const std::string& address);
 
+  // Whether the page plays sound now.
+  virtual bool PlaysSound() const { return false; }
+
   // The back and forward list of the page, serialized (base64) so that a
   // closed or restored tab can have it again; "" when there is none.
   virtual std::string SessionState() const { return ""; }

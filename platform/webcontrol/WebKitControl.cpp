@@ -446,6 +446,8 @@ std::unique_ptr<WebControl> WebKitControl::CreateRelated() {
   return control;
 }
 
+bool WebKitControl::PlaysSound() const { return view_ && webkit_web_view_is_playing_audio(view_); }
+
 std::string WebKitControl::SessionState() const {
   if (!view_ || !used_) return "";
   WebKitWebViewSessionState* state = webkit_web_view_get_session_state(view_);

@@ -50,6 +50,7 @@ class WebKitControl : public WebControl {
   std::unique_ptr<WebControl> CreateRelated() override;
   double ZoomLevel() const override;
   void SetZoomLevel(double level) override;
+  bool PlaysSound() const override;
   std::string SessionState() const override;
   bool RestoreSessionState(const std::string& state, const std::string& address) override;
 

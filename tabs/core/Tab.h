@@ -7,6 +7,7 @@
 
 #include <sigc++/sigc++.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,11 @@ class CTab {
   // An unloaded tab that is reused opens another address when it loads.
   void SetStoredAddress(std::string address) { stored_.address = std::move(address); }
 
+  // When the tab last stopped being the current one, or came into the strip
+  // when it has never been current, by the model's clock.
+  std::chrono::steady_clock::time_point hidden_since() const { return hidden_since_; }
+  void set_hidden_since(std::chrono::steady_clock::time_point when) { hidden_since_ = when; }
+
   // Loading gives the tab its page; unloading takes it back, keeping what
   // the page showed.
   void AttachPage(std::unique_ptr<CTabPage> page);
@@ -66,5 +72,6 @@ class CTab {
   Snapshot stored_;
   std::unique_ptr<CTabPage> page_;
   std::string caption_;
+  std::chrono::steady_clock::time_point hidden_since_{};
   sigc::signal<void()> caption_changed_;
 };

@@ -26,4 +26,7 @@ class CTabPage {
   // The page's back and forward list, serialized by the engine; "" when it
   // keeps none.
   virtual std::string history_state() const { return ""; }
+  // Whether the page plays sound now (a tab that does is never unloaded
+  // for memory).
+  virtual bool plays_sound() const { return false; }
 };

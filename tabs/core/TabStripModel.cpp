@@ -52,6 +52,7 @@ int CTabStripModel::Place(std::unique_ptr<CTab> tab, int at, bool load, LoadReas
     CTab::Snapshot known = placed.snapshot();
     placed.SetCaption(Caption(known.title.empty() ? known.address : known.title, Width()));
   }
+  placed.set_hidden_since(Now());
   tabs_.insert(tabs_.begin() + at, std::move(tab));
   if (current_ >= at) ++current_;
   inserted_.emit(at);
@@ -114,8 +115,10 @@ void CTabStripModel::MakeCurrent(int index) {
     for (int i = 0; i < count(); ++i) {
       if (CTabPage* page = tabs_[i]->page()) page->SetCurrent(i == index);
     }
-  } else if (CTab* old = current_tab(); old->loaded()) {
-    old->page()->SetCurrent(false);
+  } else {
+    CTab* old = current_tab();
+    old->set_hidden_since(Now());
+    if (old->loaded()) old->page()->SetCurrent(false);
   }
   current_ = index;
   window_opener_ = 0;
@@ -238,6 +241,21 @@ void CTabStripModel::Unload(int index) {
   if (!tab || !tab->loaded() || index == current_) return;
   std::unique_ptr<CTabPage> page = tab->DetachPage();
   unloaded_.emit(index);
+}
+
+int CTabStripModel::UnloadHidden(std::chrono::steady_clock::duration min_hidden) {
+  auto now = Now();
+  int unloaded = 0;
+  for (int i = 0; i < count(); ++i) {
+    CTab& tab = *tabs_[i];
+    if (i == current_ || !tab.loaded() || tab.page()->IsBusy() || tab.page()->plays_sound()) {
+      continue;
+    }
+    if (now - tab.hidden_since() < min_hidden || tab.snapshot().address.empty()) continue;
+    Unload(i);
+    ++unloaded;
+  }
+  return unloaded;
 }
 
 void CTabStripModel::SetTabCaption(CTab& tab, const std::string& text) {

@@ -9,6 +9,7 @@
 
 #include <sigc++/sigc++.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +35,10 @@ class CTabStripModel {
   CTabStripModel& operator=(const CTabStripModel&) = delete;
 
   void SetPageFactory(PageFactory factory) { factory_ = std::move(factory); }
+  // The clock by which the model tells how long a tab has been hidden (the
+  // steady clock unless a test sets another).
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  void SetClock(Clock clock) { clock_ = std::move(clock); }
   // The caption width setting, asked for each caption (30 when not set).
   void SetCaptionWidth(std::function<int()> width) { width_ = std::move(width); }
   // Whether tabs opened in the background stay unloaded until first shown.
@@ -121,6 +126,14 @@ class CTabStripModel {
   void Load(int index, LoadReason reason);
   // Unloads a tab that is not current, keeping its place and what it showed.
   void Unload(int index);
+  // Unloads every tab that has not been current for at least `min_hidden`,
+  // as memory runs short: a loaded tab, not the current one, whose page is
+  // neither loading nor playing sound and has an address to load again (a
+  // window a page opened and that never went anywhere has none). What a
+  // page holds beyond its back and forward list, such as a form being
+  // filled in, cannot be told and is not weighed. Returns how many tabs
+  // were unloaded.
+  int UnloadHidden(std::chrono::steady_clock::duration min_hidden);
 
   // The caption of `tab` for a title under the width rule.
   void SetTabCaption(CTab& tab, const std::string& text);
@@ -171,6 +184,9 @@ class CTabStripModel {
 
  private:
   int Width() const { return width_ ? width_() : 30; }
+  std::chrono::steady_clock::time_point Now() const {
+    return clock_ ? clock_() : std::chrono::steady_clock::now();
+  }
   bool IsBlank(const CTab& tab) const { return tab.address() == "about:blank"; }
   // Puts a tab at `at`, captioned, and loads it now for `reason` when `load`.
   int Place(std::unique_ptr<CTab> tab, int at, bool load, LoadReason reason);
@@ -191,6 +207,7 @@ class CTabStripModel {
   unsigned window_opener_ = 0;
   std::vector<unsigned> window_tabs_;
   PageFactory factory_;
+  Clock clock_;
   std::function<int()> width_;
   sigc::signal<void(int)> inserted_;
   sigc::signal<void(int, CTab&)> removed_;

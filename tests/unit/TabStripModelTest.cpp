@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 
 #include "platform/Gbk.h"
@@ -23,15 +24,20 @@ class FakePage : public CTabPage {
       : location_(std::move(location)), log_(log) {}
   std::string GetLocationURL() const override { return location_; }
   const std::string& title() const override { return title_; }
-  bool IsBusy() const override { return false; }
+  bool IsBusy() const override { return busy_; }
   void Open(const std::string& address) override {
     if (!address.empty()) location_ = address;
   }
   void NotifyAddress() override { log_.push_back("notify " + Name(location_)); }
   void SetCurrent(bool current) override { current_ = current; }
   bool current() const { return current_; }
+  std::string history_state() const override { return history_; }
+  bool plays_sound() const override { return sound_; }
 
   std::string title_;
+  std::string history_;
+  bool busy_ = false;
+  bool sound_ = false;
 
  private:
   std::string location_;
@@ -40,12 +46,14 @@ class FakePage : public CTabPage {
 };
 
 // A model whose state reads as a string: each tab by its address ("b" for
-// about:blank), "*" after the current tab, an unloaded tab in parentheses,
-// as in "0 1* (2) 3". What the pages reported and which tabs loaded (and
-// why) are logged.
+// about:blank, "-" for none), "*" after the current tab, an unloaded tab in
+// parentheses, as in "0 1* (2) 3". What the pages reported and which tabs
+// loaded (and why) are logged. The model's clock stands still until a test
+// moves `now`.
 class Strip {
  public:
   explicit Strip(const std::string& state) {
+    model.SetClock([this] { return now; });
     model.SetPageFactory([this](CTab& tab, Reason reason) {
       const char* why = reason == Reason::kShown        ? ""
                         : reason == Reason::kBackground ? " background"
@@ -63,8 +71,8 @@ class Strip {
       if (unloaded) word = word.substr(1, word.size() - 2);
       bool is_current = word.back() == '*';
       if (is_current) word.pop_back();
-      model.Insert(std::make_unique<CTab>("", word == "b" ? "about:blank" : word), model.count(),
-                   !unloaded);
+      std::string address = word == "b" ? "about:blank" : word == "-" ? "" : word;
+      model.Insert(std::make_unique<CTab>("", address), model.count(), !unloaded);
       if (is_current) current = model.count() - 1;
     }
     model.Select(current);
@@ -93,6 +101,7 @@ class Strip {
     return out;
   }
 
+  std::chrono::steady_clock::time_point now{};
   CTabStripModel model;
   std::vector<std::string> log;
   std::vector<std::string> loads;
@@ -328,6 +337,60 @@ TEST(TabModelTest, AnUnloadedTabKeepsItsPlaceAndWhatItShowed) {
   EXPECT_EQ(strip.model.tab(1)->title(), "One");
   strip.model.Select(1);
   EXPECT_EQ(strip.Log(), "load http://one.test/later");
+}
+
+TEST(TabModelTest, TabsHiddenLongEnoughAreUnloadedAgain) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* before;
+    int busy;     // a tab whose page is loading, -1 for none
+    int sound;    // a tab whose page plays sound, -1 for none
+    int select;   // the tab made current at minute 10, -1 for none
+    int minutes;  // when the tabs are asked to go
+    const char* after;
+    int unloaded;
+  };
+  const Case cases[] = {
+      {"0 1* 2", -1, -1, -1, 30, "(0) 1* (2)", 2},
+      {"0 1* 2", -1, -1, -1, 29, "0 1* 2", 0},
+      {"(0) 1* 2 (3)", -1, -1, -1, 60, "(0) 1* (2) (3)", 1},
+      // The time counts from when a tab was last current, not from its opening.
+      {"0* 1 2", -1, -1, 1, 35, "0 1* (2)", 1},
+      {"0* 1 2", -1, -1, 1, 40, "(0) 1* (2)", 2},
+      // A page that is loading or playing sound stays, and so does one with
+      // nothing to load again.
+      {"0 1* 2", 2, -1, -1, 60, "(0) 1* 2", 1},
+      {"0 1* 2", -1, 0, -1, 60, "0 1* (2)", 1},
+      {"- 1*", -1, -1, -1, 60, "- 1*", 0},
+  };
+  for (const Case& c : cases) {
+    Strip strip(c.before);
+    std::vector<int> told;
+    strip.model.signal_unloaded().connect([&](int i) { told.push_back(i); });
+    if (c.busy >= 0) static_cast<FakePage*>(strip.model.tab(c.busy)->page())->busy_ = true;
+    if (c.sound >= 0) static_cast<FakePage*>(strip.model.tab(c.sound)->page())->sound_ = true;
+    const auto start = strip.now;
+    if (c.select >= 0) {
+      strip.now = start + 10min;
+      strip.model.Select(c.select);
+    }
+    strip.now = start + std::chrono::minutes(c.minutes);
+    EXPECT_EQ(strip.model.UnloadHidden(30min), c.unloaded) << c.before << " at " << c.minutes;
+    EXPECT_EQ(strip.State(), c.after) << c.before << " at " << c.minutes;
+    EXPECT_EQ(static_cast<int>(told.size()), c.unloaded) << c.before << " at " << c.minutes;
+    EXPECT_EQ(strip.Log(), "") << "nothing loads or reports";
+  }
+
+  // An unloaded tab keeps what its page showed, with the back and forward list.
+  Strip strip("0 1*");
+  auto* page = static_cast<FakePage*>(strip.model.tab(0)->page());
+  page->title_ = "Zero";
+  page->history_ = "list of 0";
+  strip.model.SetTabCaption(*strip.model.tab(0), "Zero");
+  strip.now += 30min;
+  ASSERT_EQ(strip.model.UnloadHidden(30min), 1);
+  EXPECT_EQ(strip.model.tab(0)->snapshot(), (CTab::Snapshot{"0", "Zero", "", 0, "list of 0"}));
+  EXPECT_EQ(strip.model.tab(0)->caption(), "    Zero");
 }
 
 TEST(TabStripModelTest, TheRightButtonNamesTheTabByItsHorizontalExtent) {

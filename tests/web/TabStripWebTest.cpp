@@ -1,11 +1,15 @@
 // The tab strip with the real engine: pages load into tabs, titles reach
 // captions, and windows that pages open land in tabs as the strip's rules say.
+#include <chrono>
+
 #include "platform/webcontrol/WebEngine.h"
 #include "platform/webcontrol/WebKitControl.h"
 #include "tabs/BrowserTabCtrl.h"
 #include "tabs/MainLoopTimer.h"
 #include "tabs/DragTargets.h"
+#include "settings/SettingsStore.h"
 #include "tabs/core/SessionKeeper.h"
+#include "tests/fakes/FakeMemoryMonitor.h"
 #include "tests/web/TestServer.h"
 #include "tests/web/WebTest.h"
 #include "tests/widget/DragTest.h"
@@ -148,6 +152,41 @@ TEST_F(TabStripWebTest, AClosedTabReopensAtItsPlaceWithItsBackHistory) {
   EXPECT_EQ(strip_.page(1)->GetLocationURL(), server_.Url("/title/Second"));
   EXPECT_EQ(strip_.caption(2), "    Other");
   // Back goes to the page the tab showed before.
+  strip_.Exec(CBrowserTabCtrl::PageTarget::kCurrent, platform::PageCommand::kBack);
+  ASSERT_TRUE(WaitCaption(1, "    First"));
+  EXPECT_EQ(strip_.page(1)->GetLocationURL(), server_.Url("/title/First"));
+}
+
+TEST_F(TabStripWebTest, ATabUnloadedUnderMemoryPressureGoesBackToItsEarlierPageWhenShown) {
+  using namespace std::chrono_literals;
+  auto now = std::chrono::steady_clock::now();
+  strip_.model().SetClock([&] { return now; });
+  const char* key = settings::key::kUnloadHidden;
+  settings::WriteOption(key, settings::OldNames(key), "1", "1");
+  auto monitor = test::MakeFakeMemoryMonitor();
+  strip_.WatchMemory(monitor.get());
+  strip_.AddTab("", server_.Url("/title/First"), true);
+  ASSERT_TRUE(WaitCaption(1, "    First"));
+  strip_.NavigateCurrentTab(server_.Url("/title/Second"));
+  ASSERT_TRUE(WaitCaption(1, "    Second"));
+  strip_.AddTab("", server_.Url("/title/Other"), true);
+  ASSERT_TRUE(WaitCaption(2, "    Other"));
+  ASSERT_TRUE(test::PumpUntil([&] { return !strip_.page(1)->IsBusy(); }, 20000));
+
+  now += 30min;
+  test::WarnOfMemory(monitor.get(), 100);
+  ASSERT_EQ(strip_.page(1), nullptr);
+  EXPECT_EQ(strip_.caption(1), "    Second");
+  EXPECT_EQ(strip_.tab_address(1), server_.Url("/title/Second"));
+  int second_hits = server_.Hits("/title/Second");
+
+  strip_.SelectPreviousTab();
+  ASSERT_NE(strip_.page(1), nullptr);
+  ASSERT_TRUE(test::PumpUntil(
+      [&] { return strip_.page(1)->GetLocationURL() == server_.Url("/title/Second"); }, 20000));
+  ASSERT_TRUE(test::PumpUntil([&] { return server_.Hits("/title/Second") > second_hits; }, 20000))
+      << "the page loaded again";
+  // Back goes to the page the tab showed before it was unloaded.
   strip_.Exec(CBrowserTabCtrl::PageTarget::kCurrent, platform::PageCommand::kBack);
   ASSERT_TRUE(WaitCaption(1, "    First"));
   EXPECT_EQ(strip_.page(1)->GetLocationURL(), server_.Url("/title/First"));

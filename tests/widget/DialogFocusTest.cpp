@@ -133,7 +133,7 @@ TEST(DialogFocusTest, TabWalksEveryDialogInReadingOrderAndEnterPressesItsDefault
       {"options",
        [&] { options.DoModal(nullptr); },
        {"GtkNotebook", "close_check", "limit_check", "width_edit", "visible_check", "history_check",
-        "load_when_shown_check", "apply_button", "exit_button"},
+        "load_when_shown_check", "unload_hidden_check", "apply_button", "exit_button"},
        "apply_button"},
       {"open address",
        [&] { open_address.DoModal(nullptr); },

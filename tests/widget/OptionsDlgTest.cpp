@@ -189,6 +189,27 @@ TEST(OptionsDlgTest, BackgroundTabsLoadWhenShownUnlessTheBoxIsCleared) {
   EXPECT_EQ(shown, (std::vector<bool>{true, false}));
 }
 
+TEST(OptionsDlgTest, LongHiddenTabsAreUnloadedUnderMemoryPressureOnlyOnceTheBoxIsTicked) {
+  FreshStore store;
+  COptionsDlg dlg;
+  std::vector<bool> shown;
+  Person person([&](COptionsDlg& d) {
+    Gtk::CheckButton& box = Check(d, "长时间未显示的标签页在内存不足时卸载");
+    shown.push_back(box.get_active());
+    box.clicked();
+    Press(d, "应用");
+  });
+  // Off by default: a store without the value reads as off.
+  EXPECT_FALSE(settings::UnloadHiddenTabs());
+  EXPECT_EQ(dlg.DoModal(), COptionsDlg::kOk);
+  EXPECT_EQ(ValuesOf(key::kUnloadHidden), (Values{{"1", "1"}}));
+  EXPECT_TRUE(settings::UnloadHiddenTabs());
+  EXPECT_EQ(dlg.DoModal(), COptionsDlg::kOk);
+  EXPECT_EQ(ValuesOf(key::kUnloadHidden), (Values{{"0", "0"}}));
+  EXPECT_FALSE(settings::UnloadHiddenTabs());
+  EXPECT_EQ(shown, (std::vector<bool>{false, true}));
+}
+
 TEST(OptionsDlgTest, LoadsWhatTheStoreHoldsAndWritesItBack) {
   FreshStore store;
   Store(key::kVisible, "1");
@@ -529,6 +550,25 @@ TEST_F(OptionsFromFrameTest, ApplyShowsOrHidesTheAddressBarsGoButtonByTheHiddenB
     EXPECT_EQ(ValuesOf(key::kShowButton),
               (Values{{c.go_shown ? "1" : "0", c.go_shown ? "1" : "0"}}));
   }
+}
+
+TEST_F(OptionsFromFrameTest, TheMemoryWatchFollowsItsBoxFromTheStartAndEachApply) {
+  auto click_box = [&] {
+    Person person([&](COptionsDlg& d) {
+      Check(d, "长时间未显示的标签页在内存不足时卸载").clicked();
+      Press(d, "应用");
+    });
+    EXPECT_TRUE(frame_->OnCommand(res::ID_TOOLS_OPTIONS));
+  };
+  EXPECT_FALSE(strip().watching_memory()) << "off on a fresh store";
+  click_box();
+  EXPECT_TRUE(strip().watching_memory());
+  // The next window watches from the start of its tabs.
+  frame_ = std::make_unique<CMainFrame>();
+  frame_->show();
+  EXPECT_TRUE(test::PumpUntil([&] { return strip().watching_memory(); }));
+  click_box();
+  EXPECT_FALSE(strip().watching_memory());
 }
 
 TEST_F(OptionsFromFrameTest, EachSettingTakesEffectOnTheNextCommand) {

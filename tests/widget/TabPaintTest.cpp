@@ -3,6 +3,9 @@
 // back from the strip's pixels after the pointer's events.
 #include "tabs/BrowserTabCtrl.h"
 
+#include <chrono>
+
+#include "tests/fakes/FakeMemoryMonitor.h"
 #include "tests/fakes/FakeWebControl.h"
 #include "tests/widget/PointerTest.h"
 
@@ -123,6 +126,57 @@ TEST_F(TabPaintTest, ATabNotLoadedYetHasAGreyLampUntilItIsShown) {
   EXPECT_EQ(LampPixel(Shot(), 3), (Rgb{160, 160, 160}));
   strip_.model().Select(3);
   EXPECT_EQ(LampPixel(Shot(), 3), (Rgb{0, 200, 10}));
+}
+
+TEST_F(TabPaintTest, UnderMemoryPressureLongHiddenTabsTurnGreyAndLoadAgainWhenShown) {
+  using namespace std::chrono_literals;
+  auto now = std::chrono::steady_clock::now();
+  strip_.model().SetClock([&] { return now; });
+  auto monitor = test::MakeFakeMemoryMonitor();
+  // Off unless chosen: nothing listens, and a warning changes nothing.
+  strip_.WatchMemory(monitor.get());
+  EXPECT_FALSE(strip_.watching_memory());
+  now += 2h;
+  test::WarnOfMemory(monitor.get(), 255);
+  for (int i = 0; i < 3; ++i) EXPECT_NE(strip_.page(i), nullptr) << "tab " << i;
+
+  const char* key = settings::key::kUnloadHidden;
+  settings::WriteOption(key, settings::OldNames(key), "1", "1");
+  strip_.WatchMemory(monitor.get());
+  ASSERT_TRUE(strip_.watching_memory());
+  // Tab 0 is shown for a moment; tab 1 has been hidden for two hours.
+  strip_.SelectNextTab();
+  strip_.SelectPreviousTab();
+  ASSERT_EQ(strip_.current_tab(), 2);
+  now += 29min;
+  size_t live = FakeWebControl::Live().size();
+  test::WarnOfMemory(monitor.get(), 50);
+  EXPECT_EQ(strip_.page(1), nullptr) << "hidden for two hours";
+  EXPECT_NE(strip_.page(0), nullptr) << "hidden for 29 minutes";
+  EXPECT_NE(strip_.page(2), nullptr) << "the current tab";
+  EXPECT_EQ(FakeWebControl::Live().size(), live - 1) << "the hidden tab's view went";
+  EXPECT_EQ(strip_.caption(1), "    Tab 1");
+  EXPECT_EQ(strip_.tab_address(1), "http://one.test/");
+  auto shot = Shot();
+  EXPECT_EQ(LampPixel(shot, 0), (Rgb{0, 200, 10}));
+  EXPECT_EQ(LampPixel(shot, 1), (Rgb{160, 160, 160}));
+  // Half an hour hidden is long enough.
+  now += 1min;
+  test::WarnOfMemory(monitor.get(), 50);
+  EXPECT_EQ(strip_.page(0), nullptr) << "hidden for 30 minutes";
+
+  // Shown again, a tab loads its address.
+  strip_.SelectPreviousTab();
+  ASSERT_NE(strip_.page(1), nullptr);
+  EXPECT_EQ(Fake(strip_.page(1))->location, "http://one.test/");
+  shot = Shot();
+  EXPECT_EQ(LampPixel(shot, 1), (Rgb{0, 200, 10}));
+  EXPECT_EQ(LampPixel(shot, 0), (Rgb{160, 160, 160}));
+
+  // Turned off again, the strip stops listening.
+  settings::WriteOption(key, settings::OldNames(key), "0", "0");
+  strip_.WatchMemory(monitor.get());
+  EXPECT_FALSE(strip_.watching_memory());
 }
 
 TEST_F(TabPaintTest, TheLampSitsOnTheCaptionsLineAndIsCrispAtEveryScale) {
