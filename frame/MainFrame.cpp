@@ -785,7 +785,7 @@ void CMainFrame::OnGroupSaveTabs() {
     return;
   }
   if (!exists) {
-    one_view_.AppendGroupItem(name);
+    one_view_.ShowNewGroup(name);
     AddGroupMenuItem(group_id_counter_, name);
   } else {
     one_view_.RefreshGroup(name);

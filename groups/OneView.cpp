@@ -269,6 +269,14 @@ void COneView::AppendGroupItem(const std::string& name) {
   (*store_->append(row.children()))[columns_.kind] = kPlaceholderRow;
 }
 
+void COneView::ShowNewGroup(const std::string& name) {
+  if (search_words_.empty()) {
+    AppendGroupItem(name);
+  } else {
+    ApplySearch();
+  }
+}
+
 bool COneView::OnTestExpandRow(const Gtk::TreeIter& it, const Gtk::TreeModel::Path&) {
   if ((*it)[columns_.kind] == kGroupRow && !search_words_.size()) FillItems(it);
   return false;  // the row may expand
@@ -682,11 +690,7 @@ bool COneView::RestoreDeleted(const groups::DeletedGroup& version) {
     platform::ShowStoreFailure(Owner(), platform::Compose(_("分组“%1”没有恢复。"), {name}), e);
     return false;
   }
-  if (search_words_.empty()) {
-    AppendGroupItem(name);
-  } else {
-    ApplySearch();
-  }
+  ShowNewGroup(name);
   imported_.emit(name);
   return true;
 }

@@ -163,6 +163,9 @@ class COneView : public Gtk::Box {
   Gtk::TreeIter FindGroup(const std::string& name) const;
   // A tree item for a group the store has just been given, after the others.
   void AppendGroupItem(const std::string& name);
+  // A group the store has just been given joins the tree: after the others,
+  // or, while a search is shown, as the search finds it (or not at all).
+  void ShowNewGroup(const std::string& name);
   // The image list: 0 is icon 142, 1 icon 141, 2 icon 140, 3 icon 139.
   const std::vector<Glib::RefPtr<Gdk::Pixbuf>>& images() const { return images_; }
   // The pane's dialogs, made when first asked for and kept for the pane's

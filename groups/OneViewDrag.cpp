@@ -283,12 +283,8 @@ void COneView::SaveTabPageAsGroup(const groups::TabPage& page) {
     OfferUndo(platform::Compose(_("已用当前标签替换分组: %1"), {name}));
     return;
   }
-  if (search_words_.empty()) {
-    AppendGroupItem(name);
-    // The new group in sight where it was dropped.
-    tree_.expand_row(store_->get_path(root_), false);
-  } else {
-    ApplySearch();
-  }
+  ShowNewGroup(name);
+  // The new group in sight where it was dropped.
+  if (search_words_.empty()) tree_.expand_row(store_->get_path(root_), false);
   imported_.emit(name);
 }

@@ -290,10 +290,12 @@ bool COneView::PreviewAndWrite(std::vector<groups::PlannedGroup> plan,
         e);
     return false;
   }
+  // Under a search, the search runs once for all of them.
   for (const std::string& group : fresh) {
-    AppendGroupItem(group);
+    if (search_words_.empty()) AppendGroupItem(group);
     imported_.emit(group);
   }
+  if (!search_words_.empty() && !fresh.empty()) ApplySearch();
   return true;
 }
 

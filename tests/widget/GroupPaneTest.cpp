@@ -169,6 +169,36 @@ TEST_F(GroupPaneTest, TheSearchFiltersTheTreeBoldsTheMatchesOpensTheFirstAndClea
   EXPECT_EQ(Markup(GroupPath(0)), "Alpha");
 }
 
+// A group made while a search is shown shows as the search finds it: saved
+// from the tabs or imported, it is there with its matching items when it
+// matches, and not at all when it does not.
+TEST_F(GroupPaneTest, AGroupMadeUnderASearchShowsAsTheSearchFindsIt) {
+  StoreTitled();
+  Open();
+  OpenTabs({"http://added.test/"});
+  auto save_as = [&](const std::string& name) {
+    DialogScript script;
+    script.Then([name](Gtk::Dialog& d) {
+      auto& list = dynamic_cast<CGroupListDlg&>(d);
+      Retype(list.name_edit(), name);
+      list.ok_button().clicked();
+    });
+    frame_->OnCommand(res::ID_GROUP_SAVE_TABS);
+    Pump();
+    EXPECT_EQ(script.left(), 0u);
+  };
+  Search("added");
+  save_as("Fresh");
+  EXPECT_EQ(TreeGroups(), Names{"Fresh"});
+  EXPECT_EQ(pane().ItemTexts("Fresh"), Names{"http://added.test/"});
+  Search("新闻");
+  save_as("Other");
+  EXPECT_EQ(TreeGroups(), Names{"新闻"});
+  // Without the search every group is there, in the store's order.
+  Search("");
+  EXPECT_EQ(TreeGroups(), (Names{"Alpha", "Fresh", "Other", "新闻"}));
+}
+
 TEST_F(GroupPaneTest, RepeatedItemsGoFromTheTreesMenuAndComeBackWithUndo) {
   Store("G", {{"0", "http://Dup.test/"}, {"1", "http://dup.test/#top"}, {"2", "http://other.test/"}});
   Open();
