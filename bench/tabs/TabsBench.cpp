@@ -259,19 +259,26 @@ void TimeActions(Browser& browser, PaintWatch& paints, std::map<std::string, dou
   times.AddTo(result);
 }
 
-int RunVextramo(int tabs, bool load_when_shown, bool timed) {
-  int argc = 1;
-  char name[] = "bench_tabs";
-  char* args[] = {name, nullptr};
-  char** argv = args;
-  Gtk::Main kit(argc, argv);
+// What a browser runner starts from: the toolkit, a store in its config
+// folder, the real engine control sharing processes as asked. The runners
+// end with _Exit, so the toolkit is kept for the process's life.
+void StartRunner() {
+  static int argc = 1;
+  static char name[] = "bench_tabs";
+  static char* args[] = {name, nullptr};
+  static char** argv = args;
+  static Gtk::Main kit(argc, argv);
 
   const char* config = std::getenv("XDG_CONFIG_HOME");
   std::string store = std::string(config && *config ? config : "/tmp") + "/vextramo/registry.db";
   platform::InstallStore(platform::Registry::Open(store, nullptr, settings::SeedDefaults));
   platform::SetWebControlFactory(platform::MakeWebKitControl);
-  PageServer server(g_sharing.sites);
   platform::WebEngine::Get().set_views_per_process(g_sharing.views_per_process);
+}
+
+int RunVextramo(int tabs, bool load_when_shown, bool timed) {
+  StartRunner();
+  PageServer server(g_sharing.sites);
 
   Browser browser(tabs);
   CBrowserTabCtrl& strip = browser.strip();
@@ -332,18 +339,8 @@ int RunVextramo(int tabs, bool load_when_shown, bool timed) {
 
 // N pages loaded and each shown once, then a memory warning's unloading.
 int RunUnload(int tabs) {
-  int argc = 1;
-  char name[] = "bench_tabs";
-  char* args[] = {name, nullptr};
-  char** argv = args;
-  Gtk::Main kit(argc, argv);
-
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string store = std::string(config && *config ? config : "/tmp") + "/vextramo/registry.db";
-  platform::InstallStore(platform::Registry::Open(store, nullptr, settings::SeedDefaults));
-  platform::SetWebControlFactory(platform::MakeWebKitControl);
+  StartRunner();
   PageServer server(g_sharing.sites);
-  platform::WebEngine::Get().set_views_per_process(g_sharing.views_per_process);
 
   Browser browser(tabs);
   CBrowserTabCtrl& strip = browser.strip();

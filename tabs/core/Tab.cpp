@@ -19,11 +19,17 @@ std::string CTab::address() const { return page_ ? page_->GetLocationURL() : sto
 
 std::string CTab::title() const { return page_ ? page_->title() : stored_.title; }
 
+std::string CTab::reload_address() const {
+  if (page_) {
+    if (std::string shown = page_->GetLocationURL(); !shown.empty()) return shown;
+  }
+  return stored_.address;
+}
+
 CTab::Snapshot CTab::snapshot() const {
   if (!page_) return stored_;
   Snapshot now = stored_;
-  // A page that has not shown anything yet still stands for its address.
-  if (std::string shown = page_->GetLocationURL(); !shown.empty()) now.address = shown;
+  now.address = reload_address();
   if (!page_->title().empty()) now.title = page_->title();
   now.scroll_y = page_->scroll_y();
   if (std::string history = page_->history_state(); !history.empty()) now.history = history;

@@ -45,6 +45,9 @@ class CTab {
   std::string title() const;
   // What the tab would be unloaded with now.
   Snapshot snapshot() const;
+  // The address the tab would load again: the page's, or, while the page
+  // has shown nothing yet, the one it stands for.
+  std::string reload_address() const;
   const std::string& creation_caption() const { return creation_caption_; }
 
   // The caption as shown, blanks and cut included.

@@ -251,7 +251,7 @@ int CTabStripModel::UnloadHidden(std::chrono::steady_clock::duration min_hidden)
     if (i == current_ || !tab.loaded() || tab.page()->IsBusy() || tab.page()->plays_sound()) {
       continue;
     }
-    if (now - tab.hidden_since() < min_hidden || tab.snapshot().address.empty()) continue;
+    if (now - tab.hidden_since() < min_hidden || tab.reload_address().empty()) continue;
     Unload(i);
     ++unloaded;
   }

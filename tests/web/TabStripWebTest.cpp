@@ -33,6 +33,16 @@ class TabStripWebTest : public ::testing::Test {
   bool WaitCaption(int tab, const std::string& caption) {
     return test::PumpUntil([&] { return strip_.caption(tab) == caption; }, 20000);
   }
+  // Tab 1 goes from "First" to "Second", so it has a page to go back to;
+  // tab 2, "Other", is opened after it and is current.
+  void OpenFirstSecondThenOther() {
+    strip_.AddTab("", server_.Url("/title/First"), true);
+    ASSERT_TRUE(WaitCaption(1, "    First"));
+    strip_.NavigateCurrentTab(server_.Url("/title/Second"));
+    ASSERT_TRUE(WaitCaption(1, "    Second"));
+    strip_.AddTab("", server_.Url("/title/Other"), true);
+    ASSERT_TRUE(WaitCaption(2, "    Other"));
+  }
 
   test::ScopedStore store_;
   TestServer server_;
@@ -131,12 +141,7 @@ TEST_F(TabStripWebTest, AClosedTabReopensAtItsPlaceWithItsBackHistory) {
   CSessionKeeper keeper(strip_.model(), std::make_unique<CMainLoopTimer>(),
                         [](const session::Saved&, const std::deque<session::ClosedTab>&) {});
   keeper.Start({});
-  strip_.AddTab("", server_.Url("/title/First"), true);
-  ASSERT_TRUE(WaitCaption(1, "    First"));
-  strip_.NavigateCurrentTab(server_.Url("/title/Second"));
-  ASSERT_TRUE(WaitCaption(1, "    Second"));
-  strip_.AddTab("", server_.Url("/title/Other"), true);
-  ASSERT_TRUE(WaitCaption(2, "    Other"));
+  ASSERT_NO_FATAL_FAILURE(OpenFirstSecondThenOther());
 
   strip_.model().set_context(1);
   strip_.CloseContextTab();
@@ -165,12 +170,7 @@ TEST_F(TabStripWebTest, ATabUnloadedUnderMemoryPressureGoesBackToItsEarlierPageW
   settings::WriteOption(key, settings::OldNames(key), "1", "1");
   auto monitor = test::MakeFakeMemoryMonitor();
   strip_.WatchMemory(monitor.get());
-  strip_.AddTab("", server_.Url("/title/First"), true);
-  ASSERT_TRUE(WaitCaption(1, "    First"));
-  strip_.NavigateCurrentTab(server_.Url("/title/Second"));
-  ASSERT_TRUE(WaitCaption(1, "    Second"));
-  strip_.AddTab("", server_.Url("/title/Other"), true);
-  ASSERT_TRUE(WaitCaption(2, "    Other"));
+  ASSERT_NO_FATAL_FAILURE(OpenFirstSecondThenOther());
   ASSERT_TRUE(test::PumpUntil([&] { return !strip_.page(1)->IsBusy(); }, 20000));
 
   now += 30min;
