@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/SingleInstance.h"
@@ -114,7 +115,10 @@ int CMorlentApp::InitInstance(const std::vector<std::string>& args) {
   CBrowserTabCtrl::SetCommandLineAddress(command_line_address_);
 
   if (!gdk_display_get_default()) {
-    std::fputs("vextramo: cannot open the display\n", stderr);
+    // Which display was tried, as other toolkit programs say it.
+    const char* name = gdk_get_display_arg_name();
+    if (!name) name = std::getenv("DISPLAY");
+    std::fprintf(stderr, "vextramo: cannot open the display %s\n", name && *name ? name : "(none set)");
     return 1;
   }
   OpenStore();

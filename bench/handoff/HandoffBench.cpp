@@ -107,8 +107,11 @@ bool StartInstance(const std::string& binary, Instance* instance) {
   std::string socket = instance->home->path() + "/XDG_RUNTIME_DIR/vextramo/socket";
   auto deadline = Clock::now() + kStartTimeout;
   while (Clock::now() < deadline) {
-    std::error_code ec;
-    if (std::filesystem::exists(socket, ec) || std::filesystem::file_size(lock, ec) > 0) {
+    // file_size gives -1 for a lock not made yet: only a written one counts.
+    std::error_code socket_ec, lock_ec;
+    bool listening = std::filesystem::exists(socket, socket_ec);
+    std::uintmax_t written = std::filesystem::file_size(lock, lock_ec);
+    if (listening || (!lock_ec && written > 0)) {
       return TimeStart(binary, {"http://127.0.0.1:9/warm-up"}, *instance) > 0;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
