@@ -116,14 +116,22 @@ class CoolFace : public Gtk::DrawingArea {
   CoolFace(int box_width, int box_height) : box_width_(box_width), box_height_(box_height) {
     set_size_request(box_width, box_height);
   }
-  // The picture as the screen's scale needs it: `image` at one device pixel
-  // per pixel, `scaled` at `scale` (or null).
-  void SetImage(Glib::RefPtr<Gdk::Pixbuf> image, Glib::RefPtr<Gdk::Pixbuf> scaled, int scale,
-                bool symbolic) {
-    image_ = std::move(image);
-    scaled_ = std::move(scaled);
+  // What the box shows: the picture at one device pixel per pixel, the same
+  // at `scale` (or null), and whether it is symbolic.
+  struct Shown {
+    Glib::RefPtr<Gdk::Pixbuf> image;
+    Glib::RefPtr<Gdk::Pixbuf> scaled;
+    bool symbolic = false;
+  };
+  // The picture comes from `source` when the box is first drawn, so that a
+  // menu built long before it opens costs no pictures until then.
+  void SetPicture(sigc::slot<Shown()> source, int scale) {
+    source_ = std::move(source);
+    fetched_ = false;
+    image_.reset();
+    scaled_.reset();
+    symbolic_ = false;
     scale_ = scale;
-    symbolic_ = symbolic;
     queue_draw();
   }
   void SetBox(int w, int h) {
@@ -139,6 +147,7 @@ class CoolFace : public Gtk::DrawingArea {
       item = dynamic_cast<Gtk::MenuItem*>(w);
     }
     if (!item) return false;
+    Fetch();
     bool disabled = !item->is_sensitive();
     bool selected = (item->get_state_flags() & Gtk::STATE_FLAG_PRELIGHT) != 0;
     auto* check = dynamic_cast<Gtk::CheckMenuItem*>(item);
@@ -212,7 +221,20 @@ class CoolFace : public Gtk::DrawingArea {
   }
 
  private:
+  void Fetch() {
+    if (fetched_) return;
+    fetched_ = true;
+    // Empty once the manager that gave it is gone.
+    if (source_.empty()) return;
+    Shown picture = source_();
+    image_ = std::move(picture.image);
+    scaled_ = std::move(picture.scaled);
+    symbolic_ = picture.symbolic;
+  }
+
   int box_width_, box_height_;
+  sigc::slot<Shown()> source_;
+  bool fetched_ = true;
   Glib::RefPtr<Gdk::Pixbuf> image_;
   Glib::RefPtr<Gdk::Pixbuf> scaled_;
   int scale_ = 1;
@@ -298,24 +320,35 @@ bool CCoolMenuManager::AddToolbarImages(const res::ToolBarResource& bar) {
   } else if (image_width_ != bar.width || image_height_ != bar.height) {
     return false;
   }
-  int buttons =
-      static_cast<int>(std::count_if(bar.ids.begin(), bar.ids.end(), [](int i) { return i != 0; }));
-  const int scaled = scale_ > 1 ? scale_ : 0;
-  auto strip_of = [&](const Glib::RefPtr<Gdk::Pixbuf>& old, int scale) {
-    auto strip = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, true, 8,
-                                     std::max(1, (image_count_ + buttons) * image_width_ * scale),
-                                     image_height_ * scale);
-    strip->fill(0);
-    if (old)
-      old->copy_area(0, 0, image_count_ * image_width_ * scale, image_height_ * scale, strip, 0, 0);
-    return strip;
-  };
-  auto strip = strip_of(images_, 1);
-  Glib::RefPtr<Gdk::Pixbuf> strip_scaled =
-      scaled ? strip_of(images_scaled_, scaled) : Glib::RefPtr<Gdk::Pixbuf>();
-  int next = image_count_;
+  // The pictures are made when one is first asked for: a window shows its
+  // menu bar long before a menu opens.
   for (int id : bar.ids) {
     if (id == 0) continue;
+    // A command keeps the first picture it was given.
+    image_map_.emplace(id, image_count_);
+    picture_ids_.push_back(id);
+    ++image_count_;
+  }
+  return true;
+}
+
+void CCoolMenuManager::MakePictures() const {
+  if (made_count_ == image_count_) return;
+  // One strip for all the pictures, as the tool bar bitmaps are, and the
+  // same at the frame's scale when that is more than one.
+  const int scaled = scale_ > 1 ? scale_ : 0;
+  auto strip_of = [&](int scale) {
+    auto strip = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, true, 8,
+                                     std::max(1, image_count_ * image_width_ * scale),
+                                     image_height_ * scale);
+    strip->fill(0);
+    return strip;
+  };
+  auto strip = strip_of(1);
+  Glib::RefPtr<Gdk::Pixbuf> strip_scaled = scaled ? strip_of(scaled) : Glib::RefPtr<Gdk::Pixbuf>();
+  symbolic_.clear();
+  for (int next = 0; next < image_count_; ++next) {
+    const int id = picture_ids_[next];
     bool symbolic = false;
     Picture(id, image_width_, image_height_, 1, &symbolic)
         ->copy_area(0, 0, image_width_, image_height_, strip, next * image_width_, 0);
@@ -326,14 +359,10 @@ bool CCoolMenuManager::AddToolbarImages(const res::ToolBarResource& bar) {
                       next * image_width_ * scaled, 0);
     }
     symbolic_.push_back(symbolic);
-    // A command keeps the first picture it was given.
-    image_map_.emplace(id, next);
-    ++next;
   }
   images_ = strip;
   images_scaled_ = strip_scaled;
-  image_count_ = next;
-  return true;
+  made_count_ = image_count_;
 }
 
 void CCoolMenuManager::Rebuild() {
@@ -348,6 +377,8 @@ void CCoolMenuManager::Reset() {
   images_scaled_.reset();
   symbolic_.clear();
   image_count_ = 0;
+  made_count_ = 0;
+  picture_ids_.clear();
   image_map_.clear();
   image_width_ = image_height_ = box_width_ = box_height_ = 0;
   toolbar_ids_.clear();
@@ -364,7 +395,8 @@ int CCoolMenuManager::ImageIndex(int id) const {
 Glib::RefPtr<Gdk::Pixbuf> CCoolMenuManager::Image(int index) const { return Image(index, 1); }
 
 Glib::RefPtr<Gdk::Pixbuf> CCoolMenuManager::Image(int index, int scale) const {
-  if (!images_ || index < 0 || index >= image_count_) return {};
+  if (index < 0 || index >= image_count_) return {};
+  MakePictures();
   const bool scaled = scale > 1 && scale == scale_ && images_scaled_;
   const Glib::RefPtr<Gdk::Pixbuf>& strip = scaled ? images_scaled_ : images_;
   const int s = scaled ? scale : 1;
@@ -374,6 +406,7 @@ Glib::RefPtr<Gdk::Pixbuf> CCoolMenuManager::Image(int index, int scale) const {
 }
 
 bool CCoolMenuManager::IsSymbolic(int index) const {
+  if (index >= 0 && index < image_count_) MakePictures();
   return index >= 0 && index < static_cast<int>(symbolic_.size()) && symbolic_[index];
 }
 
@@ -443,9 +476,17 @@ void CCoolMenuManager::ConvertItem(Gtk::MenuItem& item, MenuItemTag& tag) {
     item.get_style_context()->add_class("vextramo-cool");
   }
   if (box_width_ > 0) face->SetBox(box_width_, box_height_);
-  face->SetImage(Image(tag.image),
-                 scale_ > 1 ? Image(tag.image, scale_) : Glib::RefPtr<Gdk::Pixbuf>(), scale_,
-                 IsSymbolic(tag.image));
+  const int index = tag.image;
+  const int scale = scale_;
+  face->SetPicture(sigc::track_obj(
+                       [this, index, scale] {
+                         return CoolFace::Shown{
+                             Image(index),
+                             scale > 1 ? Image(index, scale) : Glib::RefPtr<Gdk::Pixbuf>(),
+                             IsSymbolic(index)};
+                       },
+                       *this),
+                   scale);
   if (has_accelerators_) AppendAcceleratorText(tag.text, tag.id);
   ShowShortcut(item, tag);
 }

@@ -121,13 +121,19 @@ class CCoolMenuManager : public sigc::trackable {
   Gtk::Window* frame_ = nullptr;
   AcceleratorSource accelerators_;
   std::vector<int> toolbar_ids_;
+  // Makes the pictures of the commands added, once asked for one.
+  void MakePictures() const;
+
   // One pixbuf holding the images side by side, as the tool bar bitmaps do,
-  // and the same at the frame's scale when that is more than one.
-  Glib::RefPtr<Gdk::Pixbuf> images_;
-  Glib::RefPtr<Gdk::Pixbuf> images_scaled_;
+  // and the same at the frame's scale when that is more than one; made from
+  // picture_ids_ when first needed.
+  mutable Glib::RefPtr<Gdk::Pixbuf> images_;
+  mutable Glib::RefPtr<Gdk::Pixbuf> images_scaled_;
   int scale_ = 1;
-  std::vector<bool> symbolic_;
+  mutable std::vector<bool> symbolic_;
+  std::vector<int> picture_ids_;  // the command of each picture, in strip order
   int image_count_ = 0;
+  mutable int made_count_ = 0;  // the pictures in the strips made so far
   std::map<int, int> image_map_;
   // The command's entries of the copied table, in table order.
   std::map<int, std::vector<res::Accelerator>> accelerator_map_;

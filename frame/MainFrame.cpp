@@ -160,8 +160,12 @@ CMainFrame::CMainFrame(bool menus_later)
   strip.signal_progress_report().connect(sigc::mem_fun(*this, &CMainFrame::OnProgressReport));
   strip.signal_status_text().connect(sigc::mem_fun(*this, &CMainFrame::OnStatusTextReport));
   // Every page that finishes loading is a visit of the browsing history.
+  // Its file opens on first use, which may be in an engine's event: what
+  // went wrong is told from the main loop.
   history::OpenHistory([](const std::string& text) {
-    platform::MessageBox(nullptr, text, "", platform::mb::kOk | platform::mb::kIconExclamation);
+    Glib::signal_idle().connect_once([text] {
+      platform::MessageBox(nullptr, text, "", platform::mb::kOk | platform::mb::kIconExclamation);
+    });
   });
   strip.signal_page_visited().connect(sigc::ptr_fun(&history::RecordVisit));
   strip.signal_page_titled().connect(sigc::ptr_fun(&history::RecordTitle));

@@ -16,14 +16,13 @@ std::unique_ptr<HistoryStore>& Slot() {
   return store;
 }
 
-}  // namespace
+// The open that OpenHistory asked for and the first use makes.
+std::function<void(const std::string&)>& PendingOpen() {
+  static std::function<void(const std::string&)> tell;
+  return tell;
+}
 
-bool Enabled() { return settings::ReadOption(kHistoryOption) != "0"; }
-
-std::string HistoryFile() { return platform::DataDir() + "/history.db"; }
-
-void OpenHistory(const std::function<void(const std::string&)>& tell) {
-  if (Slot()) return;
+void Open(const std::function<void(const std::string&)>& tell) {
   HistoryDatabase::OpenReport report;
   std::unique_ptr<HistoryStore> store = HistoryStore::Open(HistoryFile(), &report);
   if (!store) {
@@ -36,9 +35,29 @@ void OpenHistory(const std::function<void(const std::string&)>& tell) {
   Slot() = std::move(store);
 }
 
-HistoryStore* Installed() { return Slot().get(); }
+}  // namespace
+
+bool Enabled() { return settings::ReadOption(kHistoryOption) != "0"; }
+
+std::string HistoryFile() { return platform::DataDir() + "/history.db"; }
+
+void OpenHistory(const std::function<void(const std::string&)>& tell) {
+  if (Slot()) return;
+  PendingOpen() = tell ? tell : [](const std::string&) {};
+}
+
+HistoryStore* Installed() {
+  if (!Slot() && PendingOpen()) {
+    // Taken first: what `tell` shows may ask for the history again.
+    auto tell = std::move(PendingOpen());
+    PendingOpen() = nullptr;
+    Open(tell);
+  }
+  return Slot().get();
+}
 
 std::unique_ptr<HistoryStore> InstallHistory(std::unique_ptr<HistoryStore> store) {
+  PendingOpen() = nullptr;
   std::swap(Slot(), store);
   return store;
 }

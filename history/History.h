@@ -20,11 +20,12 @@ bool Enabled();
 // The history file, $XDG_DATA_HOME/vextramo/history.db.
 std::string HistoryFile();
 
-// Opens the history file unless a store is installed already. When it
-// cannot be had, the program runs on a history in memory and `tell` says
-// so; it is told too when a damaged file was moved aside.
+// Has the history file opened when the history is first used, unless a
+// store is installed already: the window shows without waiting for it.
+// When it cannot be had, the program runs on a history in memory and
+// `tell` says so; it is told too when a damaged file was moved aside.
 void OpenHistory(const std::function<void(const std::string&)>& tell);
-// The installed store, or null.
+// The installed store, opened now if OpenHistory asked for it; or null.
 HistoryStore* Installed();
 // Installs a store (tests install their own) and returns the previous one.
 std::unique_ptr<HistoryStore> InstallHistory(std::unique_ptr<HistoryStore> store);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "history/History.h"
 #include "history/SiteZoom.h"
 #include "tests/unit/TempDir.h"
@@ -77,6 +82,44 @@ TEST(SiteZoomTest, LevelsAreKeptPerSiteAcrossRunsAndOutliveClearingTheHistory) {
   SetZoomFor("about:blank", 2.0);
   EXPECT_DOUBLE_EQ(ZoomFor("about:blank"), 1.0);
   InstallHistory(std::move(previous));
+}
+
+// The program asks for its history as its window is built; the file opens
+// when the history is first used, and what went wrong is told then, once.
+TEST(HistoryOpenTest, TheFileOpensWhenFirstUsedAndADamagedOneIsToldThenOnce) {
+  test::TempDir dir;
+  const char* old = std::getenv("XDG_DATA_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+  std::filesystem::create_directories(dir.path() + "/vextramo");
+  const std::string damaged = "this is not a database";
+  std::ofstream(HistoryFile(), std::ios::binary) << damaged;
+  auto previous = InstallHistory(nullptr);
+
+  std::vector<std::string> told;
+  OpenHistory([&](const std::string& text) { told.push_back(text); });
+  EXPECT_TRUE(told.empty());
+  std::string kept((std::istreambuf_iterator<char>(std::ifstream(HistoryFile()).rdbuf())), {});
+  EXPECT_EQ(kept, damaged) << "the file is left alone until the history is used";
+
+  RecordVisit("http://a.test/one", "One");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find(".corrupt-"), std::string::npos) << told[0];
+  ASSERT_TRUE(Installed());
+  EXPECT_EQ(Installed()->TitleOf("http://a.test/one"), "One");
+  RecordVisit("http://a.test/two", "Two");
+  EXPECT_EQ(told.size(), 1u);
+  // Asked again with a store open: it stays.
+  HistoryStore* open = Installed();
+  OpenHistory([&](const std::string& text) { told.push_back(text); });
+  EXPECT_EQ(Installed(), open);
+
+  InstallHistory(std::move(previous));
+  if (old) {
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
 }
 
 }  // namespace
