@@ -229,6 +229,7 @@ int CMorlentApp::Run(int argc, char** argv) {
   // A later start ends here, without paying for the toolkit or the store.
   int code = CheckForRunningInstance(args);
   if (code >= 0) return code;
+  platform::EngineModule::Prepare();
   gtk_init_check(&argc, &argv);
   Gtk::Main::init_gtkmm_internals();
   // The icon the desktop entry names, from the icon theme once installed.

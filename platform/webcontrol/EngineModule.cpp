@@ -92,9 +92,10 @@ std::string EngineModule::ModulePath() {
   return VEXTRAMO_ENGINE_FILE;
 }
 
-void EngineModule::Hold() {
-  TheState().held = true;
-  StartSandboxProbe();
+void EngineModule::Hold() { TheState().held = true; }
+
+void EngineModule::Prepare() {
+  if (TheState().held) StartSandboxProbe();
 }
 
 bool EngineModule::held() { return TheState().held; }

@@ -20,10 +20,13 @@ class HeldControl;
 
 class EngineModule {
  public:
-  // Holds the engine back until Release; the sandbox test starts now, so
-  // that it has run by then.
+  // Holds the engine back until Release.
   static void Hold();
   static bool held();
+  // Once this start is the one that shows a window: starts the sandbox test,
+  // so that it has run by the time Release makes the engine. A later start
+  // that hands its addresses over never runs it.
+  static void Prepare();
   // Loads the module (once), makes the engine and hands the stand-ins their
   // controls, in the order they were made. A failure to load is told once.
   static void Release();
