@@ -64,19 +64,27 @@ std::vector<std::string> SearchWords(const std::string& text) {
   return words;
 }
 
-void PrepareSearch() {
+namespace {
+
+// The program's store when it has a search index to prepare for, else null.
+Registry* IndexedStore() {
+  if (!platform::HasStore()) return nullptr;
   Registry& store = platform::Store();
-  if (side::Ensure(store) == platform::reg::kSuccess && side::HasIndex(store)) bodies::Prepare(store);
+  return side::Ensure(store) == platform::reg::kSuccess && side::HasIndex(store) ? &store : nullptr;
+}
+
+}  // namespace
+
+void PrepareSearch() {
+  if (Registry* store = IndexedStore()) bodies::Prepare(*store);
 }
 
 SearchPreparer::SearchPreparer() : preparer_(std::make_unique<bodies::Preparer>()) {}
 SearchPreparer::~SearchPreparer() = default;
 
 bool SearchPreparer::Start(std::function<void()> done) {
-  if (!platform::HasStore()) return false;
-  Registry& store = platform::Store();
-  return side::Ensure(store) == platform::reg::kSuccess && side::HasIndex(store) &&
-         preparer_->Start(store, std::move(done));
+  Registry* store = IndexedStore();
+  return store && preparer_->Start(*store, std::move(done));
 }
 
 SearchResult SearchGroups(const std::string& text, size_t max_items) {

@@ -34,7 +34,6 @@ struct Table {
   std::vector<int64_t> rows;
 };
 
-
 namespace {
 
 // Loads of 16 bytes may start at any byte of the text.

@@ -14,11 +14,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
-#include <vector>
-
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Registry.h"
 
