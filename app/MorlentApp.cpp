@@ -122,6 +122,7 @@ int CMorlentApp::InitInstance(const std::vector<std::string>& args) {
     return 1;
   }
   OpenStore();
+  if (fonts_) fonts_->Adopt();
   if (!single_error_.empty()) {
     platform::MessageBox(nullptr, platform::Compose(_("单实例锁不可用：%1"), {single_error_}), "",
                          platform::mb::kOk | platform::mb::kIconExclamation);
@@ -229,6 +230,7 @@ int CMorlentApp::Run(int argc, char** argv) {
   // A later start ends here, without paying for the toolkit or the store.
   int code = CheckForRunningInstance(args);
   if (code >= 0) return code;
+  fonts_ = std::make_unique<platform::FontWarmUp>();
   platform::EngineModule::Prepare();
   gtk_init_check(&argc, &argv);
   Gtk::Main::init_gtkmm_internals();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/FrameWnd.h"
+#include "platform/FontWarmUp.h"
 #include "platform/SingleInstance.h"
 
 class CMorlentApp {
@@ -59,5 +60,7 @@ class CMorlentApp {
   bool single_checked_ = false;
   // Why the single-instance lock could not be used, shown once the toolkit runs.
   std::string single_error_;
+  // Finds the fonts while the toolkit starts; taken before the window is made.
+  std::unique_ptr<platform::FontWarmUp> fonts_;
   std::unique_ptr<CFrameWnd> frame_;
 };
