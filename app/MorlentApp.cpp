@@ -48,6 +48,11 @@ CMorlentApp::~CMorlentApp() {
   if (instance_ == this) instance_ = nullptr;
 }
 
+void CMorlentApp::AdoptFonts() {
+  if (fonts_) fonts_->Adopt();
+  fonts_.reset();
+}
+
 void CMorlentApp::OpenStore() {
   if (platform::HasStore()) return;  // a test installed its own
   platform::Registry::OpenReport report;
@@ -122,7 +127,6 @@ int CMorlentApp::InitInstance(const std::vector<std::string>& args) {
     return 1;
   }
   OpenStore();
-  if (fonts_) fonts_->Adopt();
   if (!single_error_.empty()) {
     platform::MessageBox(nullptr, platform::Compose(_("单实例锁不可用：%1"), {single_error_}), "",
                          platform::mb::kOk | platform::mb::kIconExclamation);
@@ -230,10 +234,10 @@ int CMorlentApp::Run(int argc, char** argv) {
   // A later start ends here, without paying for the toolkit or the store.
   int code = CheckForRunningInstance(args);
   if (code >= 0) return code;
-  fonts_ = std::make_unique<platform::FontWarmUp>();
   platform::EngineModule::Prepare();
   gtk_init_check(&argc, &argv);
   Gtk::Main::init_gtkmm_internals();
+  fonts_ = platform::FontWarmUp::ForDefaultScreen();
   // The icon the desktop entry names, from the icon theme once installed.
   gtk_window_set_default_icon_name("vextramo");
   code = InitInstance(args);

@@ -41,6 +41,9 @@ class CMorlentApp {
   // The first address given on the command line, or "".
   const std::string& command_line_address() const { return command_line_address_; }
   CFrameWnd* main_window() const { return frame_.get(); }
+  // Makes the fonts found while the toolkit started the ones text is laid
+  // out with; the window calls it before it makes its content.
+  void AdoptFonts();
 
  private:
   void OpenStore();
