@@ -150,6 +150,8 @@ int CMorlentApp::InitInstance(const std::vector<std::string>& args) {
           return false;
         },
         false);
+    // The engine's libraries load while the window realizes and draws.
+    platform::EngineModule::LoadAhead();
   }
   frame_->show();
   // The window exists: from now on later starts are answered.
