@@ -48,6 +48,11 @@ CMorlentApp::~CMorlentApp() {
   if (instance_ == this) instance_ = nullptr;
 }
 
+void CMorlentApp::AdoptFonts() {
+  if (fonts_) fonts_->Adopt();
+  fonts_.reset();
+}
+
 void CMorlentApp::OpenStore() {
   if (platform::HasStore()) return;  // a test installed its own
   platform::Registry::OpenReport report;
@@ -145,6 +150,8 @@ int CMorlentApp::InitInstance(const std::vector<std::string>& args) {
           return false;
         },
         false);
+    // The engine's libraries load while the window realizes and draws.
+    platform::EngineModule::LoadAhead();
   }
   frame_->show();
   // The window exists: from now on later starts are answered.
@@ -232,6 +239,7 @@ int CMorlentApp::Run(int argc, char** argv) {
   platform::EngineModule::Prepare();
   gtk_init_check(&argc, &argv);
   Gtk::Main::init_gtkmm_internals();
+  fonts_ = platform::FontWarmUp::ForDefaultScreen();
   // The icon the desktop entry names, from the icon theme once installed.
   gtk_window_set_default_icon_name("vextramo");
   code = InitInstance(args);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/FrameWnd.h"
+#include "platform/FontWarmUp.h"
 #include "platform/SingleInstance.h"
 
 class CMorlentApp {
@@ -40,6 +41,9 @@ class CMorlentApp {
   // The first address given on the command line, or "".
   const std::string& command_line_address() const { return command_line_address_; }
   CFrameWnd* main_window() const { return frame_.get(); }
+  // Makes the fonts found while the toolkit started the ones text is laid
+  // out with; the window calls it before it makes its content.
+  void AdoptFonts();
 
  private:
   void OpenStore();
@@ -59,5 +63,7 @@ class CMorlentApp {
   bool single_checked_ = false;
   // Why the single-instance lock could not be used, shown once the toolkit runs.
   std::string single_error_;
+  // Finds the fonts while the toolkit starts; taken before the window is made.
+  std::unique_ptr<platform::FontWarmUp> fonts_;
   std::unique_ptr<CFrameWnd> frame_;
 };

@@ -2,10 +2,74 @@
 
 #include "platform/I18n.h"
 
+#include <gmodule.h>
+#include <libsoup/soup.h>
+
 #include <utility>
 
 namespace interop {
 namespace {
+
+// The HTTP library is loaded with the first checker rather than with the
+// program: linked in, it costs every start 3 to 4 ms before the window can
+// show, and only the link check uses it.
+struct SoupCalls {
+  decltype(&soup_session_new_with_options) session_new_with_options;
+  decltype(&soup_session_send_async) session_send_async;
+  decltype(&soup_session_send_finish) session_send_finish;
+  decltype(&soup_session_get_async_result_message) session_get_async_result_message;
+  decltype(&soup_message_new_from_uri) message_new_from_uri;
+  decltype(&soup_message_add_flags) message_add_flags;
+  decltype(&soup_message_get_status) message_get_status;
+  decltype(&soup_message_get_response_headers) message_get_response_headers;
+  decltype(&soup_message_headers_get_one) message_headers_get_one;
+};
+
+template <typename F>
+bool Bind(GModule* module, const char* name, F* call) {
+  gpointer symbol = nullptr;
+  if (!g_module_symbol(module, name, &symbol) || !symbol) return false;
+  *call = reinterpret_cast<F>(symbol);
+  return true;
+}
+
+// The library's calls, or null (with why in `*why`) when it cannot be loaded.
+const SoupCalls* Soup(std::string* why) {
+  static std::string failure;
+  static const SoupCalls* calls = []() -> const SoupCalls* {
+    GModule* module = g_module_open("libsoup-3.0.so.0", G_MODULE_BIND_LAZY);
+    if (!module) {
+      failure = g_module_error();
+      return nullptr;
+    }
+    static SoupCalls c{};
+    const bool bound =
+        Bind(module, "soup_session_new_with_options", &c.session_new_with_options) &&
+        Bind(module, "soup_session_send_async", &c.session_send_async) &&
+        Bind(module, "soup_session_send_finish", &c.session_send_finish) &&
+        Bind(module, "soup_session_get_async_result_message",
+             &c.session_get_async_result_message) &&
+        Bind(module, "soup_message_new_from_uri", &c.message_new_from_uri) &&
+        Bind(module, "soup_message_add_flags", &c.message_add_flags) &&
+        Bind(module, "soup_message_get_status", &c.message_get_status) &&
+        Bind(module, "soup_message_get_response_headers", &c.message_get_response_headers) &&
+        Bind(module, "soup_message_headers_get_one", &c.message_headers_get_one);
+    if (!bound) {
+      failure = g_module_error();
+      g_module_close(module);
+      return nullptr;
+    }
+    // Sessions and messages outlive any one checker.
+    g_module_make_resident(module);
+    return &c;
+  }();
+  if (!calls && why) *why = failure;
+  return calls;
+}
+
+// The session of a finished send, known to be one (the type is not looked
+// up, so that its library needs no linking).
+SoupSession* AsSession(GObject* object) { return reinterpret_cast<SoupSession*>(object); }
 
 // What a request's failure means to the user.
 std::string ErrorDetail(const GError* error) {
@@ -77,14 +141,15 @@ struct LinkChecker::Run : std::enable_shared_from_this<Run> {
   Run(LinkChecker* checker, std::vector<std::string> list, GCancellable* external)
       : owner(checker),
         options(checker->options_),
-        session(SOUP_SESSION(g_object_ref(checker->session_))),
+        session(checker->session_ ? static_cast<SoupSession*>(g_object_ref(checker->session_))
+                                  : nullptr),
         cancellable(external ? G_CANCELLABLE(g_object_ref(external)) : g_cancellable_new()),
         addresses(std::move(list)),
         results(addresses.size()) {}
   ~Run() {
     if (pump_source) g_source_remove(pump_source);
     g_object_unref(cancellable);
-    g_object_unref(session);
+    if (session) g_object_unref(session);
   }
 
   bool cancelled() const { return g_cancellable_is_cancelled(cancellable); }
@@ -119,9 +184,11 @@ struct LinkChecker::Request {
   }
 
   void Send() {
-    SoupMessage* message = soup_message_new_from_uri(method, uri);
-    soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
-    soup_session_send_async(run->session, message, G_PRIORITY_DEFAULT, cancellable, OnSent, this);
+    const SoupCalls* soup = Soup(nullptr);
+    SoupMessage* message = soup->message_new_from_uri(method, uri);
+    soup->message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
+    soup->session_send_async(run->session, message, G_PRIORITY_DEFAULT, cancellable, OnSent,
+                             this);
     g_object_unref(message);
   }
 
@@ -141,9 +208,10 @@ struct LinkChecker::Request {
   static void OnSent(GObject* source, GAsyncResult* result, gpointer self) {
     auto* request = static_cast<Request*>(self);
     GError* error = nullptr;
-    SoupMessage* message = soup_session_get_async_result_message(SOUP_SESSION(source), result);
+    const SoupCalls* soup = Soup(nullptr);
+    SoupMessage* message = soup->session_get_async_result_message(AsSession(source), result);
     // The body is never needed: dropping the stream drops the connection's rest.
-    if (GInputStream* body = soup_session_send_finish(SOUP_SESSION(source), result, &error)) {
+    if (GInputStream* body = soup->session_send_finish(AsSession(source), result, &error)) {
       g_object_unref(body);
     }
     if (error) {
@@ -168,7 +236,8 @@ struct LinkChecker::Request {
   }
 
   void OnAnswer(SoupMessage* message) {
-    const unsigned status = soup_message_get_status(message);
+    const SoupCalls* soup = Soup(nullptr);
+    const unsigned status = soup->message_get_status(message);
     if (g_strcmp0(method, "HEAD") == 0 &&
         (status == SOUP_STATUS_METHOD_NOT_ALLOWED || status == SOUP_STATUS_NOT_IMPLEMENTED)) {
       method = "GET";
@@ -176,7 +245,7 @@ struct LinkChecker::Request {
       return;
     }
     const char* location =
-        soup_message_headers_get_one(soup_message_get_response_headers(message), "Location");
+        soup->message_headers_get_one(soup->message_get_response_headers(message), "Location");
     if (SOUP_STATUS_IS_REDIRECTION(status) && location) {
       Redirect(status, location);
       return;
@@ -244,6 +313,13 @@ void LinkChecker::Run::Launch(size_t index) {
     Complete(index, Outcome(LinkState::kNotChecked, 0, _("不是网页地址")));
     return;
   }
+  if (!session) {
+    g_uri_unref(uri);
+    std::string why;
+    Soup(&why);
+    Complete(index, Outcome(LinkState::kNotChecked, 0, why));
+    return;
+  }
   active++;
   (new Request(shared_from_this(), index, uri))->Send();
 }
@@ -261,10 +337,12 @@ LinkChecker::LinkChecker(Options options) : options_(options) {
   if (options_.parallel == 0) options_.parallel = 1;
   // One connection per request, so none waits for another to the same host
   // (and its time never runs while it waits).
-  session_ = soup_session_new_with_options("max-conns", static_cast<int>(options_.parallel),
-                                           "max-conns-per-host",
-                                           static_cast<int>(options_.parallel), "user-agent",
-                                           "Mozilla/5.0 (X11; Linux x86_64) Vextramo", nullptr);
+  if (const SoupCalls* soup = Soup(nullptr)) {
+    session_ = soup->session_new_with_options(
+        "max-conns", static_cast<int>(options_.parallel), "max-conns-per-host",
+        static_cast<int>(options_.parallel), "user-agent",
+        "Mozilla/5.0 (X11; Linux x86_64) Vextramo", nullptr);
+  }
 }
 
 LinkChecker::~LinkChecker() {
@@ -272,7 +350,7 @@ LinkChecker::~LinkChecker() {
     run_->owner = nullptr;
     g_cancellable_cancel(run_->cancellable);
   }
-  g_object_unref(session_);
+  if (session_) g_object_unref(session_);
 }
 
 void LinkChecker::Start(std::vector<std::string> addresses, GCancellable* cancellable) {

@@ -17,12 +17,13 @@
 #pragma once
 
 #include <gio/gio.h>
-#include <libsoup/soup.h>
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+typedef struct _SoupSession SoupSession;
 
 namespace interop {
 

@@ -266,8 +266,7 @@ std::vector<ProcInfo> AllProcesses() {
     char* end = nullptr;
     long pid = std::strtol(e->d_name, &end, 10);
     if (!end || *end || pid <= 0) continue;
-    std::ifstream in("/proc/" + std::string(e->d_name) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = bench::ReadProcFile("/proc/" + std::string(e->d_name) + "/stat");
     // pid (comm) state ppid ...; comm may hold spaces and parentheses.
     size_t open = text.find('('), close = text.rfind(')');
     if (open == std::string::npos || close == std::string::npos) continue;

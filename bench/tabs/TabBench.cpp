@@ -1,5 +1,7 @@
 #include "bench/tabs/TabBench.h"
 
+#include "bench/common/BenchSupport.h"
+
 #include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
@@ -15,8 +17,7 @@ namespace tabbench {
 namespace {
 
 bool ReadParent(pid_t pid, pid_t* parent) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text = bench::ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
   // The command name in parentheses may hold blanks and parentheses.
   size_t close = text.rfind(')');
   if (close == std::string::npos) return false;
@@ -29,7 +30,7 @@ bool ReadParent(pid_t pid, pid_t* parent) {
 }
 
 std::string Comm(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+  std::istringstream in(bench::ReadProcFile("/proc/" + std::to_string(pid) + "/comm"));
   std::string name;
   std::getline(in, name);
   return name;
@@ -37,8 +38,7 @@ std::string Comm(pid_t pid) {
 
 // "Pss:" of smaps_rollup in kB; -1 when it cannot be read.
 long PssKb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
-  if (!in) return -1;
+  std::istringstream in(bench::ReadProcFile("/proc/" + std::to_string(pid) + "/smaps_rollup"));
   std::string line;
   while (std::getline(in, line)) {
     if (line.rfind("Pss:", 0) == 0) return std::strtol(line.c_str() + 4, nullptr, 10);
@@ -48,8 +48,7 @@ long PssKb(pid_t pid) {
 
 // User and system CPU time of a process, in clock ticks; -1 when gone.
 long CpuTicks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text = bench::ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
   size_t close = text.rfind(')');
   if (close == std::string::npos) return -1;
   std::istringstream rest(text.substr(close + 1));

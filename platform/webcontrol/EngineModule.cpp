@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -52,11 +53,28 @@ State& TheState() {
   return state;
 }
 
+// The module's libraries being loaded ahead, on a thread of their own.
+struct Ahead {
+  std::thread thread;
+  ~Ahead() { Wait(); }
+  void Wait() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+Ahead& TheAhead() {
+  static Ahead ahead;
+  return ahead;
+}
+
 // Loads the module once; null when it cannot be had, which is told once.
 const EngineApi* Load() {
   State& state = TheState();
   if (state.tried) return state.api;
   state.tried = true;
+  // Loaded ahead, the module is only found again here; a failure is met
+  // again, and told.
+  TheAhead().Wait();
   std::string path = EngineModule::ModulePath();
   void* module = dlopen(path.c_str(), kLoadFlags);
   std::string failure;
@@ -99,6 +117,13 @@ void EngineModule::Prepare() {
 }
 
 bool EngineModule::held() { return TheState().held; }
+
+void EngineModule::LoadAhead() {
+  State& state = TheState();
+  Ahead& ahead = TheAhead();
+  if (!state.held || state.tried || ahead.thread.joinable()) return;
+  ahead.thread = std::thread([path = ModulePath()] { dlopen(path.c_str(), kLoadFlags); });
+}
 
 void EngineModule::Release() {
   State& state = TheState();

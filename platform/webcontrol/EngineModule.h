@@ -27,6 +27,11 @@ class EngineModule {
   // so that it has run by the time Release makes the engine. A later start
   // that hands its addresses over never runs it.
   static void Prepare();
+  // Starts loading the module's libraries on a thread of their own (about
+  // 50 ms), so that Release finds them loaded. For while the window shows:
+  // the window's thread must then not load libraries or start threads,
+  // which would wait for it.
+  static void LoadAhead();
   // Loads the module (once), makes the engine and hands the stand-ins their
   // controls, in the order they were made. A failure to load is told once.
   static void Release();

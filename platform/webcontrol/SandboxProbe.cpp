@@ -34,8 +34,12 @@ bool SandboxInstalled(std::string* why) {
 void StartSandboxProbe() {
   if (Probe() || !SandboxInstalled(nullptr)) return;
   GPid pid = 0;
+  // Every file the program opens is close-on-exec, so the descriptors are
+  // left as they are: that lets the test start without a copy of this
+  // process being made (1.5 ms before the window could show).
   if (g_spawn_async(nullptr, const_cast<gchar**>(kProbe), nullptr,
                     static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
+                                             G_SPAWN_LEAVE_DESCRIPTORS_OPEN |
                                              G_SPAWN_STDOUT_TO_DEV_NULL |
                                              G_SPAWN_STDERR_TO_DEV_NULL),
                     nullptr, nullptr, &pid, nullptr)) {
