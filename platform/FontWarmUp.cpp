@@ -22,7 +22,7 @@ FontWarmUp::FontWarmUp(std::string font, const cairo_font_options_t* options, do
     if (dpi > 0) pango_cairo_context_set_resolution(context, dpi);
     PangoLayout* layout = pango_layout_new(context);
     PangoFontDescription* description = pango_font_description_from_string(font.c_str());
-    pango_layout_set_text(layout, "文件 编辑 地址 File Edit Address 0123", -1);
+    pango_layout_set_text(layout, "文件 编辑 地址 File Edit Address 0123", -1);  // i18n: not shown
     // The plain weight, and the bold that headings have.
     for (PangoWeight weight : {PANGO_WEIGHT_NORMAL, PANGO_WEIGHT_BOLD}) {
       pango_font_description_set_weight(description, weight);
