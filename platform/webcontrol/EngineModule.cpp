@@ -3,9 +3,9 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <thread>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "platform/I18n.h"
@@ -122,6 +122,8 @@ void EngineModule::LoadAhead() {
   State& state = TheState();
   Ahead& ahead = TheAhead();
   if (!state.held || state.tried || ahead.thread.joinable()) return;
+  // The handle is not kept: the module stays loaded for the run, and Load
+  // opens it again for its own.
   ahead.thread = std::thread([path = ModulePath()] { dlopen(path.c_str(), kLoadFlags); });
 }
 
