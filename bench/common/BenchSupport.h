@@ -1,11 +1,11 @@
 // Small pieces the benchmarks share: a scratch folder of each measurement's
-// own, and the environment that gives a started program home and XDG
-// folders of its own.
+// own, reading /proc, and the environment that gives a started program home
+// and XDG folders of its own.
 #pragma once
 
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,9 +48,6 @@ class TempDir {
   std::string path_;
 };
 
-// This process's environment with HOME and the XDG folders replaced by
-// folders of their own under `root` (the runtime folder private, as the
-// single instance asks).
 // The text of a small file under /proc; "" when it cannot be read. A process
 // may end while it is read, which a stream would report by throwing.
 inline std::string ReadProcFile(const std::string& path) {
@@ -67,6 +64,9 @@ inline std::string ReadProcFile(const std::string& path) {
   return text;
 }
 
+// This process's environment with HOME and the XDG folders replaced by
+// folders of their own under `root` (the runtime folder private, as the
+// single instance asks).
 inline std::vector<std::string> ChildEnvironment(const std::string& root) {
   static const char* const kVars[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
                                       "XDG_RUNTIME_DIR"};

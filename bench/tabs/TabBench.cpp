@@ -1,7 +1,5 @@
 #include "bench/tabs/TabBench.h"
 
-#include "bench/common/BenchSupport.h"
-
 #include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,9 +7,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <sstream>
+
+#include "bench/common/BenchSupport.h"
 
 namespace tabbench {
 namespace {
