@@ -38,7 +38,8 @@ std::string InstanceLockFile() {
 
 CMorlentApp* CMorlentApp::instance_ = nullptr;
 
-CMorlentApp::CMorlentApp(FrameFactory make_frame) : make_frame_(std::move(make_frame)) {
+CMorlentApp::CMorlentApp(FrameFactory make_frame, std::function<void()> start_ahead)
+    : make_frame_(std::move(make_frame)), start_ahead_(std::move(start_ahead)) {
   instance_ = this;
 }
 
@@ -240,6 +241,9 @@ int CMorlentApp::Run(int argc, char** argv) {
   gtk_init_check(&argc, &argv);
   Gtk::Main::init_gtkmm_internals();
   fonts_ = platform::FontWarmUp::ForDefaultScreen();
+  // Not before: the toolkit changes the environment while it starts (it
+  // takes its start-up notice out), and the loaders these threads run read it.
+  if (start_ahead_) start_ahead_();
   // The icon the desktop entry names, from the icon theme once installed.
   gtk_window_set_default_icon_name("vextramo");
   code = InitInstance(args);

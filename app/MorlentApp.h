@@ -16,7 +16,10 @@ class CMorlentApp {
  public:
   using FrameFactory = std::function<std::unique_ptr<CFrameWnd>()>;
 
-  explicit CMorlentApp(FrameFactory make_frame);
+  // `start_ahead`, when given, is called by Run once this process is to
+  // show the window and the toolkit has started: it begins loading on
+  // threads what the window will need.
+  explicit CMorlentApp(FrameFactory make_frame, std::function<void()> start_ahead = {});
   ~CMorlentApp();
 
   // The one application object of the process, or null.
@@ -56,6 +59,7 @@ class CMorlentApp {
 
   static CMorlentApp* instance_;
   FrameFactory make_frame_;
+  std::function<void()> start_ahead_;
   std::string app_dir_;
   std::vector<std::string> addresses_;
   std::string command_line_address_;

@@ -2,6 +2,7 @@
 #include "app/MorlentApp.h"
 #include "frame/MainFrame.h"
 #include "groups/GroupStore.h"
+#include "groups/OneView.h"
 #include "platform/AccessibleActions.h"
 #include "platform/MessageBox.h"
 #include "platform/webcontrol/EngineModule.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
   // A broken entry met while the group store is walked is shown, once.
   groups::SetEnumErrorReporter(platform::ShowEnumError);
   // The menus are filled once the start page is under way.
-  CMorlentApp app([] { return std::make_unique<CMainFrame>(true); });
+  // The group pane's pictures load while the window is made.
+  CMorlentApp app([] { return std::make_unique<CMainFrame>(true); },
+                  [] { COneView::LoadImagesAhead(); });
   return app.Run(argc, argv);
 }

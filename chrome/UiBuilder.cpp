@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <thread>
 
 // Generated from res/ui/vextramo.gresource.xml at build time.
 extern "C" void vx_ui_register_resource(void);
@@ -53,12 +54,58 @@ namespace {
 
 constexpr const char* kSourceKey = "vextramo-image-resource";
 
+// The pictures a thread loads ahead, taken by LoadImage. The thread fills
+// `loaded` and ends; the window's thread reads it only after joining it. They
+// are plain references there: the C++ wrappers' type registry belongs to the
+// window's thread.
+struct ImagesAhead {
+  std::thread thread;
+  std::map<std::string, GdkPixbuf*> loaded;
+
+  ImagesAhead() = default;
+  ImagesAhead(const ImagesAhead&) = delete;
+  ImagesAhead& operator=(const ImagesAhead&) = delete;
+  // A thread still loading when the program ends is waited for.
+  ~ImagesAhead() {
+    Wait();
+    for (auto& [path, image] : loaded) g_object_unref(image);
+  }
+  void Wait() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+ImagesAhead& TheImagesAhead() {
+  static ImagesAhead ahead;
+  return ahead;
+}
+
 }  // namespace
+
+void CUiBuilder::LoadImagesAhead(std::vector<std::string> resource_paths) {
+  RegisterResources();
+  ImagesAhead& ahead = TheImagesAhead();
+  if (ahead.thread.joinable()) return;
+  ahead.thread = std::thread([&ahead, paths = std::move(resource_paths)] {
+    for (const std::string& path : paths) {
+      GdkPixbuf* image = gdk_pixbuf_new_from_resource(path.c_str(), nullptr);
+      if (image && !ahead.loaded.emplace(path, image).second) g_object_unref(image);
+    }
+  });
+}
 
 Glib::RefPtr<Gdk::Pixbuf> CUiBuilder::LoadImage(const std::string& resource_path) {
   RegisterResources();
   try {
-    Glib::RefPtr<Gdk::Pixbuf> image = Gdk::Pixbuf::create_from_resource(resource_path);
+    ImagesAhead& ahead = TheImagesAhead();
+    ahead.Wait();
+    Glib::RefPtr<Gdk::Pixbuf> image;
+    if (auto found = ahead.loaded.find(resource_path); found != ahead.loaded.end()) {
+      image = Glib::wrap(found->second);  // takes the thread's reference
+      ahead.loaded.erase(found);
+    } else {
+      image = Gdk::Pixbuf::create_from_resource(resource_path);
+    }
     // Where it came from, to draw it again at another scale.
     g_object_set_data_full(G_OBJECT(image->gobj()), kSourceKey, g_strdup(resource_path.c_str()),
                            g_free);

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 class CUiBuilder {
  public:
@@ -36,6 +37,12 @@ class CUiBuilder {
   // "/org/vextramo/icons/group-139.svg", at its own size. Throws
   // std::runtime_error when it is missing.
   static Glib::RefPtr<Gdk::Pixbuf> LoadImage(const std::string& resource_path);
+  // Starts loading the pictures at `resource_paths` on a thread, so that the
+  // first drawings (and the drawing library itself) are loaded while the
+  // window's thread does other work. LoadImage of one of them waits for the
+  // thread and takes the picture it loaded; one it could not load is loaded
+  // again there and fails as it would have. Called once, before LoadImage.
+  static void LoadImagesAhead(std::vector<std::string> resource_paths);
   // A picture LoadImage gave, drawn again at `scale` device pixels per
   // pixel; the picture itself for a scale of 1 or one that is no drawing.
   static Glib::RefPtr<Gdk::Pixbuf> ScaledImage(const Glib::RefPtr<Gdk::Pixbuf>& image, int scale);

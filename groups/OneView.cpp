@@ -103,15 +103,22 @@ CImportProgressDlg& COneView::progress_dialog() { return Made(progress_dialog_);
 CImportPreviewDlg& COneView::preview_dialog() { return Made(preview_dialog_); }
 CBrowserImportDlg& COneView::browser_dialog() { return Made(browser_dialog_); }
 
+std::vector<std::string> COneView::ImagePaths() {
+  // Image 0 is icon 142, 1 is 141, 2 is 140, 3 is 139, loaded in that order.
+  std::vector<std::string> paths;
+  for (int icon : {142, 141, 140, 139}) {
+    paths.push_back("/org/vextramo/icons/group-" + std::to_string(icon) + ".svg");
+  }
+  return paths;
+}
+
+void COneView::LoadImagesAhead() { CUiBuilder::LoadImagesAhead(ImagePaths()); }
+
 COneView::COneView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL), store_(Gtk::TreeStore::create(columns_)) {
   scroller_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
   scroller_.set_shadow_type(Gtk::SHADOW_IN);
 
-  // Image 0 is icon 142, 1 is 141, 2 is 140, 3 is 139, loaded in that order.
-  for (int icon : {142, 141, 140, 139}) {
-    images_.push_back(
-        CUiBuilder::LoadImage("/org/vextramo/icons/group-" + std::to_string(icon) + ".svg"));
-  }
+  for (const std::string& path : ImagePaths()) images_.push_back(CUiBuilder::LoadImage(path));
 
   tree_.set_model(store_);
   // Named as the menu item that shows and hides it.

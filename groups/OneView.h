@@ -43,6 +43,9 @@ class COneView : public Gtk::Box {
  public:
   COneView();
   ~COneView() override;
+  // Starts loading the pane's pictures on a thread, to be ready when a pane
+  // is made; called once the program knows it will show a window.
+  static void LoadImagesAhead();
 
   // Fills the tree from the store; called once the pane is in its window.
   void OnInitialUpdate();
@@ -180,6 +183,8 @@ class COneView : public Gtk::Box {
   Gtk::Menu& context_menu(int popup) { return popup == 0 ? functions_menu_ : add_group_menu_; }
 
  private:
+  // The pictures of the tree's rows, in the order of the icon numbers.
+  static std::vector<std::string> ImagePaths();
   // The tree control: the pane acts on a button press after the tree has
   // done its own part (selecting, expanding).
   class GroupTree : public Gtk::TreeView {

@@ -754,6 +754,13 @@ bool Desktop::WaitForWindow(Program& program, int timeout_ms) {
   return shown;
 }
 
+Accessible Desktop::WaitForTopLevel(Program& program, const std::string& name, int timeout_ms) {
+  watched_ = program.pid;
+  Accessible found;
+  WaitUntil([&] { return program.ended || (found = TopLevel(name)); }, timeout_ms);
+  return program.ended ? Accessible() : found;
+}
+
 Accessible Desktop::App() const {
   if (!watched_) return {};
   Accessible desktop(atspi_get_desktop(0));

@@ -129,6 +129,10 @@ class Desktop {
   // Waits until `program` shows its main window ("Vextramo - ..."); from then
   // on the queries below look at that program.
   bool WaitForWindow(Program& program, int timeout_ms = 20000);
+  // Waits until `program` shows a window named `name` other than its main
+  // window (a message box it shows before it), and answers it; from then on
+  // the queries below look at that program.
+  Accessible WaitForTopLevel(Program& program, const std::string& name, int timeout_ms = 20000);
 
   // Runs the main loop until `done` holds; false when `timeout_ms` passed first.
   static bool WaitUntil(const std::function<bool()>& done, int timeout_ms = 10000);

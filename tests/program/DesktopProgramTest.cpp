@@ -139,6 +139,38 @@ TEST_F(DesktopProgramTest, TheGroupBarMenuItemHidesAndShowsTheGroupTree) {
   EXPECT_EQ(desktop_.TabCount(), 1);
 }
 
+TEST_F(DesktopProgramTest, ADamagedStoreIsKeptAsideAndTheProgramStartsOnANewOne) {
+  const std::string file = platform::StoreFile();
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  std::ofstream(file) << "not a database at all, but text";
+
+  test::Program& program = desktop_.Start({kFirst});
+  test::Accessible box = desktop_.WaitForTopLevel(program, "Morlent");
+  ASSERT_TRUE(box) << desktop_.App().Outline(3);
+  test::Accessible text = box.Find(
+      [](const test::Accessible& node) {
+        return node.role() == ATSPI_ROLE_LABEL && node.name().rfind("设置文件已损坏", 0) == 0;
+      });
+  ASSERT_TRUE(text) << box.Outline();
+  // The message names the file the damaged store was moved to; it is there,
+  // as it was.
+  const std::string said = text.name();
+  const size_t at = said.find(file + ".corrupt-");
+  ASSERT_NE(at, std::string::npos) << said;
+  const std::string moved = said.substr(at, said.find('\n', at) - at);
+  std::ifstream in(moved);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a database at all, but text");
+
+  ASSERT_TRUE(box.Find(ATSPI_ROLE_PUSH_BUTTON, "确定").DoAction());
+  ASSERT_TRUE(desktop_.WaitForWindow(program));
+  EXPECT_TRUE(WaitForTabs(1, 0)) << desktop_.Outline();
+  // In its place, a sound store the program made.
+  platform::Registry::OpenReport report;
+  EXPECT_TRUE(platform::Registry::Open(file, &report));
+  EXPECT_FALSE(report.created);
+  EXPECT_EQ(report.moved_aside, "");
+}
+
 // The harness itself: a program and what it started end with the desktop.
 TEST(DesktopTest, NothingAProgramStartedOutlivesTheDesktop) {
   std::set<pid_t> started;

@@ -68,6 +68,30 @@ TEST_F(GroupTreeTest, ListsTheRootAloneOrTheStoredGroupsInStoreOrderWithTheirPic
   EXPECT_FALSE(tree().row_expanded(RootPath()));
 }
 
+TEST_F(GroupTreeTest, PicturesLoadedAheadAreTheOnesLoadedInPlace) {
+  const std::string missing = "/org/vextramo/icons/no-such-picture.svg";
+  const std::vector<std::string> paths = {
+      "/org/vextramo/icons/group-142.svg", "/org/vextramo/icons/group-141.svg",
+      "/org/vextramo/icons/group-140.svg", "/org/vextramo/icons/group-139.svg", missing};
+  CUiBuilder::LoadImagesAhead(paths);
+  Open();
+  ASSERT_EQ(pane().images().size(), 4u);
+  auto raw = [](const Glib::RefPtr<Gdk::Pixbuf>& p) {
+    return std::string(reinterpret_cast<const char*>(p->get_pixels()),
+                       p->get_rowstride() * p->get_height());
+  };
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(paths[i]);
+    Glib::RefPtr<Gdk::Pixbuf> in_place = CUiBuilder::LoadImage(paths[i]);
+    EXPECT_NE(in_place->gobj(), pane().images()[i]->gobj());
+    EXPECT_EQ(raw(pane().images()[i]), raw(in_place));
+    // It knows where it came from, to be drawn again for a sharper screen.
+    EXPECT_EQ(CUiBuilder::ScaledImage(pane().images()[i], 2)->get_width(), 32);
+  }
+  // A picture that cannot be loaded fails where it is asked for, as ever.
+  EXPECT_THROW(CUiBuilder::LoadImage(missing), std::runtime_error);
+}
+
 TEST_F(GroupTreeTest, AClickOnAGroupOpensItAsTheCloseSettingSays) {
   StoreThree();
   Open();
