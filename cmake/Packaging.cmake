@@ -17,9 +17,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://vextramo.example/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# TLS for web pages and the Chinese fonts of the user interface are not
-# linked libraries, so they are named here; the mail client hand-off and the
-# web process sandbox are wanted but not required.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "glib-networking, fonts-noto-cjk")
+# TLS for web pages, the Chinese fonts of the user interface and the
+# libraries loaded when first used (the link check's HTTP library, the
+# imports' HTML and JSON readers) are not linked, so they are named here; the
+# mail client hand-off and the web process sandbox are wanted but not required.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "glib-networking, fonts-noto-cjk, libsoup-3.0-0, libxml2, libjson-glib-1.0-0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, bubblewrap, xdg-dbus-proxy")
 include(CPack)

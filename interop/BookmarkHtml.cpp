@@ -5,11 +5,12 @@
 #include <libxml/tree.h>
 
 #include <climits>
+#include <cstdio>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "interop/GroupCollector.h"
+#include "interop/LateLibrary.h"
 #include "platform/HtmlText.h"
 
 namespace interop {
@@ -31,26 +32,72 @@ void AppendItem(std::string& out, const BookmarkItem& item, std::int64_t now) {
          platform::EscapeHtml(CleanBookmarkText(item.title)) + "</A>\n";
 }
 
+// The HTML parser's library, loaded with the first file read (see
+// LateLibrary.h).
+struct XmlCalls {
+  decltype(&xmlInitParser) init_parser;
+  decltype(&htmlReadMemory) read_memory;
+  decltype(&xmlDocGetRootElement) doc_get_root_element;
+  decltype(&xmlFreeDoc) free_doc;
+  decltype(&xmlNodeGetContent) node_get_content;
+  decltype(&xmlGetProp) get_prop;
+  decltype(&xmlSetGenericErrorFunc) set_generic_error_func;
+  // The error functions of the calling thread.
+  decltype(&__xmlGenericError) generic_error;
+  decltype(&__xmlGenericErrorContext) generic_error_context;
+  xmlFreeFunc* free;  // the library's own free, a variable
+};
+
+bool BindXml(GModule* module, XmlCalls& c) {
+  const bool bound = Bind(module, "xmlInitParser", &c.init_parser) &&
+                     Bind(module, "htmlReadMemory", &c.read_memory) &&
+                     Bind(module, "xmlDocGetRootElement", &c.doc_get_root_element) &&
+                     Bind(module, "xmlFreeDoc", &c.free_doc) &&
+                     Bind(module, "xmlNodeGetContent", &c.node_get_content) &&
+                     Bind(module, "xmlGetProp", &c.get_prop) &&
+                     Bind(module, "xmlSetGenericErrorFunc", &c.set_generic_error_func) &&
+                     Bind(module, "__xmlGenericError", &c.generic_error) &&
+                     Bind(module, "__xmlGenericErrorContext", &c.generic_error_context) &&
+                     Bind(module, "xmlFree", &c.free);
+  // Its global set-up, once, before any thread parses.
+  if (bound) c.init_parser();
+  return bound;
+}
+
+// Null when the library cannot be loaded: then no file gives bookmarks, and
+// why is told once on the terminal.
+const XmlCalls* Xml() {
+  static const XmlCalls* calls = [] {
+    std::string why;
+    const XmlCalls* found = LibraryCalls<XmlCalls>("libxml2.so.2", BindXml, &why);
+    if (!found) std::fprintf(stderr, "vextramo: %s\n", why.c_str());
+    return found;
+  }();
+  return calls;
+}
+
 // The parser reports what it cannot decode through libxml2's error
 // functions for this thread, which print by default; a damaged file is no
 // news for the terminal. Restores the previous functions on leaving.
 class QuietParser {
  public:
-  QuietParser() : context_(xmlGenericErrorContext), generic_(xmlGenericError) {
-    xmlSetGenericErrorFunc(nullptr, Ignore);
+  explicit QuietParser(const XmlCalls& xml)
+      : xml_(xml), context_(*xml.generic_error_context()), generic_(*xml.generic_error()) {
+    xml_.set_generic_error_func(nullptr, Ignore);
   }
-  ~QuietParser() { xmlSetGenericErrorFunc(context_, generic_); }
+  ~QuietParser() { xml_.set_generic_error_func(context_, generic_); }
   QuietParser(const QuietParser&) = delete;
   QuietParser& operator=(const QuietParser&) = delete;
 
  private:
   static void Ignore(void*, const char*, ...) {}
+  const XmlCalls& xml_;
   void* context_;
   xmlGenericErrorFunc generic_;
 };
 
 struct DocDeleter {
-  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+  void operator()(xmlDoc* doc) const { Xml()->free_doc(doc); }
 };
 
 bool IsElement(const xmlNode* node, const char* name) {
@@ -59,17 +106,17 @@ bool IsElement(const xmlNode* node, const char* name) {
 }
 
 std::string TextOf(const xmlNode* node) {
-  xmlChar* content = xmlNodeGetContent(node);
+  xmlChar* content = Xml()->node_get_content(node);
   std::string text = content ? reinterpret_cast<const char*>(content) : "";
-  xmlFree(content);
+  if (content) (*Xml()->free)(content);
   return CleanBookmarkText(text);
 }
 
 std::optional<std::string> Attribute(const xmlNode* node, const char* name) {
-  xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+  xmlChar* value = Xml()->get_prop(node, reinterpret_cast<const xmlChar*>(name));
   if (!value) return std::nullopt;
   std::string text = reinterpret_cast<const char*>(value);
-  xmlFree(value);
+  (*Xml()->free)(value);
   return text;
 }
 
@@ -165,21 +212,20 @@ std::string EncodeBookmarkHtml(const std::vector<BookmarkGroup>& groups, std::in
 std::vector<BookmarkGroup> DecodeBookmarkHtml(std::string_view bytes,
                                               const std::string& loose_name) {
   if (bytes.empty() || bytes.size() > INT_MAX) return {};
-  // Readers run on worker threads; the parser's global set-up must happen once.
-  static std::once_flag initialised;
-  std::call_once(initialised, xmlInitParser);
-  QuietParser quiet;
+  const XmlCalls* xml = Xml();
+  if (!xml) return {};
+  QuietParser quiet(*xml);
   const bool utf8 = g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
   // The parser does not end one DT at the next, so every bookmark of a
   // folder nests one level deeper than the one before; past its default
   // depth of 256 it stops reading, and a folder would lose the rest of its
   // bookmarks. The walk below keeps no recursion of its own.
-  std::unique_ptr<xmlDoc, DocDeleter> doc(htmlReadMemory(
+  std::unique_ptr<xmlDoc, DocDeleter> doc(xml->read_memory(
       bytes.data(), static_cast<int>(bytes.size()), nullptr, utf8 ? "UTF-8" : nullptr,
       HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
           XML_PARSE_HUGE));
   if (!doc) return {};
-  xmlNode* root = xmlDocGetRootElement(doc.get());
+  xmlNode* root = xml->doc_get_root_element(doc.get());
   if (!root) return {};
   FolderWalk walk(loose_name);
   walk.Run(root);

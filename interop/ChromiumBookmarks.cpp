@@ -22,7 +22,7 @@ constexpr std::array<std::pair<const char*, const char*>, 3> kRoots = {{
 
 void AddFolder(JsonObject* folder, std::vector<std::string>& path, GroupCollector& collector) {
   JsonArray* children = ArrayMember(folder, "children");
-  const guint count = children ? json_array_get_length(children) : 0;
+  const guint count = ArrayLength(children);
   const std::string name = JoinFolderNames(path);
   for (guint i = 0; i < count; ++i) {
     JsonObject* child = ObjectElement(children, i);

@@ -12,7 +12,7 @@ namespace {
 // means the last entry.
 JsonObject* CurrentEntry(JsonObject* tab) {
   JsonArray* entries = ArrayMember(tab, "entries");
-  const guint count = entries ? json_array_get_length(entries) : 0;
+  const guint count = ArrayLength(entries);
   if (count == 0) return nullptr;
   std::int64_t index = IntMember(tab, "index");
   if (index < 1 || index > count) index = count;
@@ -27,10 +27,10 @@ BookmarkRead DecodeFirefoxSession(std::string_view jsonlz4, const std::string& b
   JsonArray* windows = ArrayMember(reader.RootObject(), "windows");
   if (!windows) return {{}, _("会话文件无法读取：不是 Firefox 的会话文件")};
   GroupCollector collector;
-  for (guint w = 0; w < json_array_get_length(windows); ++w) {
+  for (guint w = 0; w < ArrayLength(windows); ++w) {
     JsonArray* tabs = ArrayMember(ObjectElement(windows, w), "tabs");
     const std::string name = platform::Compose(_("%1 窗口 %2"), {browser, std::to_string(w + 1)});
-    for (guint t = 0; tabs && t < json_array_get_length(tabs); ++t) {
+    for (guint t = 0; t < ArrayLength(tabs); ++t) {
       JsonObject* entry = CurrentEntry(ObjectElement(tabs, t));
       if (entry) collector.Add(name, StringMember(entry, "title"), StringMember(entry, "url"));
     }

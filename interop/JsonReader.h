@@ -37,6 +37,8 @@ JsonArray* ArrayMember(JsonObject* object, const char* name);
 std::string StringMember(JsonObject* object, const char* name);
 // A number member, or a string of digits (as Chromium writes its dates).
 std::int64_t IntMember(JsonObject* object, const char* name);
+// The number of elements of `array`; 0 for null.
+guint ArrayLength(JsonArray* array);
 // An element of an array when it is an object, else null.
 JsonObject* ObjectElement(JsonArray* array, guint index);
 

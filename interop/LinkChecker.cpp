@@ -1,8 +1,8 @@
 #include "interop/LinkChecker.h"
 
+#include "interop/LateLibrary.h"
 #include "platform/I18n.h"
 
-#include <gmodule.h>
 #include <libsoup/soup.h>
 
 #include <utility>
@@ -11,8 +11,7 @@ namespace interop {
 namespace {
 
 // The HTTP library is loaded with the first checker rather than with the
-// program: linked in, it costs every start 3 to 4 ms before the window can
-// show, and only the link check uses it.
+// program: linked in, it costs every start 3 to 4 ms.
 struct SoupCalls {
   decltype(&soup_session_new_with_options) session_new_with_options;
   decltype(&soup_session_send_async) session_send_async;
@@ -25,46 +24,22 @@ struct SoupCalls {
   decltype(&soup_message_headers_get_one) message_headers_get_one;
 };
 
-template <typename F>
-bool Bind(GModule* module, const char* name, F* call) {
-  gpointer symbol = nullptr;
-  if (!g_module_symbol(module, name, &symbol) || !symbol) return false;
-  *call = reinterpret_cast<F>(symbol);
-  return true;
+bool BindSoup(GModule* module, SoupCalls& c) {
+  return Bind(module, "soup_session_new_with_options", &c.session_new_with_options) &&
+         Bind(module, "soup_session_send_async", &c.session_send_async) &&
+         Bind(module, "soup_session_send_finish", &c.session_send_finish) &&
+         Bind(module, "soup_session_get_async_result_message",
+              &c.session_get_async_result_message) &&
+         Bind(module, "soup_message_new_from_uri", &c.message_new_from_uri) &&
+         Bind(module, "soup_message_add_flags", &c.message_add_flags) &&
+         Bind(module, "soup_message_get_status", &c.message_get_status) &&
+         Bind(module, "soup_message_get_response_headers", &c.message_get_response_headers) &&
+         Bind(module, "soup_message_headers_get_one", &c.message_headers_get_one);
 }
 
 // The library's calls, or null (with why in `*why`) when it cannot be loaded.
 const SoupCalls* Soup(std::string* why) {
-  static std::string failure;
-  static const SoupCalls* calls = []() -> const SoupCalls* {
-    GModule* module = g_module_open("libsoup-3.0.so.0", G_MODULE_BIND_LAZY);
-    if (!module) {
-      failure = g_module_error();
-      return nullptr;
-    }
-    static SoupCalls c{};
-    const bool bound =
-        Bind(module, "soup_session_new_with_options", &c.session_new_with_options) &&
-        Bind(module, "soup_session_send_async", &c.session_send_async) &&
-        Bind(module, "soup_session_send_finish", &c.session_send_finish) &&
-        Bind(module, "soup_session_get_async_result_message",
-             &c.session_get_async_result_message) &&
-        Bind(module, "soup_message_new_from_uri", &c.message_new_from_uri) &&
-        Bind(module, "soup_message_add_flags", &c.message_add_flags) &&
-        Bind(module, "soup_message_get_status", &c.message_get_status) &&
-        Bind(module, "soup_message_get_response_headers", &c.message_get_response_headers) &&
-        Bind(module, "soup_message_headers_get_one", &c.message_headers_get_one);
-    if (!bound) {
-      failure = g_module_error();
-      g_module_close(module);
-      return nullptr;
-    }
-    // Sessions and messages outlive any one checker.
-    g_module_make_resident(module);
-    return &c;
-  }();
-  if (!calls && why) *why = failure;
-  return calls;
+  return LibraryCalls<SoupCalls>("libsoup-3.0.so.0", BindSoup, why);
 }
 
 // The session of a finished send, known to be one (the type is not looked
