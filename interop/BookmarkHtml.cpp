@@ -5,7 +5,6 @@
 #include <libxml/tree.h>
 
 #include <climits>
-#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -64,17 +63,8 @@ bool BindXml(GModule* module, XmlCalls& c) {
   return bound;
 }
 
-// Null when the library cannot be loaded: then no file gives bookmarks, and
-// why is told once on the terminal.
-const XmlCalls* Xml() {
-  static const XmlCalls* calls = [] {
-    std::string why;
-    const XmlCalls* found = LibraryCalls<XmlCalls>("libxml2.so.2", BindXml, &why);
-    if (!found) std::fprintf(stderr, "vextramo: %s\n", why.c_str());
-    return found;
-  }();
-  return calls;
-}
+// Null when the library cannot be loaded: then no file gives bookmarks.
+const XmlCalls* Xml() { return LibraryCallsOrTell<XmlCalls>("libxml2.so.2", BindXml); }
 
 // The parser reports what it cannot decode through libxml2's error
 // functions for this thread, which print by default; a damaged file is no

@@ -1,7 +1,5 @@
 #include "interop/JsonReader.h"
 
-#include <cstdio>
-
 #include "interop/LateLibrary.h"
 
 namespace interop {
@@ -40,16 +38,9 @@ bool BindJson(GModule* module, JsonCalls& c) {
          Bind(module, "json_array_get_element", &c.array_get_element);
 }
 
-// Null when the library cannot be loaded: then no file parses, and why is
-// told once on the terminal.
+// Null when the library cannot be loaded: then no file parses.
 const JsonCalls* Json() {
-  static const JsonCalls* calls = [] {
-    std::string why;
-    const JsonCalls* found = LibraryCalls<JsonCalls>("libjson-glib-1.0.so.0", BindJson, &why);
-    if (!found) std::fprintf(stderr, "vextramo: %s\n", why.c_str());
-    return found;
-  }();
-  return calls;
+  return LibraryCallsOrTell<JsonCalls>("libjson-glib-1.0.so.0", BindJson);
 }
 
 // The nodes of a parsed file exist only where the library was loaded.

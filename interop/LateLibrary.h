@@ -5,6 +5,7 @@
 
 #include <gmodule.h>
 
+#include <cstdio>
 #include <string>
 
 namespace interop {
@@ -42,6 +43,19 @@ const Calls* LibraryCalls(const char* soname, bool (*bind)(GModule*, Calls&), st
     return &bound;
   }();
   if (!calls && why) *why = failure;
+  return calls;
+}
+
+// As LibraryCalls, for callers that cannot say why to the user: the first
+// call that finds them missing tells why on the terminal.
+template <typename Calls>
+const Calls* LibraryCallsOrTell(const char* soname, bool (*bind)(GModule*, Calls&)) {
+  static const Calls* calls = [&] {
+    std::string why;
+    const Calls* found = LibraryCalls<Calls>(soname, bind, &why);
+    if (!found) std::fprintf(stderr, "vextramo: %s\n", why.c_str());
+    return found;
+  }();
   return calls;
 }
 
