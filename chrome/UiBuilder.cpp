@@ -4,6 +4,8 @@
 #include <map>
 #include <thread>
 
+#include "platform/GLibOwners.h"
+
 // Generated from res/ui/vextramo.gresource.xml at build time.
 extern "C" void vx_ui_register_resource(void);
 
@@ -57,19 +59,12 @@ constexpr const char* kSourceKey = "vextramo-image-resource";
 // The pictures a thread loads ahead, taken by LoadImage. The thread fills
 // `loaded` and ends; the window's thread reads it only after joining it. They
 // are plain references there: the C++ wrappers' type registry belongs to the
-// window's thread.
+// window's thread. A thread still loading when the program ends is waited
+// for (it is destroyed first).
 struct ImagesAhead {
-  std::thread thread;
-  std::map<std::string, GdkPixbuf*> loaded;
+  std::map<std::string, platform::GObjectPtr<GdkPixbuf>> loaded;
+  std::jthread thread;
 
-  ImagesAhead() = default;
-  ImagesAhead(const ImagesAhead&) = delete;
-  ImagesAhead& operator=(const ImagesAhead&) = delete;
-  // A thread still loading when the program ends is waited for.
-  ~ImagesAhead() {
-    Wait();
-    for (auto& [path, image] : loaded) g_object_unref(image);
-  }
   void Wait() {
     if (thread.joinable()) thread.join();
   }
@@ -86,10 +81,10 @@ void CUiBuilder::LoadImagesAhead(std::vector<std::string> resource_paths) {
   RegisterResources();
   ImagesAhead& ahead = TheImagesAhead();
   if (ahead.thread.joinable()) return;
-  ahead.thread = std::thread([&ahead, paths = std::move(resource_paths)] {
+  ahead.thread = std::jthread([&ahead, paths = std::move(resource_paths)] {
     for (const std::string& path : paths) {
-      GdkPixbuf* image = gdk_pixbuf_new_from_resource(path.c_str(), nullptr);
-      if (image && !ahead.loaded.emplace(path, image).second) g_object_unref(image);
+      platform::GObjectPtr<GdkPixbuf> image(gdk_pixbuf_new_from_resource(path.c_str(), nullptr));
+      if (image) ahead.loaded.emplace(path, std::move(image));
     }
   });
 }
@@ -101,7 +96,7 @@ Glib::RefPtr<Gdk::Pixbuf> CUiBuilder::LoadImage(const std::string& resource_path
     ahead.Wait();
     Glib::RefPtr<Gdk::Pixbuf> image;
     if (auto found = ahead.loaded.find(resource_path); found != ahead.loaded.end()) {
-      image = Glib::wrap(found->second);  // takes the thread's reference
+      image = Glib::wrap(found->second.release());  // takes the thread's reference
       ahead.loaded.erase(found);
     } else {
       image = Gdk::Pixbuf::create_from_resource(resource_path);

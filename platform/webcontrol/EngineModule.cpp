@@ -53,18 +53,15 @@ State& TheState() {
   return state;
 }
 
-// The module's libraries being loaded ahead, on a thread of their own.
-struct Ahead {
-  std::thread thread;
-  ~Ahead() { Wait(); }
-  void Wait() {
-    if (thread.joinable()) thread.join();
-  }
-};
-
-Ahead& TheAhead() {
-  static Ahead ahead;
+// The module's libraries being loaded ahead, on a thread of their own; one
+// still loading when the program ends is waited for.
+std::jthread& TheAhead() {
+  static std::jthread ahead;
   return ahead;
+}
+
+void WaitForAhead() {
+  if (TheAhead().joinable()) TheAhead().join();
 }
 
 // Loads the module once; null when it cannot be had, which is told once.
@@ -74,7 +71,7 @@ const EngineApi* Load() {
   state.tried = true;
   // Loaded ahead, the module is only found again here; a failure is met
   // again, and told.
-  TheAhead().Wait();
+  WaitForAhead();
   std::string path = EngineModule::ModulePath();
   void* module = dlopen(path.c_str(), kLoadFlags);
   std::string failure;
@@ -120,11 +117,11 @@ bool EngineModule::held() { return TheState().held; }
 
 void EngineModule::LoadAhead() {
   State& state = TheState();
-  Ahead& ahead = TheAhead();
-  if (!state.held || state.tried || ahead.thread.joinable()) return;
+  std::jthread& ahead = TheAhead();
+  if (!state.held || state.tried || ahead.joinable()) return;
   // The handle is not kept: the module stays loaded for the run, and Load
   // opens it again for its own.
-  ahead.thread = std::thread([path = ModulePath()] { dlopen(path.c_str(), kLoadFlags); });
+  ahead = std::jthread([path = ModulePath()] { dlopen(path.c_str(), kLoadFlags); });
 }
 
 void EngineModule::Release() {
