@@ -178,6 +178,7 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   void on_drag_data_get(const Glib::RefPtr<Gdk::DragContext>& context, Gtk::SelectionData& data,
                         guint info, guint time) override;
   void on_drag_end(const Glib::RefPtr<Gdk::DragContext>& context) override;
+
   // A group dragged onto the row.
   bool on_drag_motion(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
                       guint time) override;
