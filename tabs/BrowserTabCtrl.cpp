@@ -93,6 +93,10 @@ void CBrowserTabCtrl::BindPage(CBrowserPageDlg& page, unsigned id) {
   page.signal_titled().connect(
       [this](const std::string& a, const std::string& t) { page_titled_.emit(a, t); });
   page.signal_window_target().connect([this, &page] { return OnWindowTarget(page); });
+  page.signal_open_link().connect([this](const std::string& address) {
+    model_.set_lazy(LoadsWhenShown());
+    if (model_.OpenLinkTab(address) < 0) TellLimit();
+  });
 }
 
 void CBrowserTabCtrl::OnTabInserted(int index) {
