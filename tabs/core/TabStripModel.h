@@ -124,7 +124,8 @@ class CTabStripModel {
   void KeepOnly(int index);
 
   // Tab `index` goes while another tab stays current (a start tab that
-  // restored tabs take the place of). Nothing for the current tab.
+  // restored tabs take the place of, a tab closed with the middle button).
+  // Nothing for the current tab.
   void Discard(int index);
 
   // Loads an unloaded tab without making it current.
