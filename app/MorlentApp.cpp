@@ -26,7 +26,24 @@ constexpr const char* kUsage =
     "Usage: vextramo [ADDRESS...]\n"
     "Opens each ADDRESS in a tab of its own, in order; when Vextramo already\n"
     "runs on the same settings, the running window opens them and this start\n"
-    "ends.\n";
+    "ends. An ADDRESS that names an existing file, also relative to the\n"
+    "current directory, opens that file.\n";
+
+// An argument that names an existing file relative to the directory this
+// start runs in opens that file, as in other browsers: it becomes a file
+// address here, because the running instance that may open it has another
+// directory. Anything else (an address, a host name with no such file, an
+// absolute path) goes on as it was given.
+std::string CommandLineAddress(const std::string& arg) {
+  if (arg.front() == '/' || arg.find("://") != std::string::npos) return arg;
+  std::error_code ec;
+  std::filesystem::path path = std::filesystem::absolute(arg, ec);
+  if (ec || !std::filesystem::is_regular_file(path, ec)) return arg;
+  gchar* uri = g_filename_to_uri(path.lexically_normal().c_str(), nullptr, nullptr);
+  std::string address = uri ? uri : arg;
+  g_free(uri);
+  return address;
+}
 
 // The lock that makes one instance per store: a file beside the store.
 std::string InstanceLockFile() {
@@ -88,7 +105,7 @@ int CMorlentApp::CheckForRunningInstance(const std::vector<std::string>& args) {
   // address starts with "-".
   addresses_.clear();
   for (const std::string& arg : args) {
-    if (!arg.empty() && arg[0] != '-') addresses_.push_back(arg);
+    if (!arg.empty() && arg[0] != '-') addresses_.push_back(CommandLineAddress(arg));
   }
   command_line_address_ = addresses_.empty() ? std::string() : addresses_.front();
 

@@ -74,8 +74,14 @@ void CTwoView::RestoreOfferedSession() {
 }
 
 bool CTwoView::ReopenClosedTab(size_t index) {
+  if (index >= keeper_.closed().size()) return false;
+  // At the limit the tab stays in the list, to be opened once there is room.
+  if (strip_.model().full()) {
+    strip_.TellLimit();
+    return false;
+  }
   session::ClosedTab closed;
-  if (!keeper_.TakeClosed(index, &closed)) return false;
+  keeper_.TakeClosed(index, &closed);
   return strip_.ReopenTab(closed) >= 0;
 }
 

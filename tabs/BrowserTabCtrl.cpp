@@ -196,27 +196,42 @@ void CBrowserTabCtrl::RestoreTabs(const session::Saved& saved, bool replace_star
                  (start->address().empty() || start->address() == start_address_ ||
                   start->address() == "about:blank");
   model_.set_lazy(LoadsWhenShown());
-  int first = model_.count();
-  int current = -1;
+  CTab* first = nullptr;
+  CTab* current = nullptr;
+  CTab* early = nullptr;  // made current before its turn, to free the start tab's place
+  // The start tab goes once a restored tab is current in its place.
+  auto drop_start = [&](CTab* instead) {
+    model_.Select(model_.IndexOf(instead));
+    if (on_discard) on_discard(start->id());
+    model_.Discard(model_.IndexOf(start));
+    replace = false;
+  };
   int left_out = 0;
   for (size_t i = 0; i < saved.tabs.size(); ++i) {
-    const CTab::Snapshot& shown = saved.tabs[i];
+    // A session as long as the limit takes the start tab's place too.
+    if (model_.full() && replace && first) {
+      early = current ? current : first;
+      drop_start(early);
+    }
     if (model_.full()) {
       ++left_out;
       continue;
     }
-    int at = model_.Insert(std::make_unique<CTab>("", shown), model_.count(), false);
-    if (static_cast<int>(i) == saved.current) current = at;
+    auto tab = std::make_unique<CTab>("", saved.tabs[i]);
+    CTab* added = tab.get();
+    model_.Insert(std::move(tab), model_.count(), false);
+    if (!first) first = added;
+    if (static_cast<int>(i) == saved.current) current = added;
   }
-  if (current < 0 && model_.count() > first) current = first;
-  if (current >= 0) model_.Select(current);
-  if (replace && model_.count() > 1) {
-    if (on_discard) on_discard(start->id());
-    model_.Discard(model_.IndexOf(start));
-  }
+  if (!current) current = first;
+  if (current) model_.Select(model_.IndexOf(current));
+  // A tab that was current only to free the place waits unloaded again,
+  // like the other restored tabs.
+  if (early && early != current && model_.lazy()) model_.Unload(model_.IndexOf(early));
+  if (replace && model_.count() > 1) drop_start(current);
   FocusCurrentPage();
   if (CBrowserPageDlg* page = current_page()) address_report_.emit(page->address());
-  if (left_out > 0) TellLimit(left_out);
+  if (left_out > 0) TellLimit(left_out, Omitted::kSessionTabs);
 }
 
 int CBrowserTabCtrl::ReopenTab(const session::ClosedTab& closed) {
@@ -231,11 +246,15 @@ int CBrowserTabCtrl::ReopenTab(const session::ClosedTab& closed) {
   return at;
 }
 
-void CBrowserTabCtrl::TellLimit(int not_opened) {
+void CBrowserTabCtrl::TellLimit(int not_opened, Omitted what) {
   std::string text = _(kLimitMessage);
-  if (not_opened > 0) {
+  if (not_opened > 0 && what == Omitted::kGroupPages) {
     text += "\n" + platform::Compose(ngettext("分组中有 %1 个网页没有打开.", "分组中有 %1 个网页没有打开.",
                                                   not_opened),
+                                         {std::to_string(not_opened)});
+  } else if (not_opened > 0) {
+    text += "\n" + platform::Compose(ngettext("上次的标签页中有 %1 个没有恢复.",
+                                                  "上次的标签页中有 %1 个没有恢复.", not_opened),
                                          {std::to_string(not_opened)});
   }
   platform::MessageBox(dynamic_cast<Gtk::Window*>(get_toplevel()), text, _(kLimitCaption),

@@ -93,8 +93,10 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   int ReopenTab(const session::ClosedTab& closed);
 
   // Tells the user that the tab limit has been reached, with `not_opened`
-  // of a group's pages left out (0: a single tab).
-  void TellLimit(int not_opened = 0);
+  // of a group's pages or of the former session's tabs left out (0: a
+  // single tab).
+  enum class Omitted { kGroupPages, kSessionTabs };
+  void TellLimit(int not_opened = 0, Omitted what = Omitted::kGroupPages);
   // Whether tabs opened in the background wait until first shown (the
   // setting, read anew each time).
   static bool LoadsWhenShown();

@@ -27,7 +27,8 @@ struct Child {
 // Starts the program with `args`, in this process's environment changed by
 // `env` (a variable with an empty value is removed).
 std::unique_ptr<Child> Start(const std::vector<std::string>& args,
-                             const std::vector<std::pair<std::string, std::string>>& env = {}) {
+                             const std::vector<std::pair<std::string, std::string>>& env = {},
+                             const std::string& directory = "") {
   auto child = std::make_unique<Child>();
   std::vector<std::string> argv = {VEXTRAMO_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -40,7 +41,7 @@ std::unique_ptr<Child> Start(const std::vector<std::string>& args,
                          : g_environ_setenv(envp, name.c_str(), value.c_str(), TRUE);
   }
   GError* error = nullptr;
-  bool started = g_spawn_async(nullptr, raw.data(), envp, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
+  bool started = g_spawn_async(directory.empty() ? nullptr : directory.c_str(), raw.data(), envp, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
                                nullptr, &child->pid, &error);
   g_strfreev(envp);
   if (!started) {
@@ -193,6 +194,25 @@ TEST_F(SingleInstanceProgramTest, SeveralAddressesOpenInOrder) {
             (std::vector<std::string>{"http://a.test/", "http://b.test/", "http://c.test/",
                                       "http://d.test/", "http://e.test/", "http://f.test/"}));
   EXPECT_EQ(CSingleInstance::ReadHandOffAddress(), "");
+}
+
+TEST_F(SingleInstanceProgramTest, AFileNamedRelativeToALaterStartOpensAsThatFile) {
+  CMainFrame& frame = RunFirst();
+  std::string dir = home_.path() + "/pages";
+  std::filesystem::create_directories(dir + "/sub");
+  for (const char* name : {"/page.html", "/sub/a b#1.html", "/example.test"}) {
+    ASSERT_TRUE(g_file_set_contents((dir + name).c_str(), "<p>x</p>", -1, nullptr));
+  }
+  // The running instance has another directory: the later start's decides.
+  auto later = Start({"page.html", "./sub/../sub/a b#1.html", "example.test", "missing.test",
+                      "localhost:8080/x", dir + "/page.html"},
+                     {}, dir);
+  ASSERT_TRUE(WaitEnded(*later));
+  std::string base = "file://" + dir;
+  EXPECT_EQ(Addresses(frame), (std::vector<std::string>{
+                                  "about:blank", base + "/page.html", base + "/sub/a%20b%231.html",
+                                  base + "/example.test", "http://missing.test",
+                                  "http://localhost:8080/x", base + "/page.html"}));
 }
 
 TEST_F(SingleInstanceProgramTest, ALaterStartOnTheSameStoreHandsOverFromAnotherRuntimeFolder) {

@@ -126,4 +126,67 @@ TEST_F(SessionFrameTest, AfterARunThatDidNotEndTheBarOffersItsTabs) {
   EXPECT_TRUE(RecentItems().empty()) << "the replaced start tab is no closed tab";
 }
 
+// A former session as long as the tab limit comes back whole: the start tab
+// gives its place to the last tab too, and no restored tab but the current
+// one loads. Past the limit, the user is told how many were left out.
+TEST_F(SessionFrameTest, ASessionAsLongAsTheLimitComesBackWhole) {
+  auto write_session = [](int count) {
+    session::Saved saved;
+    for (int i = 0; i < count; ++i) saved.tabs.push_back({"http://t.test/" + std::to_string(i), "", "", 0, ""});
+    saved.current = count - 1;
+    ASSERT_EQ(session::Write(platform::Store(), saved, {}), 0);
+    ASSERT_EQ(session::SetRunning(platform::Store(), true), 0);
+  };
+  auto loaded = [&] {
+    int n = 0;
+    for (int i = 0; i < strip().tab_count(); ++i) n += strip().model().tab(i)->loaded();
+    return n;
+  };
+  test::BoxRecorder boxes;
+  write_session(CTabStripModel::kMaxTabs);
+  Open();
+  view().restore_bar().button(0)->clicked();
+  ASSERT_EQ(strip().tab_count(), CTabStripModel::kMaxTabs);
+  EXPECT_EQ(strip().tab_address(0), "http://t.test/0");
+  EXPECT_EQ(strip().tab_address(469), "http://t.test/469");
+  EXPECT_EQ(strip().current_tab(), 469);
+  EXPECT_EQ(loaded(), 1);
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_TRUE(RecentItems().empty()) << "the replaced start tab is no closed tab";
+  frame_.reset();
+
+  // With a tab of the user's open beside the start tab, the restored tabs
+  // come after them, as many as the limit leaves room for.
+  write_session(CTabStripModel::kMaxTabs);
+  Open();
+  strip().AddTab("", "http://mine.test/", true);
+  view().restore_bar().button(0)->clicked();
+  ASSERT_EQ(strip().tab_count(), CTabStripModel::kMaxTabs);
+  EXPECT_EQ(strip().tab_address(1), "http://mine.test/");
+  EXPECT_EQ(strip().tab_address(469), "http://t.test/467");
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "你已经超过了列表界限了         .\n上次的标签页中有 2 个没有恢复.");
+}
+
+// At the limit a closed tab cannot open again; it stays in the list until
+// there is room.
+TEST_F(SessionFrameTest, AClosedTabStaysListedWhileTheStripIsFull) {
+  Open();
+  strip().AddTab("", "http://closed.test/", true);
+  strip().CloseCurrentTab();
+  while (strip().tab_count() < CTabStripModel::kMaxTabs) strip().AddTab("", "http://t.test/x", false);
+  test::BoxRecorder boxes;
+  test::SendKey(*frame_, GDK_KEY_t, GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "你已经超过了列表界限了         .");
+  EXPECT_EQ(RecentItems(), std::vector<std::string>{"http://closed.test/"});
+  strip().model().Select(5);
+  strip().CloseCurrentTab();
+  test::SendKey(*frame_, GDK_KEY_t, GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
+  EXPECT_EQ(strip().tab_count(), CTabStripModel::kMaxTabs);
+  EXPECT_EQ(strip().tab_address(strip().current_tab()), "http://t.test/x")
+      << "the last closed tab opens first";
+  EXPECT_EQ(RecentItems(), std::vector<std::string>{"http://closed.test/"});
+}
+
 }  // namespace
