@@ -79,6 +79,8 @@ void CBrowserPageDlg::BindControl() {
       }),
       control->signal_new_window2().connect(sigc::mem_fun(*this, &CBrowserPageDlg::OnNewWindow)),
       control->signal_close_request().connect([this] { close_request_.emit(); }),
+      control->signal_open_link_in_new_tab().connect(
+          [this](const std::string& address) { open_link_.emit(address); }),
   };
 }
 

@@ -81,6 +81,8 @@ class CBrowserPageDlg : public Gtk::Box, public CTabPage {
   sigc::signal<CBrowserPageDlg*()>& signal_window_target() { return window_target_; }
   // A script asked to close the page's window.
   sigc::signal<void()>& signal_close_request() { return close_request_; }
+  // The user opens a link of the page in a new tab: its address.
+  sigc::signal<void(const std::string&)>& signal_open_link() { return open_link_; }
   // The page finished loading its top document (address, title), or named
   // itself later (the engine may tell the title after the load).
   sigc::signal<void(const std::string&, const std::string&)>& signal_visited() { return visited_; }
@@ -117,6 +119,7 @@ class CBrowserPageDlg : public Gtk::Box, public CTabPage {
   sigc::signal<void()> activity_;
   sigc::signal<CBrowserPageDlg*()> window_target_;
   sigc::signal<void()> close_request_;
+  sigc::signal<void(const std::string&)> open_link_;
   sigc::signal<void(const std::string&, const std::string&)> visited_;
   sigc::signal<void(const std::string&, const std::string&)> titled_;
 };

@@ -93,6 +93,10 @@ void CBrowserTabCtrl::BindPage(CBrowserPageDlg& page, unsigned id) {
   page.signal_titled().connect(
       [this](const std::string& a, const std::string& t) { page_titled_.emit(a, t); });
   page.signal_window_target().connect([this, &page] { return OnWindowTarget(page); });
+  page.signal_open_link().connect([this](const std::string& address) {
+    model_.set_lazy(LoadsWhenShown());
+    if (model_.OpenLinkTab(address) < 0) TellLimit();
+  });
 }
 
 void CBrowserTabCtrl::OnTabInserted(int index) {
@@ -462,20 +466,34 @@ void CBrowserTabCtrl::StripPoint(GdkWindow* window, double ex, double ey, int& x
   }
 }
 
+bool CBrowserTabCtrl::OnPage(int x, int y) const {
+  if (model_.current() < 0) return false;
+  Gtk::Box& pane = *faces_[model_.current()].pane;
+  int px = 0, py = 0;
+  pane.translate_coordinates(const_cast<CBrowserTabCtrl&>(*this), 0, 0, px, py);
+  return x >= px && x < px + pane.get_allocated_width() && y >= py && y < py + pane.get_allocated_height();
+}
+
 bool CBrowserTabCtrl::on_button_press_event(GdkEventButton* event) {
+  if (event->button == GDK_BUTTON_MIDDLE && event->type == GDK_BUTTON_PRESS) {
+    int x = 0, y = 0;
+    StripPoint(event->window, event->x, event->y, x, y);
+    int index = OnPage(x, y) ? -1 : TabAt(x, y);
+    if (index < 0) return Gtk::Notebook::on_button_press_event(event);
+    // The middle button closes the tab under it, as in every browser; a tab
+    // behind the current one goes without changing which is current.
+    if (index == model_.current()) {
+      model_.CloseCurrent();
+    } else {
+      model_.Discard(index);
+    }
+    return true;
+  }
   if (event->button == 3 && event->type == GDK_BUTTON_PRESS) {
     int x = 0, y = 0;
     StripPoint(event->window, event->x, event->y, x, y);
     // A click that a page let through is not the tab row's.
-    if (model_.current() >= 0) {
-      Gtk::Box& pane = *faces_[model_.current()].pane;
-      int px = 0, py = 0;
-      pane.translate_coordinates(*this, 0, 0, px, py);
-      if (x >= px && x < px + pane.get_allocated_width() && y >= py &&
-          y < py + pane.get_allocated_height()) {
-        return Gtk::Notebook::on_button_press_event(event);
-      }
-    }
+    if (OnPage(x, y)) return Gtk::Notebook::on_button_press_event(event);
     SetContextFromPoint(x, y);
     if (context_menu_) {
       context_menu_->popup_at_pointer(reinterpret_cast<GdkEvent*>(event));

@@ -220,6 +220,9 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   void OnMemoryWarning();
   // A point of an event on `window` in strip coordinates.
   void StripPoint(GdkWindow* window, double ex, double ey, int& x, int& y) const;
+  // Whether the strip's point (x, y) lies on the current tab's page, whose
+  // clicks are the page's, not the tab row's.
+  bool OnPage(int x, int y) const;
   void SetHover(int index);
   // Drags (BrowserTabCtrlDrag.cpp): set up in the constructor; a drag
   // begun once the pointer has moved far enough from a press on a tab.

@@ -27,6 +27,7 @@ void HeldControl::Attach(std::unique_ptr<WebControl> control) {
   c.signal_progress_change().connect([this](long p, long m) { signal_progress_change().emit(p, m); });
   c.signal_close_request().connect([this] { signal_close_request().emit(); });
   c.signal_zoom_request().connect([this](int d) { signal_zoom_request().emit(d); });
+  c.signal_open_link_in_new_tab().connect([this](const std::string& a) { signal_open_link_in_new_tab().emit(a); });
   if (auto work = std::move(kept_)) {
     kept_ = nullptr;
     work();

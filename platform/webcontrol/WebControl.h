@@ -112,6 +112,9 @@ class WebControl {
   sigc::signal<void()>& signal_close_request() { return close_request_; }
   // Ctrl and the mouse wheel over the page: zoom in (1) or out (-1).
   sigc::signal<void(int)>& signal_zoom_request() { return zoom_request_; }
+  // The user opens a link in a new tab (the middle button, or Ctrl with
+  // the left one): its address. The page itself stays where it is.
+  sigc::signal<void(const std::string&)>& signal_open_link_in_new_tab() { return open_link_; }
 
  private:
   sigc::signal<void(const std::string&)> status_text_;
@@ -122,6 +125,7 @@ class WebControl {
   sigc::signal<void(long, long)> progress_;
   sigc::signal<void()> close_request_;
   sigc::signal<void(int)> zoom_request_;
+  sigc::signal<void(const std::string&)> open_link_;
 };
 
 // Makes the controls of new pages. The program uses WebKitControl; tests

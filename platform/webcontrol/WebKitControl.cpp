@@ -58,6 +58,17 @@ constexpr size_t kMaxBlockedKept = 100;
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
+// A link clicked with the middle button, or with the left one and Ctrl:
+// the user wants it in a new tab, as in every browser.
+bool OpensInNewTab(WebKitNavigationAction* action) {
+  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
+    return false;
+  }
+  guint button = webkit_navigation_action_get_mouse_button(action);
+  guint modifiers = webkit_navigation_action_get_modifiers(action);
+  return button == GDK_BUTTON_MIDDLE || (button == GDK_BUTTON_PRIMARY && (modifiers & GDK_CONTROL_MASK));
+}
+
 std::string Text(const gchar* text) { return text ? text : ""; }
 
 // A file name made of a page title: no separators, not empty.
@@ -813,11 +824,28 @@ gboolean WebKitControl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
         c->RunAction(uri);
         return TRUE;
       }
+      if (OpensInNewTab(action) && !StartsWith(uri, "javascript:")) {
+        webkit_policy_decision_ignore(decision);
+        c->signal_open_link_in_new_tab().emit(uri);
+        return TRUE;
+      }
       c->signal_before_navigate2().emit(uri);
       return FALSE;  // the engine decides as it would have
     }
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
+      // A link that would open a window, clicked to open in a new tab, does
+      // what any link so clicked does.
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      std::string uri =
+          Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+      if (OpensInNewTab(action) && !uri.empty() && !StartsWith(uri, "javascript:")) {
+        webkit_policy_decision_ignore(decision);
+        c->signal_open_link_in_new_tab().emit(uri);
+        return TRUE;
+      }
       return FALSE;  // "create" follows
+    }
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
       auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
       // A frame's document: the script that reports it reaches the web

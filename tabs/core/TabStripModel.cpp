@@ -87,13 +87,22 @@ int CTabStripModel::OpenNewWindowTab() {
     return i;
   }
   if (full()) return -1;
-  // Windows a page opens one after another while its tab stays current
-  // line up after it in the order they were opened.
+  return PlaceOpened(std::make_unique<CTab>("Looding...", ""), true, LoadReason::kWindow);
+}
+
+int CTabStripModel::OpenLinkTab(const std::string& address) {
+  if (full()) return -1;
+  return PlaceOpened(std::make_unique<CTab>("", address), !lazy_, LoadReason::kBackground);
+}
+
+int CTabStripModel::PlaceOpened(std::unique_ptr<CTab> tab, bool load, LoadReason reason) {
+  // Tabs the current tab opens one after another line up after it in the
+  // order they were opened, while it stays current.
   int at = InsertPosition();
   CTab* opener = current_tab();
   if (!opener || opener->id() != window_opener_) window_tabs_.clear();
   for (unsigned id : window_tabs_) at = std::max(at, IndexOfId(id) + 1);
-  int index = Place(std::make_unique<CTab>("Looding...", ""), at, true, LoadReason::kWindow);
+  int index = Place(std::move(tab), at, load, reason);
   if (index >= 0 && opener) {
     window_opener_ = opener->id();
     window_tabs_.push_back(tabs_[index]->id());

@@ -80,6 +80,11 @@ class CTabStripModel {
   // stayed current, so that its windows stand in the order opened.
   // -1 at the limit: the window is refused, never given another tab's page.
   int OpenNewWindowTab();
+  // A link the user opens in a new tab (the middle button, or Ctrl with
+  // the left one): a tab in the background, placed as the windows of the
+  // current tab are, unloaded until first shown when the model is lazy.
+  // -1 at the limit.
+  int OpenLinkTab(const std::string& address);
 
   // Makes tab `index` current, loading it first when it is unloaded.
   void Select(int index);
@@ -119,7 +124,8 @@ class CTabStripModel {
   void KeepOnly(int index);
 
   // Tab `index` goes while another tab stays current (a start tab that
-  // restored tabs take the place of). Nothing for the current tab.
+  // restored tabs take the place of, a tab closed with the middle button).
+  // Nothing for the current tab.
   void Discard(int index);
 
   // Loads an unloaded tab without making it current.
@@ -190,6 +196,9 @@ class CTabStripModel {
   bool IsBlank(const CTab& tab) const { return tab.address() == "about:blank"; }
   // Puts a tab at `at`, captioned, and loads it now for `reason` when `load`.
   int Place(std::unique_ptr<CTab> tab, int at, bool load, LoadReason reason);
+  // Places a tab the current one opened: after it and the tabs it opened
+  // before while it has stayed current.
+  int PlaceOpened(std::unique_ptr<CTab> tab, bool load, LoadReason reason);
   // Takes tab k out and destroys it; the current index follows it.
   void Remove(int k);
   // Removes the only tab; the strip starts over.

@@ -96,6 +96,7 @@ class FakeWebControl : public platform::WebControl {
   void FireStatus(const std::string& t) { signal_status_text_change().emit(t); }
   platform::WebControl* FireNewWindow() { return signal_new_window2().emit(); }
   void FireClose() { signal_close_request().emit(); }
+  void FireOpenLinkInNewTab(const std::string& a) { signal_open_link_in_new_tab().emit(a); }
 
   std::vector<std::string> calls;
   std::string location;

@@ -177,7 +177,7 @@ TEST(TabModelTest, EachCloseLeavesTheRightTabCurrent) {
 }
 
 TEST(TabModelTest, NewTabsGoRightOfTheCurrentOneAndLoadWhenShown) {
-  enum Op { kAdd, kAddBackground, kNext, kPrevious, kSelect, kBlank, kWindow };
+  enum Op { kAdd, kAddBackground, kNext, kPrevious, kSelect, kBlank, kWindow, kLink };
   struct Case {
     const char* before;
     Op op;
@@ -205,6 +205,10 @@ TEST(TabModelTest, NewTabsGoRightOfTheCurrentOneAndLoadWhenShown) {
       {"0 b 2*", kWindow, 0, true, "0 b* 2", ""},
       {"0 (b) 2*", kWindow, 0, true, "0 -* 2", "load - window"},
       {"0* 1", kWindow, 0, true, "0* - 1", "load - window"},
+      // A link opened in a new tab waits in the background, even where a
+      // blank tab could take it.
+      {"0 b 2*", kLink, 0, true, "0 b 2* (x)", ""},
+      {"0 1* 2", kLink, 0, false, "0 1* x 2", "load x background"},
   };
   for (const Case& c : cases) {
     Strip strip(c.before);
@@ -231,6 +235,9 @@ TEST(TabModelTest, NewTabsGoRightOfTheCurrentOneAndLoadWhenShown) {
       case kWindow:
         strip.model.OpenNewWindowTab();
         break;
+      case kLink:
+        strip.model.OpenLinkTab("x");
+        break;
     }
     EXPECT_EQ(strip.State(), c.after) << c.before << " op " << c.op;
     EXPECT_EQ(strip.Log(), c.log) << c.before << " op " << c.op;
@@ -244,6 +251,7 @@ TEST(TabModelTest, WindowsAPageOpensOneAfterAnotherStandInTheOrderOpened) {
   struct Case {
     const char* before;
     // "w" the current page opens a window, which then loads "w1", "w2"...;
+    // "l" it opens a link in a new tab, "l1", "l2"...;
     // "a" a tab opened in the background; "s<i>" tab i is chosen;
     // "x<i>" tab i goes.
     const char* steps;
@@ -258,17 +266,21 @@ TEST(TabModelTest, WindowsAPageOpensOneAfterAnotherStandInTheOrderOpened) {
       {"0 1* 2", "w w x3 w", "0 1* w1 w3 2"},
       // Each page's run is its own.
       {"0* 1", "w s2 w", "0 w1 1* w2"},
+      // Links opened in new tabs line up with the windows.
+      {"0 1* 2", "l w l", "0 1* (l1) w1 (l2) 2"},
   };
   for (const Case& c : cases) {
     Strip strip(c.before);
     std::istringstream in(c.steps);
     std::string step;
-    int windows = 0;
+    int windows = 0, links = 0;
     while (in >> step) {
       if (step == "w") {
         int at = strip.model.OpenNewWindowTab();
         ASSERT_GE(at, 0) << c.steps;
         strip.model.tab(at)->page()->Open("w" + std::to_string(++windows));
+      } else if (step == "l") {
+        ASSERT_GE(strip.model.OpenLinkTab("l" + std::to_string(++links)), 0) << c.steps;
       } else if (step == "a") {
         strip.model.Add("", "x", false);
       } else if (step[0] == 's') {
@@ -291,6 +303,7 @@ TEST(TabModelTest, TheLimitIsFourHundredSeventyTabsForEveryWayIn) {
   EXPECT_EQ(strip.model.Insert(std::make_unique<CTab>("", "y"), 1, false), -1);
   // A page's window is refused rather than given another tab's page.
   EXPECT_EQ(strip.model.OpenNewWindowTab(), -1);
+  EXPECT_EQ(strip.model.OpenLinkTab("y"), -1);
   EXPECT_EQ(strip.model.count(), CTabStripModel::kMaxTabs);
   EXPECT_EQ(strip.model.current(), 0);
   EXPECT_EQ(strip.Log(), "");

@@ -11,7 +11,8 @@ struct Evaluation {
   std::string value;
 };
 
-void SendPointer(WebKitWebView* view, GdkEventType type, double x, double y) {
+void SendPointer(WebKitWebView* view, GdkEventType type, double x, double y, guint button = 1,
+                 guint state = 0) {
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view));
   GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
   GdkEvent* event = gdk_event_new(type);
@@ -20,13 +21,15 @@ void SendPointer(WebKitWebView* view, GdkEventType type, double x, double y) {
     event->motion.x = x;
     event->motion.y = y;
     event->motion.time = GDK_CURRENT_TIME;
+    event->motion.state = state;
   } else {
     event->button.window = GDK_WINDOW(g_object_ref(window));
     event->button.x = x;
     event->button.y = y;
-    event->button.button = 1;
+    event->button.button = button;
     event->button.time = GDK_CURRENT_TIME;
-    if (type == GDK_BUTTON_RELEASE) event->button.state = GDK_BUTTON1_MASK;
+    event->button.state = state;
+    if (type == GDK_BUTTON_RELEASE) event->button.state |= GDK_BUTTON1_MASK << (button - 1);
   }
   gdk_event_set_device(event, gdk_seat_get_pointer(seat));
   gtk_main_do_event(event);
@@ -143,10 +146,10 @@ void PointAt(WebKitWebView* view, double x, double y) {
   SendPointer(view, GDK_MOTION_NOTIFY, x, y);
 }
 
-void Click(WebKitWebView* view, double x, double y) {
-  SendPointer(view, GDK_MOTION_NOTIFY, x, y);
-  SendPointer(view, GDK_BUTTON_PRESS, x, y);
-  SendPointer(view, GDK_BUTTON_RELEASE, x, y);
+void Click(WebKitWebView* view, double x, double y, guint button, GdkModifierType state) {
+  SendPointer(view, GDK_MOTION_NOTIFY, x, y, button, state);
+  SendPointer(view, GDK_BUTTON_PRESS, x, y, button, state);
+  SendPointer(view, GDK_BUTTON_RELEASE, x, y, button, state);
 }
 
 }  // namespace webtest

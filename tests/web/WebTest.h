@@ -125,8 +125,9 @@ void AllowScriptWindows();
 std::string Eval(WebKitWebView* view, const std::string& script);
 
 // Clicks at (x, y) of the view as the pointer would: a motion, a press and
-// a release of the first button.
-void Click(WebKitWebView* view, double x, double y);
+// a release of `button` (the first by default), with the keys `state` held.
+void Click(WebKitWebView* view, double x, double y, guint button = 1,
+           GdkModifierType state = GdkModifierType(0));
 // Moves the pointer to (x, y) of the view.
 void PointAt(WebKitWebView* view, double x, double y);
 

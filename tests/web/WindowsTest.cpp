@@ -63,6 +63,53 @@ TEST_F(WindowsTest, NewWindowsOpenInARelatedControl) {
   }
 }
 
+// A link clicked with the middle button, or with Ctrl and the left one, is
+// handed on for a new tab, also one that would open a window; the page
+// stays where it is, and a plain click still follows the link.
+TEST_F(WindowsTest, ALinkClickedForANewTabIsHandedOnAndThePageStays) {
+  struct Case {
+    const char* name;
+    const char* page;
+    const char* title;
+    guint button;
+    GdkModifierType state;
+    const char* link;
+  };
+  const Case cases[] = {
+      {"middle button", "/title/Here", "Here", 2, GdkModifierType(0), "/title/Linked"},
+      {"Ctrl and the left button", "/title/Here", "Here", 1, GDK_CONTROL_MASK, "/title/Linked"},
+      {"middle button on target=_blank", "/blank-link", "blank-link", 2, GdkModifierType(0), "/popup"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> asked;
+    Page page;
+    int windows = 0;
+    page.on_new_window = [&]() -> platform::WebControl* {
+      ++windows;
+      return nullptr;
+    };
+    page.control().signal_open_link_in_new_tab().connect(
+        [&](const std::string& address) { asked.push_back(address); });
+    ASSERT_TRUE(page.Load(server_.Url(c.page), c.title));
+    test::Pump(100);
+    Click(page.view(), 200, 150, c.button, c.state);
+    ASSERT_TRUE(test::PumpUntil([&] { return !asked.empty(); }));
+    EXPECT_EQ(asked, std::vector<std::string>{server_.Url(c.link)});
+    EXPECT_EQ(page.control().LocationURL(), server_.Url(c.page));
+    EXPECT_EQ(windows, 0);
+  }
+  std::vector<std::string> asked;
+  Page page;
+  page.control().signal_open_link_in_new_tab().connect(
+      [&](const std::string& address) { asked.push_back(address); });
+  ASSERT_TRUE(page.Load(server_.Url("/title/Here"), "Here"));
+  test::Pump(100);
+  Click(page.view(), 200, 150);
+  ASSERT_TRUE(page.WaitTitle("Linked"));
+  EXPECT_TRUE(asked.empty());
+}
+
 TEST_F(WindowsTest, RefusingTheNewWindowLeavesTheOpenerAlone) {
   Page opener;
   int asked = 0;

@@ -1,5 +1,5 @@
 // The pointer's events as the display delivers them, sent to the window
-// under a point of a widget: crossing, motion and a right button press. They
+// under a point of a widget: crossing, motion and a button press. They
 // do not move the display's one pointer, so tests that run side by side on
 // one display do not disturb each other. Also a widget drawn into an image,
 // whatever other windows cover it on the screen.
@@ -97,7 +97,7 @@ inline void Move(Gtk::Widget& widget, int x, int y) {
   Deliver(event);
 }
 
-inline void RightClick(Gtk::Widget& widget, int x, int y) {
+inline void Press(Gtk::Widget& widget, int x, int y, guint button) {
   WindowPoint at = WindowAt(widget, x, y);
   GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
   event->button.window = GDK_WINDOW(g_object_ref(at.window));
@@ -107,9 +107,11 @@ inline void RightClick(Gtk::Widget& widget, int x, int y) {
   event->button.y = at.y;
   event->button.x_root = at.root_x;
   event->button.y_root = at.root_y;
-  event->button.button = 3;
+  event->button.button = button;
   Deliver(event);
 }
+
+inline void RightClick(Gtk::Widget& widget, int x, int y) { Press(widget, x, y, 3); }
 
 // What `widget` draws, drawn afresh into an image of its size.
 // At `scale` device pixels to the widget's pixel, as a display of that

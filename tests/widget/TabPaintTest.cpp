@@ -272,4 +272,26 @@ TEST_F(TabPaintTest, TheRightButtonSetsTheContextTabAndOpensTheMenu) {
   }
 }
 
+TEST_F(TabPaintTest, TheMiddleButtonClosesTheTabUnderIt) {
+  auto middle = [&](int tab) {
+    Gdk::Rectangle r = strip_.TabRect(tab);
+    test::Press(strip_, r.get_x() + 20, r.get_y() + r.get_height() / 2, 2);
+  };
+  std::vector<std::string> closed;
+  strip_.model().signal_removed().connect([&](int, CTab& tab) { closed.push_back(tab.address()); });
+  middle(0);  // behind the current tab: the current one stays
+  ASSERT_EQ(strip_.tab_count(), 2);
+  EXPECT_EQ(strip_.tab_address(0), "http://one.test/");
+  EXPECT_EQ(strip_.tab_address(strip_.current_tab()), "http://two.test/");
+  ASSERT_TRUE(test::PumpUntil([&] { return strip_.TabRect(1).get_width() > 0; }));
+  middle(1);  // the current tab: its left neighbour becomes current
+  ASSERT_EQ(strip_.tab_count(), 1);
+  EXPECT_EQ(strip_.current_tab(), 0);
+  EXPECT_EQ(closed, (std::vector<std::string>{"about:blank", "http://two.test/"}));
+  // Below the tabs, on the page, the middle button is the page's.
+  Gdk::Rectangle r = strip_.TabRect(0);
+  test::Press(strip_, r.get_x() + 20, r.get_y() - 40, 2);
+  EXPECT_EQ(strip_.tab_count(), 1);
+}
+
 }  // namespace

@@ -202,6 +202,21 @@ TEST_F(TabStripTest, NewWindowsLandInABlankTabOrANewBackgroundTab) {
   ExpectConsistent();
 }
 
+TEST_F(TabStripTest, LinksOpenedInNewTabsWaitInTheBackgroundInTheOrderOpened) {
+  Open(3);
+  Select(1);
+  Fake(strip_.page(1))->FireOpenLinkInNewTab("http://l.test/1");
+  Fake(strip_.page(1))->FireOpenLinkInNewTab("http://l.test/2");
+  EXPECT_EQ(Addresses(), (std::vector<std::string>{T(0), T(1), "http://l.test/1", "http://l.test/2", T(2)}));
+  EXPECT_EQ(strip_.current_tab(), 1);
+  EXPECT_EQ(strip_.page(2), nullptr) << "unloaded until first shown";
+  EXPECT_EQ(strip_.caption(2), "    http://l.test/1");
+  ExpectConsistent();
+  strip_.model().Select(3);
+  ASSERT_NE(strip_.page(3), nullptr);
+  EXPECT_EQ(Fake(strip_.page(3))->location, "http://l.test/2");
+}
+
 TEST_F(TabStripTest, TheTabLimitIsFourHundredSeventy) {
   Open(1);
   Fake(strip_.page(0))->location = "http://t.test/0";
