@@ -233,6 +233,26 @@ void CTabStripModel::Discard(int index) {
   Remove(index);
 }
 
+void CTabStripModel::Move(int from, int to) {
+  if (!tab(from) || !tab(to) || from == to) return;
+  std::unique_ptr<CTab> moving = std::move(tabs_[from]);
+  tabs_.erase(tabs_.begin() + from);
+  tabs_.insert(tabs_.begin() + to, std::move(moving));
+  // An index follows its tab: the moved one, or one the move shifted.
+  auto follow = [&](int& index) {
+    if (index == from) {
+      index = to;
+    } else if (from < index && index <= to) {
+      --index;
+    } else if (to <= index && index < from) {
+      ++index;
+    }
+  };
+  follow(current_);
+  if (context_is_tab()) follow(context_);
+  moved_.emit(from, to);
+}
+
 void CTabStripModel::Load(int index, LoadReason reason) {
   CTab* tab = this->tab(index);
   if (!tab || tab->loaded() || !factory_) return;
