@@ -138,13 +138,7 @@ void CBrowserTabCtrl::OnTabMoved(int from, int to) {
   Face face = std::move(faces_[from]);
   faces_.erase(faces_.begin() + from);
   faces_.insert(faces_.begin() + to, std::move(face));
-  if (selected_ == from) {
-    selected_ = to;
-  } else if (from < selected_ && selected_ <= to) {
-    --selected_;
-  } else if (to <= selected_ && selected_ < from) {
-    ++selected_;
-  }
+  selected_ = CTabStripModel::IndexAfterMove(selected_, from, to);
 }
 
 void CBrowserTabCtrl::OnTabLoaded(int index) {

@@ -238,18 +238,8 @@ void CTabStripModel::Move(int from, int to) {
   std::unique_ptr<CTab> moving = std::move(tabs_[from]);
   tabs_.erase(tabs_.begin() + from);
   tabs_.insert(tabs_.begin() + to, std::move(moving));
-  // An index follows its tab: the moved one, or one the move shifted.
-  auto follow = [&](int& index) {
-    if (index == from) {
-      index = to;
-    } else if (from < index && index <= to) {
-      --index;
-    } else if (to <= index && index < from) {
-      ++index;
-    }
-  };
-  follow(current_);
-  if (context_is_tab()) follow(context_);
+  current_ = IndexAfterMove(current_, from, to);
+  if (context_is_tab()) context_ = IndexAfterMove(context_, from, to);
   moved_.emit(from, to);
 }
 

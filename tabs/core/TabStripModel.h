@@ -132,6 +132,13 @@ class CTabStripModel {
   // others closing up; the current and the context tab stay the same tabs.
   // Nothing when either index names no tab.
   void Move(int from, int to);
+  // Where the tab at `index` stands after a move from `from` to `to`.
+  static int IndexAfterMove(int index, int from, int to) {
+    if (index == from) return to;
+    if (from < index && index <= to) return index - 1;
+    if (to <= index && index < from) return index + 1;
+    return index;
+  }
 
   // Loads an unloaded tab without making it current.
   void Load(int index, LoadReason reason);
