@@ -105,7 +105,9 @@ int CMorlentApp::CheckForRunningInstance(const std::vector<std::string>& args) {
   // address starts with "-".
   addresses_.clear();
   for (const std::string& arg : args) {
-    if (!arg.empty() && arg[0] != '-') addresses_.push_back(CommandLineAddress(arg));
+    // Nor is an argument of blanks only.
+    if (arg.find_first_not_of(" \t\r\n") == std::string::npos || arg[0] == '-') continue;
+    addresses_.push_back(CommandLineAddress(arg));
   }
   command_line_address_ = addresses_.empty() ? std::string() : addresses_.front();
 
@@ -205,6 +207,9 @@ void ReportHandOffFailure(platform::SingleInstance::SendResult result) {
       return;
   }
   if (gtk_init_check(nullptr, nullptr)) {
+    // The box is made of the toolkit's C++ objects, which need their types
+    // registered, as the first instance has them.
+    Gtk::Main::init_gtkmm_internals();
     platform::MessageBox(nullptr, text, "", platform::mb::kOk | platform::mb::kIconExclamation);
   } else {
     std::fprintf(stderr, "vextramo: %s\n", text.c_str());
@@ -241,6 +246,7 @@ void CMorlentApp::OnHandOff(const std::vector<std::string>& addresses, bool flas
   // Each address goes through the hand-off value, which the window takes
   // and empties, as one second start's address always has.
   for (const std::string& address : addresses) {
+    if (address.find_first_not_of(" \t\r\n") == std::string::npos) continue;
     CSingleInstance::WriteHandOffAddress(address);
     frame_->OnHandOff();
   }

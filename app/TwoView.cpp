@@ -10,21 +10,36 @@ namespace {
 // The start-up setting's token for "restore the last tabs".
 constexpr const char* kStartupRestore = "3";
 
-void WriteSession(const session::Saved& saved, const std::deque<session::ClosedTab>& closed) {
+}  // namespace
+
+void CTwoView::WriteSession(const session::Saved& saved, const std::deque<session::ClosedTab>& closed) {
   // A store that fails takes the next write again; the tabs are not the
   // user's data, so nothing is told.
-  if (platform::HasStore()) session::Write(platform::Store(), saved, closed);
+  if (!platform::HasStore()) return;
+  // While the former session is offered and the window holds only its start
+  // tab, that session stays the one kept: a run that ends badly again before
+  // the offer is answered offers it once more.
+  bool keep_offered = !offered_.tabs.empty() && strip_.OnlyStartTab();
+  session::Write(platform::Store(), keep_offered ? offered_ : saved, closed);
 }
-
-}  // namespace
 
 CTwoView::CTwoView()
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       restore_bar_("restore-bar", Gtk::MESSAGE_QUESTION, {_("恢复标签页")}, true),
-      keeper_(strip_.model(), std::make_unique<CMainLoopTimer>(), WriteSession) {
+      keeper_(strip_.model(), std::make_unique<CMainLoopTimer>(),
+              [this](const session::Saved& saved, const std::deque<session::ClosedTab>& closed) {
+                WriteSession(saved, closed);
+              }) {
   restore_bar_.set_text(_("上次没有正常关闭。"));
   restore_bar_.set_no_show_all(true);
   restore_bar_.signal_pressed().connect([this](int) { RestoreOfferedSession(); });
+  // The bar closed without restoring: the offer is declined, and the tabs
+  // kept from now on are this run's.
+  restore_bar_.signal_hide().connect([this] {
+    if (offered_.tabs.empty()) return;
+    offered_ = {};
+    if (keeper_.watching()) keeper_.Rewrite();
+  });
   pack_start(restore_bar_, false, false);
   pack_start(strip_, true, true);
   strip_.show();
@@ -67,9 +82,9 @@ void CTwoView::EndSession() {
 }
 
 void CTwoView::RestoreOfferedSession() {
-  restore_bar_.hide();
   session::Saved saved = std::move(offered_);
   offered_ = {};
+  restore_bar_.hide();
   strip_.RestoreTabs(saved, true, [this](unsigned id) { keeper_.Unlisted(id); });
 }
 

@@ -63,6 +63,8 @@ class CTwoView : public Gtk::Box {
   CBrowserTabCtrl strip_;
   CGroupOpener opener_{strip_};
   CSessionKeeper keeper_;
+  void WriteSession(const session::Saved& saved, const std::deque<session::ClosedTab>& closed);
+
   // The tabs the bar offers.
   session::Saved offered_;
   std::string last_address_;

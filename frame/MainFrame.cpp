@@ -624,6 +624,9 @@ void CMainFrame::OnFileNew() {
 void CMainFrame::OnFileNewBlank() {
   address_bar_.SetAddressText("about:blank");
   GetTabView()->OpenTab("", "about:blank");
+  // A blank tab waits for an address: the address box takes the keys, as
+  // in other browsers (not over a page that has the whole screen).
+  if (!full_screen_) OnGoFocusAddress();
 }
 
 void CMainFrame::OnFileNewHome() { GetTabView()->OpenHomeTab(); }

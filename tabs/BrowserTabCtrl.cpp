@@ -187,14 +187,19 @@ int CBrowserTabCtrl::AddTab(const std::string& caption, const std::string& addre
   return at;
 }
 
+bool CBrowserTabCtrl::OnlyStartTab() const {
+  CTab* start = model_.count() == 1 ? model_.tab(0) : nullptr;
+  return start && start->id() == start_tab_id_ &&
+         (start->address().empty() || start->address() == start_address_ ||
+          start->address() == "about:blank");
+}
+
 void CBrowserTabCtrl::RestoreTabs(const session::Saved& saved, bool replace_start_tab,
                                   const std::function<void(unsigned)>& on_discard) {
   if (saved.tabs.empty()) return;
   // The start tab is replaced only while it is as it was opened.
-  CTab* start = model_.count() == 1 ? model_.tab(0) : nullptr;
-  bool replace = replace_start_tab && start && start->id() == start_tab_id_ &&
-                 (start->address().empty() || start->address() == start_address_ ||
-                  start->address() == "about:blank");
+  CTab* start = model_.tab(0);
+  bool replace = replace_start_tab && OnlyStartTab();
   model_.set_lazy(LoadsWhenShown());
   CTab* first = nullptr;
   CTab* current = nullptr;

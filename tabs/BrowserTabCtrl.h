@@ -85,6 +85,8 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   // `replace_start_tab`, a start tab that is the only tab and still shows
   // what it opened with gives them its place, and `on_discard` hears its id
   // first. Tabs past the limit are left out.
+  // Whether the strip holds only its start tab, still as it was opened.
+  bool OnlyStartTab() const;
   void RestoreTabs(const session::Saved& saved, bool replace_start_tab,
                    const std::function<void(unsigned)>& on_discard = {});
   // Opens a closed tab again, current, at its old place (or the end), with
@@ -176,6 +178,7 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   void on_drag_data_get(const Glib::RefPtr<Gdk::DragContext>& context, Gtk::SelectionData& data,
                         guint info, guint time) override;
   void on_drag_end(const Glib::RefPtr<Gdk::DragContext>& context) override;
+
   // A group dragged onto the row.
   bool on_drag_motion(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
                       guint time) override;

@@ -84,6 +84,11 @@ void CBrowserTabCtrl::SetUpDrags() {
   drag_end_hook_ = g_signal_add_emission_hook(g_signal_lookup("drag-end", GTK_TYPE_WIDGET), 0,
                                               &CBrowserTabCtrl::OnAnyDrag, this, nullptr);
   add_events(Gdk::BUTTON_RELEASE_MASK | Gdk::BUTTON1_MOTION_MASK);
+  // A tab let go where nothing takes it: the drag just ends. Handled ahead
+  // of the notebook's own handler, which is for tabs it detaches itself
+  // (this strip never does) and reads one that is not there.
+  signal_drag_failed().connect([](const Glib::RefPtr<Gdk::DragContext>&, Gtk::DragResult) { return true; },
+                               false);
   // Only this program's groups; the motion, the highlight and the drop are
   // the strip's own, so that the pages above the row take nothing.
   drag_dest_set({Gtk::TargetEntry(drag::kGroupTarget, Gtk::TARGET_SAME_APP)}, Gtk::DestDefaults(0),

@@ -43,6 +43,9 @@ class CSessionKeeper : public sigc::trackable {
   void Start(std::deque<session::ClosedTab> closed);
   // Writes what is not written yet, now.
   void Flush();
+  // Writes what the model holds now, also when it has not changed since the
+  // last write (the writer would keep something else now).
+  void Rewrite() { Write(); }
   // Writes what is not written yet and stops watching: the tabs closed
   // after this (the window going) are no session's.
   void Stop();

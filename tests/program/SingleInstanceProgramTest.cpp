@@ -12,6 +12,7 @@
 #include "app/MorlentApp.h"
 #include "app/SingleInstance.h"
 #include "frame/MainFrame.h"
+#include "platform/Modal.h"
 #include "platform/Paths.h"
 #include "tests/widget/WidgetTest.h"
 
@@ -168,6 +169,32 @@ TEST_F(SingleInstanceProgramTest, TenLaterStartsAtOnceLoseNoAddress) {
   EXPECT_EQ(CSingleInstance::ReadHandOffAddress(), "");
 }
 
+// At the tab limit the running window tells the user so in a message box;
+// the later start is answered first and ends at once, however long the box
+// stands.
+TEST_F(SingleInstanceProgramTest, ALaterStartAtTheTabLimitEndsWhileTheLimitIsShown) {
+  CMainFrame& frame = RunFirst();
+  CBrowserTabCtrl& strip = frame.GetTabView()->strip();
+  while (strip.tab_count() < CTabStripModel::kMaxTabs) strip.AddTab("", "http://full.test/", false);
+  std::unique_ptr<Child> later;
+  int boxes = 0;
+  bool ended_while_shown = false;
+  platform::ModalResponder previous = platform::SetModalResponder([&](Gtk::Dialog& box) {
+    ++boxes;
+    // The user reads the box for a while.
+    ended_while_shown = later && WaitEnded(*later, 8000);
+    box.response(Gtk::RESPONSE_OK);
+  });
+  later = Start({"http://one.more.test/"});
+  bool ended = WaitEnded(*later);
+  platform::SetModalResponder(previous);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(later->exit_code, 1);
+  EXPECT_EQ(boxes, 1);
+  EXPECT_TRUE(ended_while_shown);
+  EXPECT_EQ(strip.tab_count(), CTabStripModel::kMaxTabs);
+}
+
 TEST_F(SingleInstanceProgramTest, ALaterStartWaitsForAnInstanceStillBuildingItsWindow) {
   // Hold the instance lock as a starting instance does before its window exists.
   platform::SingleInstance starting(LockFile(), platform::RuntimeDir());
@@ -204,7 +231,7 @@ TEST_F(SingleInstanceProgramTest, AFileNamedRelativeToALaterStartOpensAsThatFile
     ASSERT_TRUE(g_file_set_contents((dir + name).c_str(), "<p>x</p>", -1, nullptr));
   }
   // The running instance has another directory: the later start's decides.
-  auto later = Start({"page.html", "./sub/../sub/a b#1.html", "example.test", "missing.test",
+  auto later = Start({"page.html", "   ", "./sub/../sub/a b#1.html", "example.test", "missing.test",
                       "localhost:8080/x", dir + "/page.html"},
                      {}, dir);
   ASSERT_TRUE(WaitEnded(*later));

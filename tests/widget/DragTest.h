@@ -51,6 +51,13 @@ class Drag {
   void Leave(Gtk::Widget& dest) {
     g_signal_emit_by_name(dest.gobj(), "drag-leave", context_, GDK_CURRENT_TIME);
   }
+  // The button let go where nothing takes the drag: the source is told it
+  // failed, as the toolkit tells it.
+  void Fail() {
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(source_.gobj(), "drag-failed", context_, GTK_DRAG_RESULT_NO_TARGET, &handled);
+    Pump();
+  }
   // The data the source gives for the drag's target, "" when none.
   std::string Data() {
     GtkSelectionData* data = Ask();

@@ -186,6 +186,27 @@ TEST_F(GroupDragTest, ATabOnAGroupAddsItsPageEvenBeforeItHasLoaded) {
   EXPECT_EQ(strip().tab_count(), 3);
 }
 
+// A tab let go on the tab row, or anywhere else nothing takes it, stays
+// where it was, and the strip goes on working.
+TEST_F(GroupDragTest, ATabLetGoWhereNothingTakesItStaysWhereItWas) {
+  Open();
+  strip().AddTab("", "http://one.test/", true);
+  strip().AddTab("", "http://two.test/", true);
+  PressTab(1);
+  {
+    Drag drag(strip(), drag::kTabTarget, GDK_ACTION_COPY);
+    auto [x, y] = OnTab(2);
+    EXPECT_EQ(drag.Over(strip(), x, y), 0);
+    drag.Leave(strip());
+    drag.Fail();
+  }
+  ASSERT_EQ(strip().tab_count(), 3);
+  EXPECT_EQ(strip().tab_address(1), "http://one.test/");
+  EXPECT_EQ(strip().current_tab(), 1);
+  strip().CloseCurrentTab();
+  EXPECT_EQ(strip().tab_count(), 2);
+}
+
 TEST_F(GroupDragTest, ATabOnTheRootBecomesAGroupNamedAsSavingTheTabsIs) {
   StoreTitled();
   Open();

@@ -165,6 +165,22 @@ TEST_F(KeysTest, CtrlLAndAltDPutTheFocusInTheAddressBoxWithItsTextSelected) {
   EXPECT_TRUE(frame_->button_bar().address_box().get_entry()->has_focus());
 }
 
+// A new blank tab, by the menu or by Ctrl+N in a page, waits for an
+// address: the keys go to the address box, its text selected.
+TEST_F(KeysTest, ANewBlankTabPutsTheFocusInTheAddressBox) {
+  for (Focus focus : {Focus::kPage, Focus::kStrip}) {
+    Reopen();
+    FocusOn(focus);
+    frame_->OnCommand(ID_FILE_NEW_BLANK);
+    EXPECT_EQ(strip().tab_count(), 5) << Name(focus);
+    EXPECT_TRUE(AddressEntry().has_focus()) << Name(focus);
+    int start = 0, end = 0;
+    EXPECT_TRUE(AddressEntry().get_selection_bounds(start, end));
+    EXPECT_EQ(AddressEntry().get_text(), "about:blank");
+    EXPECT_EQ(end - start, static_cast<int>(AddressEntry().get_text_length()));
+  }
+}
+
 TEST_F(KeysTest, EditingKeysBelongToTheFocusedTextFirst) {
   // In the address box the editing keys edit the box and the page is left
   // alone; Esc there stops the page only when the box has no use for it.

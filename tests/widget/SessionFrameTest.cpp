@@ -189,4 +189,59 @@ TEST_F(SessionFrameTest, AClosedTabStaysListedWhileTheStripIsFull) {
   EXPECT_EQ(RecentItems(), std::vector<std::string>{"http://closed.test/"});
 }
 
+// The offered tabs stay in the store until the offer is answered: a run
+// that ends badly again first offers them once more. Tabs of the user's own,
+// or closing the bar, answer it.
+TEST_F(SessionFrameTest, TheOfferedTabsAreKeptUntilTheOfferIsAnswered) {
+  session::Saved saved;
+  saved.tabs = {{"http://a.test/", "", "", 0, ""}, {"http://b.test/", "", "", 0, ""}};
+  saved.current = 1;
+  ASSERT_EQ(session::Write(platform::Store(), saved, {}), 0);
+  ASSERT_EQ(session::SetRunning(platform::Store(), true), 0);
+  auto kept = [] {
+    std::vector<std::string> out;
+    for (const CTab::Snapshot& tab : session::ReadSaved(platform::Store()).tabs) out.push_back(tab.address);
+    return out;
+  };
+  auto crash = [&] {
+    frame_.reset();
+    ASSERT_EQ(session::SetRunning(platform::Store(), true), 0);
+  };
+  const std::vector<std::string> offered = {"http://a.test/", "http://b.test/"};
+  Open();
+  view().session().Flush();
+  EXPECT_EQ(kept(), offered);
+  crash();
+  Open();
+  ASSERT_TRUE(view().restore_bar().get_visible()) << "offered once more";
+  view().session().Flush();
+  EXPECT_EQ(kept(), offered);
+
+  // A tab of the user's: from now on this run's tabs are kept.
+  strip().AddTab("", "http://mine.test/", true);
+  view().session().Flush();
+  EXPECT_EQ(kept(), (std::vector<std::string>{"about:blank", "http://mine.test/"}));
+  frame_.reset();
+
+  // Closing the bar declines the offer at once.
+  ASSERT_EQ(session::Write(platform::Store(), saved, {}), 0);
+  ASSERT_EQ(session::SetRunning(platform::Store(), true), 0);
+  Open();
+  view().session().Flush();
+  EXPECT_EQ(kept(), offered);
+  view().restore_bar().response(Gtk::RESPONSE_CLOSE);
+  EXPECT_FALSE(view().restore_bar().get_visible());
+  EXPECT_EQ(kept(), std::vector<std::string>{"about:blank"});
+
+  // Restoring brings them back and keeps them, now as this run's tabs.
+  ASSERT_EQ(session::Write(platform::Store(), saved, {}), 0);
+  ASSERT_EQ(session::SetRunning(platform::Store(), true), 0);
+  crash();
+  Open();
+  view().restore_bar().button(0)->clicked();
+  EXPECT_EQ(Tabs(), (std::vector<std::string>{"(http://a.test/)", "http://b.test/*"}));
+  view().session().Flush();
+  EXPECT_EQ(kept(), offered);
+}
+
 }  // namespace
