@@ -894,7 +894,23 @@ void CMainFrame::OnFileReopenTab() { GetTabView()->ReopenClosedTab(0); }
 
 void CMainFrame::OnHandOff() {
   std::string address = CSingleInstance::ReadHandOffAddress();
-  if (CTwoView* view = GetTabView()) view->OpenTab("", address);
+  CTwoView* view = GetTabView();
+  if (view && view->strip().model().full()) {
+    // The later start waits for this call to return, not for the user to
+    // read the limit message: the message comes once it has its answer,
+    // one for addresses that arrive together.
+    if (!limit_pending_) {
+      limit_pending_ = true;
+      Glib::signal_idle().connect_once(sigc::track_obj(
+          [this] {
+            limit_pending_ = false;
+            if (CTwoView* shown = GetTabView()) shown->strip().TellLimit();
+          },
+          *this));
+    }
+  } else if (view) {
+    view->OpenTab("", address);
+  }
   CSingleInstance::WriteHandOffAddress("");
 }
 

@@ -232,6 +232,8 @@ class CMainFrame : public CFrameWnd {
   std::unique_ptr<CHistoryWindow> history_window_;
   bool group_pane_shown_ = true;
   bool full_screen_ = false;
+  // A tab limit message for a later start's address is waiting to be shown.
+  bool limit_pending_ = false;
   bool status_bar_before_full_screen_ = true;
   bool address_bar_shown_ = true;
   std::map<int, std::string> favorites_;

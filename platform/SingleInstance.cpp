@@ -312,12 +312,9 @@ int SingleInstance::OnClientReady(int fd, unsigned, void* data) {
   std::vector<std::string> addresses;
   if (!c.broken && DecodePayload(c.received.substr(kHeader), &addresses)) {
     c.received.clear();
-    // The peer is blocked waiting for this one byte. It goes before the
-    // addresses are opened, which may show a message box (the tab limit)
-    // and wait for the user as long as it stands; the tabs still open in
-    // this same turn of the main loop.
-    SendAll(fd, std::string(1, kAnswer));
     if (self->handler_) self->handler_(addresses);
+    // The peer is blocked waiting for this one byte.
+    SendAll(fd, std::string(1, kAnswer));
   }
   self->CloseClient(fd);
   return G_SOURCE_REMOVE;

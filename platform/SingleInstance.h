@@ -10,10 +10,8 @@
 // Once its main window exists, the instance answers on a Unix socket in its
 // own runtime folder (mode 0700) and writes that socket's path into the lock
 // file, where a later start finds it. A later start sends one request that
-// carries all its addresses; the answer comes once the request is whole,
-// right before the addresses are handled in the same turn of the main loop,
-// so the sender waits for them to arrive but not for a message box their
-// handling may show. Both ends
+// carries all its addresses; the answer comes only after they have been
+// handled, so the sender waits as for a synchronous window message. Both ends
 // check that the peer runs as the same user, and the request's length is
 // bounded before anything is read into memory.
 //
@@ -66,8 +64,8 @@ class SingleInstance {
   // For the running instance: makes the socket (creating the runtime folder
   // 0700, refusing one another user owns), publishes its path in the lock
   // file and answers requests from the default main context. `handler` runs
-  // on the main loop with the addresses in the order given, right after the
-  // answer is sent. Returns false, with error() set, when no socket
+  // on the main loop with the addresses in the order given; the answer is
+  // sent when it returns. Returns false, with error() set, when no socket
   // can be had; later starts are then told at once that the instance cannot
   // be reached.
   using Handler = std::function<void(const std::vector<std::string>& addresses)>;

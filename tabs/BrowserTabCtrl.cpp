@@ -41,6 +41,7 @@ CBrowserTabCtrl::CBrowserTabCtrl() {
   model_.SetCaptionWidth([] { return settings::TabTitleWidth(); });
   model_.signal_inserted().connect(sigc::mem_fun(*this, &CBrowserTabCtrl::OnTabInserted));
   model_.signal_removed().connect(sigc::mem_fun(*this, &CBrowserTabCtrl::OnTabRemoved));
+  model_.signal_moved().connect(sigc::mem_fun(*this, &CBrowserTabCtrl::OnTabMoved));
   model_.signal_loaded().connect(sigc::mem_fun(*this, &CBrowserTabCtrl::OnTabLoaded));
   model_.signal_unloaded().connect(sigc::mem_fun(*this, &CBrowserTabCtrl::OnTabUnloaded));
   model_.signal_current_changed().connect(sigc::mem_fun(*this, &CBrowserTabCtrl::OnCurrentChanged));
@@ -126,6 +127,18 @@ void CBrowserTabCtrl::OnTabRemoved(int index, CTab& tab) {
   } else if (selected_ > index) {
     --selected_;
   }
+}
+
+void CBrowserTabCtrl::OnTabMoved(int from, int to) {
+  if (hover_ >= 0) SetHover(-1);
+  bool was = switching_;
+  switching_ = true;
+  reorder_child(*faces_[from].pane, to);
+  switching_ = was;
+  Face face = std::move(faces_[from]);
+  faces_.erase(faces_.begin() + from);
+  faces_.insert(faces_.begin() + to, std::move(face));
+  selected_ = CTabStripModel::IndexAfterMove(selected_, from, to);
 }
 
 void CBrowserTabCtrl::OnTabLoaded(int index) {

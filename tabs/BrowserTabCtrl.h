@@ -202,6 +202,7 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   // What the model tells.
   void OnTabInserted(int index);
   void OnTabRemoved(int index, CTab& tab);
+  void OnTabMoved(int from, int to);
   void OnTabLoaded(int index);
   void OnTabUnloaded(int index);
   void OnCurrentChanged(int index);
@@ -234,6 +235,11 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   int TabRowTop() const;
   // Whether the drag offers a group.
   static bool OffersGroup(const Glib::RefPtr<Gdk::DragContext>& context);
+  // Whether the drag is one of this strip's own tabs.
+  bool DragsOwnTab(const Glib::RefPtr<Gdk::DragContext>& context);
+  // Where a tab of the strip let go at (x, y) of the row goes: the place of
+  // the tab there, the last place right of the last tab.
+  int MoveTarget(int x, int y) const;
   void SetDropHighlight(bool on);
   // While a drag of this program's own data is under way the pages are
   // closed to it: the engine answers only drags it can read, and would

@@ -1,7 +1,8 @@
 // The tab strip's drags: a tab pulled out of the row carries its page's
-// address and title (the group tree adds it to a group); a group dropped on
-// the row is handed up to be opened as a click on it opens it. The pages
-// above the row take no part: only the row is a place to drop.
+// address and title (the group tree adds it to a group), and let go on the
+// row it moves there; a group dropped on the row is handed up to be opened
+// as a click on it opens it. The pages above the row take no part: only the
+// row is a place to drop.
 #include "tabs/BrowserTabCtrl.h"
 #include "tabs/DragTargets.h"
 
@@ -91,8 +92,9 @@ void CBrowserTabCtrl::SetUpDrags() {
                                false);
   // Only this program's groups; the motion, the highlight and the drop are
   // the strip's own, so that the pages above the row take nothing.
-  drag_dest_set({Gtk::TargetEntry(drag::kGroupTarget, Gtk::TARGET_SAME_APP)}, Gtk::DestDefaults(0),
-                Gdk::ACTION_COPY);
+  drag_dest_set({Gtk::TargetEntry(drag::kGroupTarget, Gtk::TARGET_SAME_APP),
+                 Gtk::TargetEntry(drag::kTabTarget, Gtk::TARGET_SAME_WIDGET)},
+                Gtk::DestDefaults(0), Gdk::ACTION_COPY);
 }
 
 bool CBrowserTabCtrl::on_button_release_event(GdkEventButton* event) {
@@ -178,8 +180,29 @@ void CBrowserTabCtrl::SetDropHighlight(bool on) {
   queue_draw();
 }
 
+bool CBrowserTabCtrl::DragsOwnTab(const Glib::RefPtr<Gdk::DragContext>& context) {
+  // A tab of this strip is being dragged from the time the drag began.
+  if (!drag_tab_id_) return false;
+  for (const std::string& target : context->list_targets()) {
+    if (target == drag::kTabTarget) return true;
+  }
+  return false;
+}
+
+int CBrowserTabCtrl::MoveTarget(int x, int y) const {
+  int at = TabAt(x, y);
+  if (at >= 0) return at;
+  Gdk::Rectangle last = TabRect(model_.count() - 1);
+  return x >= last.get_x() + last.get_width() ? model_.count() - 1 : -1;
+}
+
 bool CBrowserTabCtrl::on_drag_motion(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
                                      guint time) {
+  if (DragsOwnTab(context)) {
+    bool movable = InTabRow(x, y) && MoveTarget(x, y) >= 0;
+    context->drag_status(movable ? Gdk::ACTION_COPY : Gdk::DragAction(0), time);
+    return movable;
+  }
   bool here = OffersGroup(context) && InTabRow(x, y);
   SetDropHighlight(here);
   context->drag_status(here ? Gdk::ACTION_COPY : Gdk::DragAction(0), time);
@@ -193,6 +216,14 @@ void CBrowserTabCtrl::on_drag_leave(const Glib::RefPtr<Gdk::DragContext>&, guint
 bool CBrowserTabCtrl::on_drag_drop(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
                                    guint time) {
   SetDropHighlight(false);
+  if (DragsOwnTab(context)) {
+    // The strip's own tab needs no data: it moves where it was let go.
+    int from = model_.IndexOfId(drag_tab_id_);
+    int to = InTabRow(x, y) ? MoveTarget(x, y) : -1;
+    context->drag_finish(from >= 0 && to >= 0, false, time);
+    if (from >= 0 && to >= 0) model_.Move(from, to);
+    return true;
+  }
   // The toolkit checks that the group comes from this program.
   std::string target = drag_dest_find_target(context);
   if (target != drag::kGroupTarget || !InTabRow(x, y)) return false;

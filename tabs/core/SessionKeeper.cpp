@@ -27,6 +27,7 @@ void CSessionKeeper::Start(std::deque<session::ClosedTab> closed) {
       model_.signal_current_changed().connect(change),
       model_.signal_tab_changed().connect(change),
       model_.signal_removed().connect(sigc::mem_fun(*this, &CSessionKeeper::OnRemoved)),
+      model_.signal_moved().connect([this](int, int) { OnChange(); }),
   };
   // The tabs there are now are the session from the start.
   OnChange();

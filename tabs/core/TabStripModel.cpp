@@ -233,6 +233,16 @@ void CTabStripModel::Discard(int index) {
   Remove(index);
 }
 
+void CTabStripModel::Move(int from, int to) {
+  if (!tab(from) || !tab(to) || from == to) return;
+  std::unique_ptr<CTab> moving = std::move(tabs_[from]);
+  tabs_.erase(tabs_.begin() + from);
+  tabs_.insert(tabs_.begin() + to, std::move(moving));
+  current_ = IndexAfterMove(current_, from, to);
+  if (context_is_tab()) context_ = IndexAfterMove(context_, from, to);
+  moved_.emit(from, to);
+}
+
 void CTabStripModel::Load(int index, LoadReason reason) {
   CTab* tab = this->tab(index);
   if (!tab || tab->loaded() || !factory_) return;

@@ -128,6 +128,18 @@ class CTabStripModel {
   // Nothing for the current tab.
   void Discard(int index);
 
+  // Tab `from` goes to place `to` (an index of the strip as it is), the
+  // others closing up; the current and the context tab stay the same tabs.
+  // Nothing when either index names no tab.
+  void Move(int from, int to);
+  // Where the tab at `index` stands after a move from `from` to `to`.
+  static int IndexAfterMove(int index, int from, int to) {
+    if (index == from) return to;
+    if (from < index && index <= to) return index - 1;
+    if (to <= index && index < from) return index + 1;
+    return index;
+  }
+
   // Loads an unloaded tab without making it current.
   void Load(int index, LoadReason reason);
   // Unloads a tab that is not current, keeping its place and what it showed.
@@ -152,6 +164,8 @@ class CTabStripModel {
   sigc::signal<void(int)>& signal_loaded() { return loaded_; }
   sigc::signal<void(int)>& signal_unloaded() { return unloaded_; }
   sigc::signal<void()>& signal_empty() { return empty_; }
+  // A tab moved from the first index to the second.
+  sigc::signal<void(int, int)>& signal_moved() { return moved_; }
   // What a tab shows changed (its page's address or title).
   sigc::signal<void(int)>& signal_tab_changed() { return tab_changed_; }
   void NotifyTabChanged(unsigned id) {
@@ -224,5 +238,6 @@ class CTabStripModel {
   sigc::signal<void(int)> loaded_;
   sigc::signal<void(int)> unloaded_;
   sigc::signal<void()> empty_;
+  sigc::signal<void(int, int)> moved_;
   sigc::signal<void(int)> tab_changed_;
 };

@@ -169,9 +169,9 @@ TEST_F(SingleInstanceProgramTest, TenLaterStartsAtOnceLoseNoAddress) {
   EXPECT_EQ(CSingleInstance::ReadHandOffAddress(), "");
 }
 
-// At the tab limit the running window tells the user so in a message box;
-// the later start is answered first and ends at once, however long the box
-// stands.
+// At the tab limit the running window tells the user so in a message box,
+// once the later start has had its answer: the later start ends at once,
+// however long the box stands.
 TEST_F(SingleInstanceProgramTest, ALaterStartAtTheTabLimitEndsWhileTheLimitIsShown) {
   CMainFrame& frame = RunFirst();
   CBrowserTabCtrl& strip = frame.GetTabView()->strip();

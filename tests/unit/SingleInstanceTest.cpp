@@ -126,7 +126,7 @@ TEST_F(SingleInstanceTest, ALockOfAKilledProcessIsReleased) {
   EXPECT_TRUE(later->Listen([](const Addresses&) {}));
 }
 
-TEST_F(SingleInstanceTest, ARequestCarriesItsAddressesInOrderAndIsAnsweredAndHandled) {
+TEST_F(SingleInstanceTest, ARequestCarriesItsAddressesInOrderAndIsAnsweredOnceHandled) {
   auto running = Running();
   const std::vector<Addresses> cases = {
       {},  // a start without an address: only the attention request

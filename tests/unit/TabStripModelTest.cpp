@@ -293,6 +293,40 @@ TEST(TabModelTest, WindowsAPageOpensOneAfterAnotherStandInTheOrderOpened) {
   }
 }
 
+// A tab dragged along the row moves to the place it is let go; the current
+// and the context tab stay the same tabs, and no page loads.
+TEST(TabModelTest, AMovedTabTakesItsNewPlaceAndTheCurrentOneStays) {
+  struct Case {
+    const char* before;
+    int from, to;
+    int context;  // before the move; -1 none
+    const char* after;
+    int context_after;
+  };
+  const Case cases[] = {
+      {"0 1* 2 3", 1, 3, -1, "0 2 3 1*", -1},
+      {"0 1* 2 3", 3, 0, 2, "3 0 1* 2", 3},
+      {"0* (1) 2 3", 1, 2, 1, "0* 2 (1) 3", 2},
+      {"0 1 2* 3", 0, 3, 0, "1 2* 3 0", 3},
+      {"0 1 2* 3", 3, 1, -1, "0 3 1 2*", -1},
+      {"0 1* 2", 1, 1, -1, "0 1* 2", -1},  // onto itself
+      {"0 1* 2", 1, 3, -1, "0 1* 2", -1},  // past the end: no tab there
+  };
+  for (const Case& c : cases) {
+    Strip strip(c.before);
+    if (c.context >= 0) strip.model.set_context(c.context);
+    std::vector<std::pair<int, int>> moved;
+    strip.model.signal_moved().connect([&](int from, int to) { moved.emplace_back(from, to); });
+    strip.model.Move(c.from, c.to);
+    EXPECT_EQ(strip.State(), c.after) << c.before << " " << c.from << " to " << c.to;
+    if (c.context >= 0) {
+      EXPECT_EQ(strip.model.context(), c.context_after) << c.before;
+    }
+    EXPECT_EQ(moved.size(), std::string(c.before) == c.after ? 0u : 1u) << c.before;
+    EXPECT_TRUE(strip.loads.empty()) << c.before;
+  }
+}
+
 TEST(TabModelTest, TheLimitIsFourHundredSeventyTabsForEveryWayIn) {
   Strip strip("0*");
   while (strip.model.count() < CTabStripModel::kMaxTabs) {

@@ -51,6 +51,15 @@ class Drag {
   void Leave(Gtk::Widget& dest) {
     g_signal_emit_by_name(dest.gobj(), "drag-leave", context_, GDK_CURRENT_TIME);
   }
+  // The button let go over (x, y) of `dest`, which takes the drop itself
+  // without asking the source for data: whether it did.
+  bool DropHere(Gtk::Widget& dest, int x, int y) {
+    if (!Over(dest, x, y)) return false;
+    gboolean taken = FALSE;
+    g_signal_emit_by_name(dest.gobj(), "drag-drop", context_, x, y, GDK_CURRENT_TIME, &taken);
+    Pump(20);
+    return taken;
+  }
   // The button let go where nothing takes the drag: the source is told it
   // failed, as the toolkit tells it.
   void Fail() {

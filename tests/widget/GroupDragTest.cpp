@@ -172,10 +172,11 @@ TEST_F(GroupDragTest, ATabOnAGroupAddsItsPageEvenBeforeItHasLoaded) {
     auto [x, y] = At(tree(), ItemPath(1, 0), 0.1);
     EXPECT_EQ(drag.Over(tree(), x, y), GDK_ACTION_COPY);
     EXPECT_EQ(Shown(), "0:1 into");
-    // The strip takes no tabs.
+    // Over the tab row the tab would move there, which no group frame shows.
     auto [tx, ty] = OnTab(0);
-    EXPECT_EQ(drag.Over(strip(), tx, ty), 0);
+    EXPECT_EQ(drag.Over(strip(), tx, ty), GDK_ACTION_COPY);
     EXPECT_FALSE(strip().drop_highlighted());
+    drag.Leave(strip());
     EXPECT_EQ(drag.Drop(tree(), x, y), GDK_ACTION_COPY);
   }
   EXPECT_EQ(Titled("新闻"), (std::vector<groups::TitledItem>{
@@ -186,8 +187,8 @@ TEST_F(GroupDragTest, ATabOnAGroupAddsItsPageEvenBeforeItHasLoaded) {
   EXPECT_EQ(strip().tab_count(), 3);
 }
 
-// A tab let go on the tab row, or anywhere else nothing takes it, stays
-// where it was, and the strip goes on working.
+// A tab let go where nothing takes it, such as its own page, stays where
+// it was, and the strip goes on working.
 TEST_F(GroupDragTest, ATabLetGoWhereNothingTakesItStaysWhereItWas) {
   Open();
   strip().AddTab("", "http://one.test/", true);
@@ -195,7 +196,7 @@ TEST_F(GroupDragTest, ATabLetGoWhereNothingTakesItStaysWhereItWas) {
   PressTab(1);
   {
     Drag drag(strip(), drag::kTabTarget, GDK_ACTION_COPY);
-    auto [x, y] = OnTab(2);
+    auto [x, y] = OnPage();
     EXPECT_EQ(drag.Over(strip(), x, y), 0);
     drag.Leave(strip());
     drag.Fail();
@@ -205,6 +206,38 @@ TEST_F(GroupDragTest, ATabLetGoWhereNothingTakesItStaysWhereItWas) {
   EXPECT_EQ(strip().current_tab(), 1);
   strip().CloseCurrentTab();
   EXPECT_EQ(strip().tab_count(), 2);
+}
+
+// A tab let go on the tab row takes the place of the tab there, or the last
+// place right of the last tab; it stays current, its page goes along, and
+// the session keeps the new order.
+TEST_F(GroupDragTest, ATabLetGoOnTheRowMovesThere) {
+  Open();
+  OpenTabs({"http://one.test/", "http://two.test/", "http://three.test/"});
+  auto move = [&](int from, std::pair<int, int> at) {
+    strip().model().Select(from);
+    PressTab(from);
+    Drag drag(strip(), drag::kTabTarget, GDK_ACTION_COPY);
+    return drag.DropHere(strip(), at.first, at.second);
+  };
+  CBrowserPageDlg* one = strip().page(1);
+  ASSERT_TRUE(move(1, OnTab(3)));
+  EXPECT_EQ(Addresses(), (Names{"about:blank", "http://two.test/", "http://three.test/", "http://one.test/"}));
+  EXPECT_EQ(strip().current_tab(), 3);
+  EXPECT_EQ(strip().page(3), one);
+  EXPECT_EQ(strip().get_current_page(), 3);
+  for (int i = 0; i < strip().tab_count(); ++i) {
+    EXPECT_EQ(strip().get_tab_label(*strip().get_nth_page(i)), strip().TabLabel(i)) << i;
+  }
+  ASSERT_TRUE(move(1, OnTab(0)));
+  EXPECT_EQ(Addresses(), (Names{"http://two.test/", "about:blank", "http://three.test/", "http://one.test/"}));
+  Gdk::Rectangle last = strip().TabRect(3);
+  ASSERT_TRUE(move(0, {last.get_x() + last.get_width() + 30, last.get_y() + last.get_height() / 2}));
+  EXPECT_EQ(Addresses(), (Names{"about:blank", "http://three.test/", "http://one.test/", "http://two.test/"}));
+  frame_->GetTabView()->session().Flush();
+  std::vector<std::string> kept;
+  for (const CTab::Snapshot& tab : session::ReadSaved(platform::Store()).tabs) kept.push_back(tab.address);
+  EXPECT_EQ(kept, Addresses());
 }
 
 TEST_F(GroupDragTest, ATabOnTheRootBecomesAGroupNamedAsSavingTheTabsIs) {
