@@ -5,6 +5,9 @@
 
 #include <glib.h>
 
+#include "platform/Url.h"
+#include "platform/webcontrol/WebControlSettings.h"
+
 namespace platform {
 namespace {
 
@@ -80,7 +83,18 @@ std::string NormalizeTypedAddress(const std::string& typed) {
     return out;
   }
   if (HasScheme(text)) return text;
+  if (text.substr(0, text.find('/')).find_first_of(" \t") != std::string::npos) {
+    return SearchAddress(WebControlSettings::SearchPage(), text);
+  }
   return "http://" + text;
+}
+
+std::string SearchAddress(const std::string& search_page, const std::string& words) {
+  std::string query = PercentEncode(words);
+  if (size_t at = search_page.find("%s"); at != std::string::npos) {
+    return search_page.substr(0, at) + query + search_page.substr(at + 2);
+  }
+  return search_page + (search_page.find('?') == std::string::npos ? "?q=" : "&q=") + query;
 }
 
 void WebControl::SetZoomSource(ZoomSource source) { Zooms() = std::move(source); }

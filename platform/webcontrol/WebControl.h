@@ -142,7 +142,12 @@ using IconLookUp =
 void SetIconLookUp(IconLookUp look_up);
 void LookUpSiteIcon(const std::string& page, std::function<void(GdkPixbuf*)> done);
 
-// The text a user typed, as the control navigates to it.
+// The text a user typed, as the control navigates to it. Words that can
+// be no address (a space before any "/", where a host name would stand) are
+// a search: the search page asked for them.
 std::string NormalizeTypedAddress(const std::string& typed);
+// The search page's address for `words`: its "%s" replaced by them, else
+// them added as the query "q".
+std::string SearchAddress(const std::string& search_page, const std::string& words);
 
 }  // namespace platform

@@ -31,10 +31,27 @@ TEST(NormalizeTypedAddressTest, TypedTextBecomesAnAddress) {
       // Local paths, escaped so the whole name stays a path.
       {"/home/user/page.htm", "file:///home/user/page.htm"},
       {"/tmp/a b#c.htm", "file:///tmp/a%20b%23c.htm"},
+      // Words where a host name would stand are a search.
+      {"hello world", "https://duckduckgo.com/?q=hello%20world"},
+      {" what is 2.5/3 ", "https://duckduckgo.com/?q=what%20is%202.5%2F3"},
+      {"中文 搜索", "https://duckduckgo.com/?q=%E4%B8%AD%E6%96%87%20%E6%90%9C%E7%B4%A2"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform::NormalizeTypedAddress(c.typed), c.address) << '"' << c.typed << '"';
   }
+}
+
+TEST(NormalizeTypedAddressTest, TheSearchPageTakesTheWordsWhereItSays) {
+  struct Case {
+    const char* page;
+    const char* address;
+  };
+  const Case cases[] = {
+      {"https://search.test/", "https://search.test/?q=a%26b%20c"},
+      {"https://search.test/find?lang=en", "https://search.test/find?lang=en&q=a%26b%20c"},
+      {"https://search.test/?query=%s&x=1", "https://search.test/?query=a%26b%20c&x=1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::SearchAddress(c.page, "a&b c"), c.address) << c.page;
 }
 
 }  // namespace
