@@ -13,9 +13,6 @@
 namespace {
 
 constexpr const char* kTypedUrlsKey = "SOFTWARE\\MICROSOFT\\INTERNET EXPLORER\\TYPEDURLS";
-// The longest value name and data the list takes, in bytes.
-constexpr size_t kMaxName = 198;
-constexpr size_t kMaxData = 498;
 // The widths and heights the layout works from.
 struct Measure {
   int label_w, label_h;
@@ -115,17 +112,18 @@ std::vector<std::string> CAddressControls::TypedAddresses() {
         platform::reg::kSuccess) {
       for (uint32_t index = 0;; ++index) {
         std::string name, data;
-        long e = store.EnumValue(key, index, &name, &data, kMaxName, kMaxData);
+        // Read whole, however long: an address typed once must not cost a
+        // message box at every start, nor be left out of the list.
+        long e = store.EnumValue(key, index, &name, &data);
         if (e == platform::reg::kNoMoreItems) break;
         if (e == platform::reg::kSuccess) {
           list.push_back(std::move(data));
           continue;
         }
         platform::ShowEnumError(e);
-        // A value too long for the list is left out and the walk goes on;
-        // any other error concerns the key or the file and would answer
-        // every further index the same way.
-        if (e != platform::reg::kMoreData) break;
+        // Any error concerns the key or the file and would answer every
+        // further index the same way.
+        break;
       }
     }
   }

@@ -171,6 +171,32 @@ TEST_F(DesktopProgramTest, ADamagedStoreIsKeptAsideAndTheProgramStartsOnANewOne)
   EXPECT_EQ(report.moved_aside, "");
 }
 
+TEST_F(DesktopProgramTest, ALongTypedAddressInTheStoreLetsTheNextStartShowItsWindow) {
+  // A first run makes the store, and ends as the user ends it.
+  test::Program& first = RunFirst();
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(desktop_.PressMenuItem({"文件(F)", "退出(X)"})) << desktop_.Outline();
+  ASSERT_TRUE(desktop_.WaitEnded(first));
+  {
+    // What typing the longest address the box takes leaves in the store.
+    auto store = platform::Registry::Open(platform::StoreFile());
+    ASSERT_TRUE(store);
+    platform::Key key;
+    ASSERT_EQ(store->CreateKey(platform::Hive::CurrentUser,
+                               "SOFTWARE\\MICROSOFT\\INTERNET EXPLORER\\TYPEDURLS", &key),
+              platform::reg::kSuccess);
+    const std::string typed = "http://localhost:8765/p3.html?q=" + std::string(975, 'y');
+    ASSERT_EQ(store->SetValue(key, "url1", typed), platform::reg::kSuccess);
+  }
+
+  test::Program& next = desktop_.Start({kFirst});
+  ASSERT_TRUE(desktop_.WaitForWindow(next))
+      << "no window; the program " << (next.ended ? "ended" : "still runs") << "\n"
+      << desktop_.App().Outline(3);
+  EXPECT_FALSE(desktop_.TopLevel()) << desktop_.App().Outline(3);
+  EXPECT_TRUE(WaitForTabs(1, 0)) << desktop_.Outline();
+}
+
 // The harness itself: a program and what it started end with the desktop.
 TEST(DesktopTest, NothingAProgramStartedOutlivesTheDesktop) {
   std::set<pid_t> started;

@@ -80,7 +80,7 @@ TEST(AddressBarTest, TheListHoldsTheTypedAddressesSortedWithoutRegardToCase) {
     const char* what;
     Values values;
     std::vector<std::string> list;
-    size_t errors;  // "more data" boxes shown
+    size_t errors;  // error boxes shown
   };
   const Case cases[] = {
       {"no key", {}, {"address"}, 0},
@@ -90,14 +90,11 @@ TEST(AddressBarTest, TheListHoldsTheTypedAddressesSortedWithoutRegardToCase) {
        {"about:blank", "address", "Address", "http://alpha.example/", "HTTP://beta.example/",
         "http://Zeta.example/"},
        0},
-      {"the longest name and data that fit", {{name198, "http://a.example/"}, {"url2", data498}},
-       {"address", data498, "http://a.example/"}, 0},
-      {"data one byte too long",
-       {{"url1", "http://b.example/"}, {"url2", data498 + "d"}, {"url3", "http://a.example/"}},
-       {"address", "http://a.example/", "http://b.example/"}, 1},
-      {"a name one byte too long, then data too long",
-       {{name198 + "n", "http://x.example/"}, {"url2", "http://a.example/"}, {"url3", data498 + "dd"}},
-       {"address", "http://a.example/"}, 2},
+      // Long names and addresses are listed whole, with no message: one
+      // long address typed must not cost a box at every start.
+      {"long names and data", {{name198 + "n", "http://x.example/"}, {"url2", data498 + "dd"},
+                               {"url3", "http://a.example/"}, {"url4", std::string(1200, 'z')}},
+       {"address", data498 + "dd", "http://a.example/", "http://x.example/", std::string(1200, 'z')}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
