@@ -137,6 +137,16 @@ long DropGroup(const std::string& name) {
   return e == reg::kFileNotFound ? reg::kSuccess : e;
 }
 
+// Whether the key holds an item named `page`, letter case aside, as the
+// store compares value names. The unnamed value is no item.
+long ItemNameTaken(Registry& store, Key key, const std::string& page, bool* taken) {
+  *taken = false;
+  if (page.empty()) return reg::kSuccess;
+  long e = store.QueryValue(key, page, nullptr);
+  if (e == reg::kSuccess) *taken = true;
+  return e == reg::kFileNotFound ? reg::kSuccess : e;
+}
+
 // The guard's commit when every step went well; otherwise the first failure,
 // and the guard rolls back.
 long Finish(Registry::Transaction& tx, long e) { return e != reg::kSuccess ? e : tx.Commit(); }
@@ -179,6 +189,12 @@ bool GroupExists(const std::string& name) {
     if (listed == name) return true;
   }
   return false;
+}
+
+bool GroupNameTaken(const std::string& name) {
+  Key key;
+  return IsValidGroupName(name) &&
+         platform::Store().OpenKey(Hive::LocalMachine, kGroupRoot / name, &key) == reg::kSuccess;
 }
 
 std::vector<GroupItem> ReadGroupItems(const std::string& group) {
@@ -249,6 +265,20 @@ long WriteGroupItem(const std::string& group, const std::string& page, const std
   return Finish(tx, e);
 }
 
+long InsertGroupItem(const std::string& group, const std::string& page, const std::string& address) {
+  Registry& store = platform::Store();
+  Registry::Transaction tx(store);
+  if (!tx.ok()) return tx.status();
+  if (long e = side::Ensure(store)) return e;
+  Key key;
+  bool taken = false;
+  long e = OpenGroupKey(group, &key);
+  if (e == reg::kSuccess) e = ItemNameTaken(store, key, page, &taken);
+  if (e == reg::kSuccess && taken) e = reg::kAlreadyExists;
+  if (e == reg::kSuccess) e = store.SetValue(key, page, address);
+  return Finish(tx, e);
+}
+
 long WriteGroupItems(Registry& store, const std::string& group, const std::vector<GroupItem>& items,
                      const std::function<bool()>& cancelled,
                      const std::function<void(size_t)>& written) {
@@ -287,6 +317,12 @@ long ReplaceGroupItem(const std::string& group, const std::string& old_page,
     for (const TitledItem& item : items) {
       if (Registry::Fold(item.name) == fold) old = item;
     }
+  }
+  // Another item of the new name would lose its address to this one.
+  if (e == reg::kSuccess && Registry::Fold(page) != Registry::Fold(old_page)) {
+    bool taken = false;
+    e = ItemNameTaken(store, key, page, &taken);
+    if (e == reg::kSuccess && taken) e = reg::kAlreadyExists;
   }
   if (e == reg::kSuccess) e = store.DeleteValue(key, old_page);
   if (e == reg::kFileNotFound) e = reg::kSuccess;
@@ -329,6 +365,11 @@ long RenameGroup(const std::string& old_name, const std::string& new_name) {
   Registry& store = platform::Store();
   side::BulkChange change(store);
   if (!change.ok()) return change.status();
+  // Onto another group the two would merge, and its items of the same
+  // names would lose their addresses.
+  if (Registry::Fold(old_name) != Registry::Fold(new_name) && GroupNameTaken(new_name)) {
+    return reg::kAlreadyExists;
+  }
   Key target;
   if (long e = OpenGroupKey(new_name, &target)) return e;
   Key source;

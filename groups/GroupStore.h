@@ -62,6 +62,10 @@ std::vector<std::string> ListGroups();
 // True when a listed name equals `name` byte for byte (letter case counts,
 // although the store itself does not tell keys apart by case).
 bool GroupExists(const std::string& name);
+// True when a group of that name exists, letter case aside: the store
+// would write into that group's key. A name given to a group must not be
+// taken by another one.
+bool GroupNameTaken(const std::string& name);
 // The named items of a group in item order; creates the group key, empty,
 // when it is missing.
 std::vector<GroupItem> ReadGroupItems(const std::string& group);
@@ -75,6 +79,12 @@ std::vector<TitledItem> ReadTitledItems(const std::string& group);
 // Sets (adds or replaces) one item; creates the group when missing.
 [[nodiscard]] long WriteGroupItem(const std::string& group, const std::string& page,
                                   const std::string& address);
+// Adds one item as the group editor's Insert does: when the group already
+// has an item of that page name (letter case aside) nothing is written and
+// the answer is platform::reg::kAlreadyExists, since writing would replace
+// that item's address.
+[[nodiscard]] long InsertGroupItem(const std::string& group, const std::string& page,
+                                   const std::string& address);
 // Writes several items into a group as one change: all of them or none.
 [[nodiscard]] long WriteGroupItems(const std::string& group, const std::vector<GroupItem>& items);
 // The same on a connection of the caller's (a worker thread's). `cancelled`
@@ -98,8 +108,10 @@ std::vector<TitledItem> ReadTitledItems(const std::string& group);
 // Removes one item; a missing item is no error.
 [[nodiscard]] long DeleteGroupItem(const std::string& group, const std::string& page);
 // An item given a new name and address: the item `old_page` is removed and
-// the new one written (replacing an item of that name), as one change, so a
-// crash in between cannot lose the item.
+// the new one written, as one change, so a crash in between cannot lose the
+// item. A new name that another item of the group has (letter case aside)
+// is refused with platform::reg::kAlreadyExists and nothing changes; the
+// item's own name in another letter case is no clash.
 [[nodiscard]] long ReplaceGroupItem(const std::string& group, const std::string& old_page,
                                     const std::string& page, const std::string& address);
 // Items given new addresses (by page name) and items removed, as one
@@ -110,10 +122,12 @@ std::vector<TitledItem> ReadTitledItems(const std::string& group);
 // Removes a group with all its items; a missing group is no error. The
 // group as it was goes to the recently deleted list, in the same change.
 [[nodiscard]] long DeleteGroup(const std::string& name);
-// Moves every value of the old group (the unnamed value too) into the group
-// of the new name, replacing values of the same name there, and removes the
-// old group; a change of letter case only keeps the items and stores the new
-// spelling. One change: all of it or none.
+// Moves every value of the old group (the unnamed value too) into a group
+// of the new name and removes the old group; a change of letter case only
+// keeps the items and stores the new spelling. A name another group has
+// (letter case aside) is refused with platform::reg::kAlreadyExists, as the
+// two groups would merge and items of the same name be lost. One change:
+// all of it or none.
 [[nodiscard]] long RenameGroup(const std::string& old_name, const std::string& new_name);
 
 // The open tabs' addresses saved as a group: items "0", "1", ... in tab

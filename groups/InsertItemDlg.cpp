@@ -7,7 +7,7 @@ CInsertItemDlg::CInsertItemDlg()
     : CItemDlg("/org/vextramo/ui/InsertItemDlg.ui", "insert_item_dlg") {}
 
 long CInsertItemDlg::Write(const std::string&) {
-  return groups::WriteGroupItem(group, page, address);
+  return groups::InsertGroupItem(group, page, address);
 }
 
 std::string CInsertItemDlg::NotSaved(const std::string&) const {

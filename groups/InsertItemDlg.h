@@ -10,6 +10,7 @@ class CInsertItemDlg : public CItemDlg {
   CInsertItemDlg();
 
  private:
+  // Adds the item unless the group already has one of that name.
   long Write(const std::string& opened_page) override;
   std::string NotSaved(const std::string& opened_page) const override;
 };

@@ -1,7 +1,9 @@
 #include "groups/ItemDlg.h"
 
+#include "platform/I18n.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
+#include "platform/Registry.h"
 
 CItemDlg::CItemDlg(const char* resource, const char* dialog_id)
     : CItemDlg(CUiBuilder(resource), dialog_id) {}
@@ -33,6 +35,14 @@ int CItemDlg::DoModal(Gtk::Window* owner) {
     if (e == 0) {
       hide();
       return platform::id::kOk;
+    }
+    if (e == platform::reg::kAlreadyExists) {
+      // Item names are unique within a group: writing would replace the
+      // other item's address.
+      platform::MessageBox(
+          this, platform::Compose(_("分组“%1”中已有名为“%2”的项目。请换一个名称。"), {group, page}),
+          _("Vextramo 警告   "), platform::mb::kOk | platform::mb::kIconInformation);
+      continue;
     }
     platform::ShowStoreFailure(this, NotSaved(opened_page), e);
   }

@@ -20,7 +20,8 @@ class CItemDlg : public Gtk::Dialog {
   // Shows the dialog with `page` and `address` in its fields. OK takes both
   // fields, writes the store as typed (empty fields too) and returns 1;
   // Cancel, Esc and closing return 2 and change nothing. When the store
-  // refuses the change the user is told why, and the dialog comes back with
+  // refuses the change (a page name another item of the group has, or a
+  // store failure) the user is told why, and the dialog comes back with
   // what was typed, to try again or cancel.
   int DoModal(Gtk::Window* owner);
 
@@ -37,7 +38,8 @@ class CItemDlg : public Gtk::Dialog {
   // The dialog `dialog_id` of the layout file `resource`.
   CItemDlg(const char* resource, const char* dialog_id);
   // Writes the store once OK took the fields; `opened_page` is the page
-  // name the dialog was opened with. Answers the store's first failure.
+  // name the dialog was opened with. Answers the store's first failure, or
+  // platform::reg::kAlreadyExists for a name another item has.
   virtual long Write(const std::string& opened_page) = 0;
   // What was not saved when Write failed, as the user is told it.
   virtual std::string NotSaved(const std::string& opened_page) const = 0;

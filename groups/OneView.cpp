@@ -680,15 +680,8 @@ void COneView::UndoLastDeletion() {
 bool COneView::RestoreDeleted(const groups::DeletedGroup& version) {
   // A group that holds the name now (in any letter case, as the store
   // compares names) is not overwritten: the user names the restored one.
-  auto taken = [](const std::string& name) {
-    std::string fold = platform::Registry::Fold(name);
-    for (const std::string& g : groups::ListGroups()) {
-      if (platform::Registry::Fold(g) == fold) return true;
-    }
-    return false;
-  };
   std::string name = version.name;
-  while (taken(name) || !groups::IsValidGroupName(name)) {
+  while (groups::GroupNameTaken(name) || !groups::IsValidGroupName(name)) {
     rename_dialog().name = name;
     if (rename_dialog().DoModal(Owner()) != platform::id::kOk) return false;
     name = rename_dialog().name;
@@ -716,15 +709,25 @@ void COneView::OnRename() {
   rename_dialog().name = old_name;
   if (rename_dialog().DoModal(Owner()) != platform::id::kOk) return;
   std::string new_name = rename_dialog().name;
-  while (!groups::IsValidGroupName(new_name)) {
+  // A name another group has (letter case aside, as the store compares
+  // names) would merge the two groups: the user is asked for another.
+  auto taken_by_another = [&] {
+    return platform::Registry::Fold(new_name) != platform::Registry::Fold(old_name) &&
+           groups::GroupNameTaken(new_name);
+  };
+  while (!groups::IsValidGroupName(new_name) || taken_by_another()) {
     namespace mb = platform::mb;
     if (new_name.empty()) {
       platform::MessageBox(Owner(), _("请输入有效的名称         "), _(kRenameCaption),
                            mb::kOkCancel | mb::kIconQuestion);
-    } else {
+    } else if (!groups::IsValidGroupName(new_name)) {
       // A backslash would name a key below another group.
       platform::MessageBox(Owner(), _("分组名称中不能含有 \\ 字符."), _(kRenameCaption),
                            mb::kOk | mb::kIconInformation);
+    } else {
+      platform::MessageBox(Owner(),
+                           platform::Compose(_("已有名为“%1”的分组。请换一个名称。"), {new_name}),
+                           _(kRenameCaption), mb::kOk | mb::kIconInformation);
     }
     if (rename_dialog().DoModal(Owner()) != platform::id::kOk) return;
     new_name = rename_dialog().name;

@@ -29,6 +29,7 @@ constexpr Entry kTexts[] = {
     {87, "The parameter is incorrect.", "参数错误。"},
     {112, "There is not enough space on the disk.", "磁盘空间不足。"},
     {170, "The requested resource is in use.", "请求的资源在使用中。"},
+    {183, "Cannot create a file when that file already exists.", "当文件已存在时，无法创建该文件。"},
     {234, "More data is available.", "有更多数据可用。"},
     {259, "No more data is available.", "没有可用的数据了。"},
     {1009, "The configuration registry database is corrupt.", "配置注册表数据库损坏。"},

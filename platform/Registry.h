@@ -43,6 +43,7 @@ constexpr long kBadDb = 1009;           // the file is damaged
 constexpr long kKeyDeleted = 1018;      // the key was deleted while open
 constexpr long kCancelled = 1223;       // the user cancelled the change
 constexpr long kBusy = 170;             // another process held the file too long
+constexpr long kAlreadyExists = 183;    // the name is taken by another key or value
 }  // namespace reg
 
 enum class Hive { LocalMachine = 1, CurrentUser = 2 };

@@ -147,53 +147,88 @@ TEST_F(GroupStoreTest, ItemsKeepTheirOrderAndAnUpdateKeepsItsPlace) {
   EXPECT_EQ(groups::ReadGroupItems("G"), (Items{{"b", "4"}, {"c", "3"}}));
 }
 
-TEST_F(GroupStoreTest, ReplacingAnItemMovesItToTheEndAndTakesOverANameInUse) {
+TEST_F(GroupStoreTest, ReplacingAnItemMovesItToTheEnd) {
   ASSERT_EQ(groups::WriteGroupItem("G", "a", "1"), 0);
   ASSERT_EQ(groups::WriteGroupItem("G", "b", "2"), 0);
   ASSERT_EQ(groups::WriteGroupItem("G", "c", "3"), 0);
   // Same name, new address: the item is written anew, after the others.
   ASSERT_EQ(groups::ReplaceGroupItem("G", "a", "a", "9"), 0);
   EXPECT_EQ(groups::ReadGroupItems("G"), (Items{{"b", "2"}, {"c", "3"}, {"a", "9"}}));
-  // Renamed onto another item's name: one item of that name is left.
-  ASSERT_EQ(groups::ReplaceGroupItem("G", "b", "c", "8"), 0);
-  EXPECT_EQ(groups::ReadGroupItems("G"), (Items{{"c", "8"}, {"a", "9"}}));
+}
+
+// The editor's Insert and Update must not write over another item: the
+// store tells names apart without regard to case, so "dupa" is "dupA".
+TEST_F(GroupStoreTest, InsertAndUpdateRefuseANameAnotherItemHas) {
+  namespace reg = platform::reg;
+  struct Case {
+    const char* what;
+    std::function<long()> change;
+    long answer;
+    Items after;
+  };
+  const Items before = {{"dupA", "http://a/"}, {"b", "http://b/"}};
+  const Case cases[] = {
+      {"insert under another item's name, in other letters",
+       [] { return groups::InsertGroupItem("G", "dupa", "http://other/"); }, reg::kAlreadyExists,
+       before},
+      {"insert under a new name",
+       [] { return groups::InsertGroupItem("G", "c", "http://c/"); }, 0,
+       {{"dupA", "http://a/"}, {"b", "http://b/"}, {"c", "http://c/"}}},
+      {"update renaming onto another item",
+       [] { return groups::ReplaceGroupItem("G", "b", "DUPA", "http://b/"); }, reg::kAlreadyExists,
+       before},
+      {"update of the address only",
+       [] { return groups::ReplaceGroupItem("G", "b", "b", "http://b2/"); }, 0,
+       {{"dupA", "http://a/"}, {"b", "http://b2/"}}},
+      {"update of the name's letter case",
+       [] { return groups::ReplaceGroupItem("G", "dupA", "DUPA", "http://a/"); }, 0,
+       {{"b", "http://b/"}, {"DUPA", "http://a/"}}},
+      {"update to a new name",
+       [] { return groups::ReplaceGroupItem("G", "dupA", "c", "http://a/"); }, 0,
+       {{"b", "http://b/"}, {"c", "http://a/"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(groups::RewriteGroup("G", {{"dupA", "http://a/", "", 0}, {"b", "http://b/", "", 0}}),
+              0);
+    EXPECT_EQ(c.change(), c.answer);
+    EXPECT_EQ(RawValues("G"), c.after);
+  }
 }
 
 struct RenameCase {
   const char* what;
   std::string from, to;
-  Items other;  // items of a group already named `to` (another group)
+  Items other;  // items of another group, "Other" (none: no such group)
+  long answer;
   Names groups_after;
-  Items items_after;
 };
 
 TEST_F(GroupStoreTest, RenameCases) {
+  const Items moved = {{"0", "http://a/"}, {"1", "http://b/"}};
+  const Items other = {{"1", "http://x/"}, {"9", "http://y/"}};
   const RenameCase cases[] = {
-      {"plain", "Old", "New", {}, {"New"}, {{"0", "http://a/"}, {"1", "http://b/"}}},
-      {"letter case only keeps the items and takes the new spelling",
-       "Old",
-       "OLD",
-       {},
-       {"OLD"},
-       {{"0", "http://a/"}, {"1", "http://b/"}}},
-      {"onto another group merges, replacing items of the same name",
-       "Old",
-       "Other",
-       {{"1", "http://x/"}, {"9", "http://y/"}},
-       {"Other"},
-       {{"1", "http://b/"}, {"9", "http://y/"}, {"0", "http://a/"}}},
+      {"plain", "Old", "New", {}, 0, {"New"}},
+      {"letter case only keeps the items and takes the new spelling", "Old", "OLD", {}, 0, {"OLD"}},
+      // Both groups have an item "1": a merge would lose one of them.
+      {"onto another group is refused", "Old", "Other", other, platform::reg::kAlreadyExists,
+       {"Old", "Other"}},
+      {"onto another group's name in other letters is refused", "Old", "oTHER", other,
+       platform::reg::kAlreadyExists, {"Old", "Other"}},
   };
   for (const RenameCase& c : cases) {
     SCOPED_TRACE(c.what);
     for (const std::string& g : groups::ListGroups()) ASSERT_EQ(groups::DeleteGroup(g), 0);
-    ASSERT_EQ(groups::WriteGroupItems(c.to, c.other), 0);
-    if (c.other.empty()) {
-      ASSERT_EQ(groups::DeleteGroup(c.to), 0);
+    if (!c.other.empty()) {
+      ASSERT_EQ(groups::WriteGroupItems("Other", c.other), 0);
     }
     ASSERT_EQ(groups::SaveTabsToGroup(c.from, {"http://a/", "http://b/"}), 0);
-    ASSERT_EQ(groups::RenameGroup(c.from, c.to), 0);
+    EXPECT_EQ(groups::RenameGroup(c.from, c.to), c.answer);
     EXPECT_EQ(groups::ListGroups(), c.groups_after);
-    EXPECT_EQ(groups::ReadGroupItems(c.to), c.items_after);
+    EXPECT_EQ(RawValues(c.answer == 0 ? c.to : c.from), moved);
+    if (!c.other.empty()) {
+      EXPECT_EQ(RawValues("Other"), c.other);
+    }
   }
 }
 
@@ -265,6 +300,7 @@ TEST_F(GroupStoreTest, AChangeTheStoreCannotTakeAnswersWhyAndLeavesEverythingAsI
   const Change changes[] = {
       {"an item into a new group", [] { return groups::WriteGroupItem("New", "0", "http://n/"); }},
       {"an item into a group", [] { return groups::WriteGroupItem("News", "2", "http://c/"); }},
+      {"an item inserted", [] { return groups::InsertGroupItem("News", "2", "http://c/"); }},
       {"many items at once", [&] { return groups::WriteGroupItems("News", many); }},
       {"the tabs as a new group",
        [] {
@@ -278,7 +314,6 @@ TEST_F(GroupStoreTest, AChangeTheStoreCannotTakeAnswersWhyAndLeavesEverythingAsI
       {"an item updated",
        [] { return groups::ReplaceGroupItem("News", "0", "zero", "http://z/"); }},
       {"a rename", [] { return groups::RenameGroup("News", "Renamed"); }},
-      {"a rename onto another group", [] { return groups::RenameGroup("News", "Other"); }},
       {"a rename of the letter case", [] { return groups::RenameGroup("News", "NEWS"); }},
       {"an item deleted", [] { return groups::DeleteGroupItem("News", "0"); }},
       {"a group deleted", [] { return groups::DeleteGroup("Other"); }},

@@ -76,7 +76,12 @@ class DialogScript {
   DialogScript& Box(std::string press = "确定") {
     return Then([this, press](Gtk::Dialog& d) {
       auto* box = dynamic_cast<Gtk::MessageDialog*>(&d);
-      ASSERT_NE(box, nullptr) << "expected a message box, got \"" << d.get_title() << "\"";
+      if (!box) {
+        // Closed, so that the test goes on to fail instead of waiting.
+        ADD_FAILURE() << "expected a message box, got \"" << d.get_title() << "\"";
+        d.response(Gtk::RESPONSE_DELETE_EVENT);
+        return;
+      }
       AnswerBox(*box, press);
     });
   }

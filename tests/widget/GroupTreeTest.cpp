@@ -276,15 +276,23 @@ TEST_F(GroupTreeTest, RenameAsksAgainForAnEmptyNameAndMovesTheItems) {
        {"Delta", "beta", "Gamma"},
        {"beta", "Delta", "Gamma"},
        alpha},
-      // Onto another group: both items show the name, the items merge.
-      {"another group's name",
-       {"beta"},
+      // Onto another group: refused, the dialog comes again.
+      {"another group's name, then a new one",
+       {"beta", "Delta"},
        false,
-       0,
-       {"beta", "beta", "Gamma"},
-       {"beta", "beta", "Gamma"},
-       {"beta", "Gamma"},
-       {{"0", "http://a0.test/"}, {"1", "http://a1.test/"}}},
+       1,
+       {"Delta", "beta", "Gamma"},
+       {"Delta", "beta", "Gamma"},
+       {"beta", "Delta", "Gamma"},
+       alpha},
+      {"another group's name in other letters, then cancelled",
+       {"GAMMA", "x"},
+       true,
+       1,
+       {"Alpha", "beta", "Gamma"},
+       {"Alpha", "beta", "Gamma"},
+       {"Alpha", "beta", "Gamma"},
+       alpha},
   };
   for (const RenameCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -308,11 +316,19 @@ TEST_F(GroupTreeTest, RenameAsksAgainForAnEmptyNameAndMovesTheItems) {
     ChooseMenuItem(pane().context_menu(0), "重命名(R)...");
     EXPECT_EQ(script.left(), 0u);
     ASSERT_EQ(script.boxes().size(), c.boxes);
-    for (const ShownBox& box : script.boxes()) {
+    // Each box tells what was wrong with the name typed before it.
+    for (size_t i = 0; i < script.boxes().size(); ++i) {
+      const ShownBox& box = script.boxes()[i];
+      const std::string& typed = c.typed[i];
       EXPECT_EQ(box.caption, "Vextramo 重命名选项   ");
-      if (box.text != "分组名称中不能含有 \\ 字符.") {
+      if (typed.empty()) {
         EXPECT_EQ(box.text, "请输入有效的名称         ");
         EXPECT_EQ(box.buttons, (Names{"确定", "取消"}));
+      } else if (typed.find('\\') != std::string::npos) {
+        EXPECT_EQ(box.text, "分组名称中不能含有 \\ 字符.");
+      } else {
+        EXPECT_EQ(box.text, "已有名为“" + typed + "”的分组。请换一个名称。");
+        EXPECT_EQ(box.buttons, Names{"确定"});
       }
     }
     EXPECT_EQ(TreeGroups(), c.tree_after);
@@ -324,33 +340,42 @@ TEST_F(GroupTreeTest, RenameAsksAgainForAnEmptyNameAndMovesTheItems) {
   }
 }
 
-TEST_F(GroupTreeTest, TwoItemsOfOneNameBothOpenTheMergedGroupAndADeleteTakesTheFirstMenuItem) {
-  StoreThree();
+// Two groups with items of the same names ("0" to "4"): renaming one to
+// the other's name would merge them and lose items. Refused; a change of
+// its own letter case still goes through.
+TEST_F(GroupTreeTest, RenamingOntoAnotherGroupsNameLosesNothing) {
+  Items chinese = {{"0", "http://127.0.0.1:8765/中文.html?q=中文"}};
+  for (int i = 1; i < 5; ++i) chinese.push_back({std::to_string(i), "http://c.test/" + std::to_string(i)});
+  Items rt2;
+  for (int i = 0; i < 7; ++i) rt2.push_back({std::to_string(i), "http://rt2.test/" + std::to_string(i)});
+  Store("中文组", chinese);
+  Store("rt2", rt2);
   Open();
-  {
-    DialogScript script;
-    script.Then([](Gtk::Dialog& d) {
-      auto& dialog = dynamic_cast<CRenameGroupDlg&>(d);
-      Retype(dialog.name_edit(), "beta");
-      dialog.ok_button().clicked();
-    });
-    ClickRow(tree(), GroupPath(0), 3);
-    ChooseMenuItem(pane().context_menu(0), "重命名(R)...");
-  }
-  ASSERT_EQ(TreeGroups(), (Names{"beta", "beta", "Gamma"}));
-  SetOption(key::kClose, "1");
-  // Alpha's "0" took the place of beta's.
-  ClickRow(tree(), GroupPath(1));
-  EXPECT_EQ(Addresses(), (Names{"http://a0.test/", "http://a1.test/"}));
-  ClickRow(tree(), GroupPath(0));
-  EXPECT_EQ(Addresses(), (Names{"http://a0.test/", "http://a1.test/"}));
-
-  // Deleting the second tree item removes the first menu item of the name.
-  ClickRow(tree(), GroupPath(1), 3);
-  ChooseMenuItem(pane().context_menu(0), "删除(D)... ");
-  EXPECT_EQ(TreeGroups(), (Names{"beta", "Gamma"}));
-  EXPECT_EQ(MenuIds(), (std::vector<int>{41026, 41027}));
-  EXPECT_EQ(groups::ListGroups(), (Names{"Gamma"}));
+  ASSERT_EQ(TreeGroups(), (Names{"rt2", "中文组"}));
+  DialogScript script;
+  script.Then([](Gtk::Dialog& d) {
+    auto& dialog = dynamic_cast<CRenameGroupDlg&>(d);
+    Retype(dialog.name_edit(), "中文组");
+    dialog.ok_button().clicked();
+  });
+  script.Box();
+  script.Then([](Gtk::Dialog& d) {
+    auto& dialog = dynamic_cast<CRenameGroupDlg&>(d);
+    EXPECT_EQ(dialog.name_edit().get_text(), "中文组");
+    Retype(dialog.name_edit(), "RT2");
+    dialog.ok_button().clicked();
+  });
+  ClickRow(tree(), GroupPath(0), 3);
+  ChooseMenuItem(pane().context_menu(0), "重命名(R)...");
+  EXPECT_EQ(script.left(), 0u);
+  ASSERT_EQ(script.boxes().size(), 1u);
+  EXPECT_EQ(script.boxes()[0].text, "已有名为“中文组”的分组。请换一个名称。");
+  EXPECT_EQ(groups::ListGroups(), (Names{"RT2", "中文组"}));
+  EXPECT_EQ(groups::ReadGroupItems("中文组"), chinese);
+  EXPECT_EQ(groups::ReadGroupItems("RT2"), rt2);
+  EXPECT_EQ(TreeGroups(), (Names{"RT2", "中文组"}));
+  EXPECT_EQ(MenuGroups(), (Names{"RT2", "中文组"}));
+  EXPECT_TRUE(groups::ListDeletedGroups().empty());
 }
 
 // The group menu once it has been on screen: its items carry their pictures
@@ -554,22 +579,9 @@ TEST_F(GroupEditorTest, UpdateAndDeleteActOnTheSelectedRowAndNothingWithoutOne) 
         Rows(editor),
         (Items{{"0", "http://a0.test/"}, {"One", "http://one.test/"}, {"2", "http://a2.test/"}}));
 
-    // Renamed onto another item's name: the store keeps one item of it; the
-    // list shows both rows until it is filled again.
-    ClickRow(editor.item_list(), Gtk::TreeModel::Path("0"));
-    script.Then([](Gtk::Dialog& d) {
-      auto& update = dynamic_cast<CUpdateItemDlg&>(d);
-      Retype(update.page_edit(), "2");
-      update.ok_button().clicked();
-    });
-    editor.update_button().clicked();
-    EXPECT_EQ(
-        Rows(editor),
-        (Items{{"2", "http://a0.test/"}, {"One", "http://one.test/"}, {"2", "http://a2.test/"}}));
-    EXPECT_EQ(groups::ReadGroupItems("Alpha"),
-              (Items{{"2", "http://a0.test/"}, {"One", "http://one.test/"}}));
-
     // Cancel changes nothing.
+    const Items stored = {{"0", "http://a0.test/"}, {"2", "http://a2.test/"}, {"One", "http://one.test/"}};
+    EXPECT_EQ(groups::ReadGroupItems("Alpha"), stored);
     ClickRow(editor.item_list(), Gtk::TreeModel::Path("1"));
     script.Then([](Gtk::Dialog& d) {
       auto& update = dynamic_cast<CUpdateItemDlg&>(d);
@@ -577,18 +589,83 @@ TEST_F(GroupEditorTest, UpdateAndDeleteActOnTheSelectedRowAndNothingWithoutOne) 
       update.cancel_button().clicked();
     });
     editor.update_button().clicked();
-    EXPECT_EQ(groups::ReadGroupItems("Alpha"),
-              (Items{{"2", "http://a0.test/"}, {"One", "http://one.test/"}}));
+    EXPECT_EQ(groups::ReadGroupItems("Alpha"), stored);
 
     // Delete, at once.
     ClickRow(editor.item_list(), Gtk::TreeModel::Path("1"));
     editor.delete_button().clicked();
-    EXPECT_EQ(Rows(editor), (Items{{"2", "http://a0.test/"}, {"2", "http://a2.test/"}}));
+    EXPECT_EQ(Rows(editor), (Items{{"0", "http://a0.test/"}, {"2", "http://a2.test/"}}));
   });
-  EXPECT_EQ(groups::ReadGroupItems("Alpha"), (Items{{"2", "http://a0.test/"}}));
+  EXPECT_EQ(groups::ReadGroupItems("Alpha"), (Items{{"0", "http://a0.test/"}, {"2", "http://a2.test/"}}));
   // The tree and the menu are untouched by editing.
   EXPECT_EQ(TreeGroups(), (Names{"Alpha"}));
   EXPECT_EQ(MenuGroups(), (Names{"Alpha"}));
+}
+
+// Insert or Update under the name of another item (the store compares
+// names without regard to case) would replace that item's address: the
+// user is told, the dialog comes back with what was typed, and the list
+// and the store stay as they were. An item's own name in other letters is
+// no clash.
+TEST_F(GroupEditorTest, AnotherItemsNameIsRefusedAndTheListKeepsToTheStore) {
+  Store("Alpha", {{"dupA", "http://a.test/"}, {"b", "http://b.test/"}});
+  Open();
+  std::vector<ShownBox> boxes;
+  Organize([&](CGroupEditorDlg& editor, DialogScript& script) {
+    script.Then([](Gtk::Dialog& d) {
+      auto& insert = dynamic_cast<CInsertItemDlg&>(d);
+      Retype(insert.page_edit(), "dupa");
+      Retype(insert.address_edit(), "http://other.test/");
+      insert.ok_button().clicked();
+    });
+    script.Box();
+    script.Then([](Gtk::Dialog& d) {
+      auto& insert = dynamic_cast<CInsertItemDlg&>(d);
+      EXPECT_EQ(insert.page_edit().get_text(), "dupa");
+      EXPECT_EQ(insert.address_edit().get_text(), "http://other.test/");
+      Retype(insert.page_edit(), "dupa 2");
+      insert.ok_button().clicked();
+    });
+    editor.insert_button().clicked();
+    const Items inserted = {
+        {"dupA", "http://a.test/"}, {"b", "http://b.test/"}, {"dupa 2", "http://other.test/"}};
+    EXPECT_EQ(groups::ReadGroupItems("Alpha"), inserted);
+    EXPECT_EQ(Rows(editor), inserted);
+
+    ClickRow(editor.item_list(), Gtk::TreeModel::Path("1"));
+    script.Then([](Gtk::Dialog& d) {
+      auto& update = dynamic_cast<CUpdateItemDlg&>(d);
+      Retype(update.page_edit(), "DUPA");
+      update.ok_button().clicked();
+    });
+    script.Box();
+    script.Then([](Gtk::Dialog& d) {
+      auto& update = dynamic_cast<CUpdateItemDlg&>(d);
+      EXPECT_EQ(update.page_edit().get_text(), "DUPA");
+      update.cancel_button().clicked();
+    });
+    editor.update_button().clicked();
+    EXPECT_EQ(groups::ReadGroupItems("Alpha"), inserted);
+    EXPECT_EQ(Rows(editor), inserted);
+
+    // Its own name in capitals and a new address: no question.
+    ClickRow(editor.item_list(), Gtk::TreeModel::Path("0"));
+    script.Then([](Gtk::Dialog& d) {
+      auto& update = dynamic_cast<CUpdateItemDlg&>(d);
+      Retype(update.page_edit(), "DUPA");
+      Retype(update.address_edit(), "http://a2.test/");
+      update.ok_button().clicked();
+    });
+    editor.update_button().clicked();
+    EXPECT_EQ(groups::ReadGroupItems("Alpha"), (Items{{"b", "http://b.test/"},
+                                                      {"dupa 2", "http://other.test/"},
+                                                      {"DUPA", "http://a2.test/"}}));
+    boxes = script.boxes();
+  });
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "分组“Alpha”中已有名为“dupa”的项目。请换一个名称。");
+  EXPECT_EQ(boxes[1].text, "分组“Alpha”中已有名为“DUPA”的项目。请换一个名称。");
+  EXPECT_EQ(boxes[0].caption, "Vextramo 警告   ");
 }
 
 }  // namespace
