@@ -181,22 +181,27 @@ size_t FindAtBoundary(std::string_view s, std::string_view needle, size_t from) 
 }
 
 // One line of an item, the line break taken off: the page name runs from
-// the page label to the first "==" after it, the address from the address
-// label after that "==" to the end of the line. False when the line holds
-// no item: a label or the "==" missing or out of order, a page name that is
-// empty (it would become the group's unnamed value, which is no item), or a
-// zero byte, which no text of a group file holds and which would cut the
-// name or address short wherever it is shown.
+// the page label to the first "==" after it, less the one blank that the
+// writer puts before "==" (" == "), so that a name comes back as it was
+// written, however often it goes out and in; the address runs from the
+// address label after that "==" to the end of the line. False when the
+// line holds no item: a label or the "==" missing or out of order, a page
+// name that is empty (it would become the group's unnamed value, which is
+// no item), or a zero byte, which no text of a group file holds and which
+// would cut the name or address short wherever it is shown.
 bool ParseItem(std::string_view line, GroupItem* item) {
   if (line.find('\0') != std::string_view::npos) return false;
   const size_t page = FindAtBoundary(line, kPageLabel, 0);
   if (page == std::string_view::npos) return false;
   const size_t name_begin = page + kPageLabel.size();
   const size_t cut = FindAtBoundary(line, kCut, name_begin);
-  if (cut == std::string_view::npos || cut == name_begin) return false;
+  if (cut == std::string_view::npos) return false;
+  // A blank is one byte and no trail byte, so it always ends a character.
+  const size_t name_end = cut > name_begin && line[cut - 1] == ' ' ? cut - 1 : cut;
+  if (name_end == name_begin) return false;
   const size_t address = FindAtBoundary(line, kAddressLabel, cut + kCut.size());
   if (address == std::string_view::npos) return false;
-  item->name = ToUtf8(line.substr(name_begin, cut - name_begin));
+  item->name = ToUtf8(line.substr(name_begin, name_end - name_begin));
   item->address = ToUtf8(line.substr(address + kAddressLabel.size()));
   return true;
 }

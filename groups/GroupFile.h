@@ -25,8 +25,9 @@ struct DecodedGroupFile {
 // Reads a file's bytes: the first line (the header) is passed over; every
 // further line that holds the page label, "==" and the address label, in
 // this order, gives one item: the page name is the text between the page
-// label and the first "==" (so an exported name comes back with the blank
-// that stands before "=="), the address the text after the address label.
+// label and the first "==", less one blank before "==" (the one the writer
+// puts there, so a name written comes back unchanged), the address the text
+// after the address label.
 // Other lines are counted as skipped, and so are lines with an empty page
 // name (it would be the group's unnamed value, which is no item), a zero
 // byte, or a script address (IsScriptAddress). CR LF and LF both end a line;

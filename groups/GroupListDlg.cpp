@@ -54,8 +54,7 @@ int CGroupListDlg::DoModal(Gtk::Window* owner) {
   ok_.set_label(OkCaption(mode));
   edit_.set_text(name);
   edit_.grab_focus();
-  // The field keeps the text as it stands: the blank left by the last use
-  // stays in front of what is typed.
+  // Typing goes on behind whatever the caller put in the field.
   edit_.set_position(-1);
   int response = platform::RunModal(*this);
   hide();

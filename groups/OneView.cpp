@@ -563,28 +563,26 @@ void COneView::OnCommand(int id) {
   }
 }
 
-std::string COneView::ChooseGroupForSave() {
-  group_list_dialog().mode = CGroupListDlg::kSaveAs;
-  if (group_list_dialog().DoModal(Owner()) != platform::id::kOk) return {};
-  std::string name = group_list_dialog().name;
-  group_list_dialog().name = " ";
+std::string COneView::ChooseGroupName(CGroupListDlg::Mode mode) {
+  CGroupListDlg& list = group_list_dialog();
+  // Every use starts with an empty name field: text left by an earlier use
+  // (a cancelled one, or another command's) would become part of the name
+  // typed now.
+  list.mode = mode;
+  list.name.clear();
+  std::string name;
+  if (list.DoModal(Owner()) == platform::id::kOk) name = list.name;
+  list.name.clear();
   return name;
 }
 
-std::string COneView::ChooseGroupForAdd() {
-  group_list_dialog().mode = CGroupListDlg::kAddToGroup;
-  if (group_list_dialog().DoModal(Owner()) != platform::id::kOk) return {};
-  std::string name = group_list_dialog().name;
-  group_list_dialog().name = " ";
-  return name;
-}
+std::string COneView::ChooseGroupForSave() { return ChooseGroupName(CGroupListDlg::kSaveAs); }
+
+std::string COneView::ChooseGroupForAdd() { return ChooseGroupName(CGroupListDlg::kAddToGroup); }
 
 void COneView::OrganizeGroups() {
-  group_list_dialog().mode = CGroupListDlg::kOrganize;
-  if (group_list_dialog().DoModal(Owner()) != platform::id::kOk) return;
-  std::string name = group_list_dialog().name;
-  group_list_dialog().name = " ";
-  RunEditor(name);
+  std::string name = ChooseGroupName(CGroupListDlg::kOrganize);
+  if (!name.empty()) RunEditor(name);
 }
 
 void COneView::RunEditor(const std::string& group) {

@@ -283,6 +283,9 @@ class COneView : public Gtk::Box {
   // store failure. False when nothing was written.
   bool PreviewAndWrite(std::vector<groups::PlannedGroup> plan, const groups::StoreGroups& store,
                        const std::string& shown_name);
+  // Runs the group list in `mode` with an empty name field; the name it was
+  // closed with by OK, "" when cancelled.
+  std::string ChooseGroupName(CGroupListDlg::Mode mode);
   // The file the user picks to save as, with `extension` appended unless
   // typed; asks before replacing a file. "" when cancelled.
   std::string ChooseSaveFile(const std::string& suggested, const std::string& filter_name,

@@ -10,6 +10,7 @@
 #include "platform/I18n.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
+#include "platform/Paths.h"
 #include "platform/Registry.h"
 
 namespace {
@@ -86,7 +87,10 @@ void COneView::ExportGroupFile() {
   Gtk::TreeIter it = SelectedGroup();
   if (!it) return;
   std::string group = Glib::ustring((*it)[columns_.name]);
-  std::string out = ChooseSaveFile(group, "TabGroup Files (*.tbg)", ".tbg");
+  // A group name may hold characters no file name can ("/" would name a
+  // folder), so the name offered is made of it as a page's Save As does.
+  std::string out =
+      ChooseSaveFile(platform::SafeFileName(group, _("分组")), "TabGroup Files (*.tbg)", ".tbg");
   if (out.empty()) return;
   // The header names the file as typed, without the extension added.
   std::string typed = Glib::filename_display_basename(out);
@@ -98,7 +102,7 @@ void COneView::ExportBookmarkFile() {
   Gtk::TreeIter it = SelectedGroup();
   if (!it) return;
   std::string group = Glib::ustring((*it)[columns_.name]);
-  ExportBookmarks({group}, group + ".html");
+  ExportBookmarks({group}, platform::SafeFileName(group, _("分组")) + ".html");
 }
 
 void COneView::ExportAllBookmarks() { ExportBookmarks(groups::ListGroups(), "bookmarks.html"); }

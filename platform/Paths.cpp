@@ -87,6 +87,18 @@ std::string LocaleDir() {
   return VEXTRAMO_LOCALEDIR;
 }
 
+std::string SafeFileName(std::string text, const std::string& stem) {
+  for (char& c : text) {
+    if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+        c == '>' || c == '|' || (c >= 0 && c < ' ')) {
+      c = '_';
+    }
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
+  if (text.empty() || text[0] == '.') text = stem + text;
+  return text;
+}
+
 std::string MoveDamagedDatabaseAside(const std::string& file) {
   std::time_t now = std::time(nullptr);
   std::tm tm{};

@@ -28,6 +28,12 @@ std::string FindDataFile(const std::string& start_dir, const std::string& name);
 // beside the bin folder of the running program, else the configured one.
 std::string LocaleDir();
 
+// A file name proposed from a text (a page title, a group name): folder
+// separators, characters other systems refuse in a file name (: * ? " < > |)
+// and control characters become "_", blanks and dots at the end go, and a
+// name left empty or starting with a dot (a hidden file) gets `stem` in front.
+std::string SafeFileName(std::string text, const std::string& stem);
+
 // Renames a damaged database file and its write-ahead log out of the way,
 // to "<file>.corrupt-<local time>" ("-2", "-3", ... added when that is
 // taken), and removes its shared-memory file. Returns the new name, or ""

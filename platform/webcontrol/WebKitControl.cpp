@@ -11,6 +11,7 @@
 #include "platform/I18n.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
+#include "platform/Paths.h"
 #include "platform/webcontrol/ErrorPage.h"
 #include "platform/webcontrol/FindBar.h"
 #include "platform/webcontrol/InternetOptionsDialog.h"
@@ -70,19 +71,6 @@ bool OpensInNewTab(WebKitNavigationAction* action) {
 }
 
 std::string Text(const gchar* text) { return text ? text : ""; }
-
-// A file name made of a page title: no separators, not empty.
-std::string SafeFileName(std::string title) {
-  for (char& c : title) {
-    if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
-        c == '>' || c == '|' || (c >= 0 && c < ' ')) {
-      c = '_';
-    }
-  }
-  while (!title.empty() && (title.back() == ' ' || title.back() == '.')) title.pop_back();
-  if (title.empty() || title[0] == '.') title = std::string(_("网页")) + title;
-  return title;
-}
 
 // A private folder of this process for print previews, removed at exit.
 // Held on the heap so that it still exists when the exit handler runs.
@@ -608,7 +596,7 @@ void WebKitControl::SaveAs() {
   std::string folder = WebEngine::DownloadDir();
   g_mkdir_with_parents(folder.c_str(), 0700);
   dialog.set_current_folder(folder);
-  dialog.set_current_name(SafeFileName(Text(webkit_web_view_get_title(view_))) + ".mht");
+  dialog.set_current_name(SafeFileName(Text(webkit_web_view_get_title(view_)), _("网页")) + ".mht");
   // The proposed name follows the chosen kind.
   dialog.property_filter().signal_changed().connect([&] {
     std::string name = dialog.get_current_name();

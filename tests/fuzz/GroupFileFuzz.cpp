@@ -6,8 +6,7 @@
 // fed in two pieces, the bytes read the same.
 //
 // Round trips: items read from a file, written again and read back, are the
-// same items with one blank more at the end of each page name (the blank
-// that stands before "=="), text unchanged. So are items made from the
+// same items, text unchanged. So are items made from the
 // input, as long as no page name holds "==" and no text a line break or a
 // zero byte (the format has no way to carry them); their text is compared
 // after its own trip through the charset (UTF-8 to GBK and back), which
@@ -47,7 +46,7 @@ std::string ThroughCharset(const std::string& utf8) {
 }
 
 // Checks that writing `items` and reading them back gives each named item
-// with its page name and a blank, in order; `exact` when the text must come
+// with its page name and address, in order; `exact` when the text must come
 // back unchanged, not only as the charset changes it.
 void RequireRoundTrip(const std::string& header, const std::vector<GroupItem>& items, bool exact) {
   auto expect = [exact](const std::string& text) { return exact ? text : ThroughCharset(text); };
@@ -61,7 +60,7 @@ void RequireRoundTrip(const std::string& header, const std::vector<GroupItem>& i
       continue;
     }
     Require(n < back.items.size(), "a written item is missing");
-    Require(back.items[n].name == expect(item.name) + " ", "a page name changed");
+    Require(back.items[n].name == expect(item.name), "a page name changed");
     Require(back.items[n].address == expect(item.address), "an address changed");
     ++n;
   }

@@ -48,9 +48,10 @@ TEST(GroupFileTest, ExportOfTheNewsGroupIsTheFileByteForByte) {
   EXPECT_EQ(groups::EncodeGroupFile("Empty.tbg", {{"", "http://hidden/"}}),
             Fixture("header-only.tbg"));
 
-  // Read back, each page name keeps the blank that stood before "==".
+  // Read back, the page names are the ones written: the blank before "=="
+  // belongs to the separator.
   DecodedGroupFile back = groups::DecodeGroupFile(Fixture("news.tbg"));
-  EXPECT_EQ(back.items, (Items{{"0 ", a}, {"1 ", b}}));
+  EXPECT_EQ(back.items, (Items{{"0", a}, {"1", b}}));
   EXPECT_EQ(back.skipped_lines, 0u);
   back = groups::DecodeGroupFile(Fixture("header-only.tbg"));
   EXPECT_TRUE(back.items.empty());
@@ -90,16 +91,43 @@ TEST_F(GroupFileStoreTest, ExportThenImportKeepsChineseTextAndCharactersOnlyGb18
   EXPECT_NE(bytes.find("\r\n" + kPage + "\x80 \xBC\xDB\xB8\xF1 == "),
             std::string::npos);  // € is one byte
 
-  // Imported again under the same file name: the same addresses, each name
-  // with one blank more, next to the old items.
+  // Imported under the same file name: the items come back as they are,
+  // each over itself.
   DecodedGroupFile back = groups::DecodeGroupFile(bytes);
   EXPECT_EQ(back.skipped_lines, 0u);
   std::optional<std::string> group = groups::GroupNameFromFileName("新闻.tbg");
   ASSERT_EQ(group, "新闻");
   ASSERT_EQ(groups::WriteGroupItems(*group, back.items), 0);
-  Items expected = items;
-  for (const GroupItem& item : items) expected.push_back({item.name + " ", item.address});
-  EXPECT_EQ(groups::ReadGroupItems("新闻"), expected);
+  EXPECT_EQ(groups::ReadGroupItems("新闻"), items);
+}
+
+// A group exported, imported as another group, and that one exported and
+// imported again: the same names and addresses each time, and the second
+// file is the first byte for byte. Names with blanks of their own keep them.
+TEST_F(GroupFileStoreTest, NamesComeBackUnchangedThroughEveryRoundTrip) {
+  const Items items = {
+      {"0", "http://a.example/"},
+      {"名字", "http://b.example/?q=1"},
+      {"ends with a blank ", "http://c.example/"},
+      {" starts with one", "http://d.example/"},
+      {"two  inside", "http://e.example/"},
+  };
+  ASSERT_EQ(groups::WriteGroupItems("G0", items), 0);
+  std::string first;
+  for (int trip = 1; trip <= 2; ++trip) {
+    SCOPED_TRACE(trip);
+    const std::string from = "G" + std::to_string(trip - 1);
+    const std::string to = "G" + std::to_string(trip);
+    const std::string bytes = groups::EncodeGroupFile("G.tbg", groups::ReadGroupItems(from));
+    if (trip == 1) first = bytes;
+    EXPECT_EQ(bytes, first);
+    EXPECT_NE(bytes.find(Line("0", "http://a.example/")), std::string::npos);
+    EXPECT_NE(bytes.find(Line("ends with a blank ", "http://c.example/")), std::string::npos);
+    DecodedGroupFile back = groups::DecodeGroupFile(bytes);
+    EXPECT_EQ(back.skipped_lines, 0u);
+    ASSERT_EQ(groups::WriteGroupItems(to, back.items), 0);
+    EXPECT_EQ(groups::ReadGroupItems(to), items);
+  }
 }
 
 TEST(GroupFileTest, APageNameIsCutAtItsFirstDoubleEquals) {
@@ -124,18 +152,18 @@ TEST(GroupFileTest, MalformedFilesGiveTheirItemsAndCountTheOtherLines) {
   const std::string fffd = "\xEF\xBF\xBD";
   const MalformedCase cases[] = {
       {"malformed/truncated-header.tbg", {}, 0},
-      {"malformed/no-zero-byte.tbg", {{"0 ", "http://a.example/"}}, 0},
-      {"malformed/lf-only.tbg", {{"0 ", "http://a.example/"}, {"1 ", "http://b.example/"}}, 0},
+      {"malformed/no-zero-byte.tbg", {{"0", "http://a.example/"}}, 0},
+      {"malformed/lf-only.tbg", {{"0", "http://a.example/"}, {"1", "http://b.example/"}}, 0},
       // A zero byte in an item's line would cut its address short.
-      {"malformed/nul-inside.tbg", {{"1 ", "http://b.example/"}}, 1},
+      {"malformed/nul-inside.tbg", {{"1", "http://b.example/"}}, 1},
       // Undecodable bytes and a character cut off at the end become U+FFFD.
       {"malformed/invalid-gbk.tbg",
-       {{fffd + fffd + "x ", "http://a.example/" + fffd}, {"新 ", "http://b.example/" + fffd}},
+       {{fffd + fffd + "x", "http://a.example/" + fffd}, {"新", "http://b.example/" + fffd}},
        0},
       // An empty line, plain text, "==" missing, page label missing, address
       // label missing, address label before "==", an empty page name, and an
       // empty line at the end; one item among them.
-      {"malformed/not-items.tbg", {{"ok ", "http://ok.example/"}}, 8},
+      {"malformed/not-items.tbg", {{"ok", "http://ok.example/"}}, 8},
       // Written as UTF-16: the header's line ends inside the text, the rest
       // is one line full of zero bytes.
       {"malformed/utf16.tbg", {}, 1},
@@ -210,7 +238,7 @@ TEST(GroupFileTest, LargeFilesAreReadWhole) {
     file += Line(std::to_string(i), "http://p.example/" + std::to_string(i));
   DecodedGroupFile back = groups::DecodeGroupFile(file);
   ASSERT_EQ(back.items.size(), 100000u);
-  EXPECT_EQ(back.items[99999], (GroupItem{"99999 ", "http://p.example/99999"}));
+  EXPECT_EQ(back.items[99999], (GroupItem{"99999", "http://p.example/99999"}));
   EXPECT_EQ(back.skipped_lines, 0u);
 
   // Lines of a megabyte: an item with a long address and a long Chinese
@@ -224,8 +252,8 @@ TEST(GroupFileTest, LargeFilesAreReadWhole) {
   ASSERT_EQ(back.items.size(), 2u);
   std::string utf8_name;
   for (int i = 0; i < (1 << 19); ++i) utf8_name += "中";
-  EXPECT_EQ(back.items[0], (GroupItem{utf8_name + " ", address}));
-  EXPECT_EQ(back.items[1], (GroupItem{"1 ", "http://r.example/"}));
+  EXPECT_EQ(back.items[0], (GroupItem{utf8_name, address}));
+  EXPECT_EQ(back.items[1], (GroupItem{"1", "http://r.example/"}));
   EXPECT_EQ(back.skipped_lines, 2u);
 }
 
@@ -249,7 +277,7 @@ TEST(GroupFileTest, EveryCharacterIsConvertedAsTheCharsetConvertsIt) {
   for (const std::string& code : codes) {
     file += Line(code + "x", code);
     const std::string utf8 = platform::GbkToUtf8(code);
-    expected.push_back({platform::GbkToUtf8(code + "x") + " ", utf8});
+    expected.push_back({platform::GbkToUtf8(code + "x"), utf8});
   }
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
@@ -349,7 +377,7 @@ TEST(GroupFileReaderTest, ReadsOnlyARegularFileWithinTheLimitAndSaysWhyNot) {
     EXPECT_EQ(read.error, c.error);
     EXPECT_EQ(groups::ReadFailureText(read, c.name), c.told);
     if (c.status == groups::ReadStatus::kDone) {
-      EXPECT_EQ(read.file.items, (Items{{"0 ", "http://a.example/"}}));
+      EXPECT_EQ(read.file.items, (Items{{"0", "http://a.example/"}}));
       EXPECT_EQ(read.file.skipped_lines, 1u);
       ASSERT_FALSE(progress.empty());
       EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));

@@ -86,7 +86,7 @@ TEST_F(GroupCommandsTest, TheMenuListsTheGroupsFrom41025AndTheNextSaveGets41029)
   frame_->OnCommand(res::ID_GROUP_SAVE_TABS);
   EXPECT_EQ(MenuIds().size(), 4u);
   EXPECT_EQ(TreeGroups().size(), 4u);
-  script.Then(ListOk("将分组项目另存为", " ", "Later"));
+  script.Then(ListOk("将分组项目另存为", "", "Later"));
   frame_->OnCommand(res::IDC_BAR_SAVE_GROUP);
   EXPECT_EQ(MenuIds(), (Ids{41025, 41026, 41027, 41029, 41031}));
   EXPECT_EQ(groups::ListGroups(), (Names{"Alpha", "beta", "Gamma", "Later", "News"}));
@@ -162,8 +162,8 @@ TEST_F(GroupCommandsTest, SavingUnderAnExistingNameAsksAndThenHoldsExactlyTheOpe
   EXPECT_EQ(groups::ReadGroupItems("News").size(), 4u);
 
   // OK: the group holds the open tabs and nothing else; menu and tree keep
-  // their one item.
-  script.Then(ListOk("将分组项目另存为", "News", nullptr)).Box("确定");
+  // their one item. The cancelled use left nothing in the field.
+  script.Then(ListOk("将分组项目另存为", "", "News")).Box("确定");
   frame_->OnCommand(res::ID_GROUP_SAVE_TABS);
   EXPECT_EQ(groups::ReadGroupItems("News"),
             (Items{{"0", "about:blank"}, {"1", "http://new.test/"}}));
@@ -173,7 +173,7 @@ TEST_F(GroupCommandsTest, SavingUnderAnExistingNameAsksAndThenHoldsExactlyTheOpe
   EXPECT_EQ(script.left(), 0u);
 }
 
-TEST_F(GroupCommandsTest, SaveAsRefusesAnEmptyNameAndKeepsTheBlankItLeavesInTheField) {
+TEST_F(GroupCommandsTest, SaveAsRefusesAnEmptyNameAndANameWithABackslash) {
   Open();
   DialogScript script;
   // Empty: the warning, and the dialog waits for a name.
@@ -196,23 +196,57 @@ TEST_F(GroupCommandsTest, SaveAsRefusesAnEmptyNameAndKeepsTheBlankItLeavesInTheF
   EXPECT_EQ(script.boxes()[0].buttons, (Names{"确定", "取消"}));
   EXPECT_EQ(script.boxes()[1].text, "分组名称中不能含有 \\ 字符.");
   EXPECT_EQ(groups::ListGroups(), (Names{"First"}));
+  EXPECT_EQ(script.left(), 0u);
+}
 
-  // The next use starts with one blank; typed behind it, the blank stays.
+// The name field starts empty at every use, whichever command used the
+// dialog last and however it ended, so a name is stored as it was typed.
+TEST_F(GroupCommandsTest, EachUseOfTheGroupListStartsWithAnEmptyNameField) {
+  Open();
+  OpenTabs({"http://current.test/"});
+  DialogScript script;
+  // Typed into the field as it opens, and Enter.
+  auto type = [&](const char* ok_caption, const char* typed) {
+    return [this, ok_caption, typed](Gtk::Dialog& d) {
+      CGroupListDlg& list = List(d);
+      EXPECT_EQ(list.ok_button().get_label(), ok_caption);
+      EXPECT_EQ(list.name_edit().get_text(), "");
+      TypeAtEnd(list.name_edit(), typed);
+      list.ok_button().clicked();
+    };
+  };
+  script.Then(type("将分组项目另存为", "One"));
+  frame_->OnCommand(res::ID_GROUP_SAVE_TABS);
+  script.Then(type("将分组项目另存为", "Two"));
+  frame_->OnCommand(res::ID_GROUP_SAVE_TABS);
+  EXPECT_EQ(groups::ListGroups(), (Names{"One", "Two"}));
+  EXPECT_EQ(TreeGroups(), (Names{"One", "Two"}));
+  EXPECT_EQ(MenuGroups(), (Names{"One", "Two"}));
+
+  // A cancelled use leaves nothing for the next one.
   script.Then([&](Gtk::Dialog& d) {
     CGroupListDlg& list = List(d);
-    EXPECT_EQ(list.name_edit().get_text(), " ");
-    TypeAtEnd(list.name_edit(), "Second");
-    list.ok_button().clicked();
+    TypeAtEnd(list.name_edit(), "Foo");
+    list.cancel_button().clicked();
   });
+  frame_->OnCommand(res::ID_GROUP_ADD_CURRENT);
+  script.Then(type("将分组项目另存为", "Zed"));
   frame_->OnCommand(res::ID_GROUP_SAVE_TABS);
-  // OK on the untouched field: a group named one blank.
-  script.Then(ListOk("将分组项目另存为", " ", nullptr));
+  // A listed name typed to add the tab to is taken; one typed again to save
+  // as is asked about.
+  script.Then(type("添加到分组项目 ", "Two"));
+  frame_->OnCommand(res::ID_GROUP_ADD_CURRENT);
+  script.Then(type("将分组项目另存为", "One")).Box("确定");
   frame_->OnCommand(res::ID_GROUP_SAVE_TABS);
-  EXPECT_EQ(TreeGroups(), (Names{"First", " Second", " "}));
-  EXPECT_EQ(MenuGroups(), (Names{"First", " Second", " "}));
-  EXPECT_EQ(groups::ReadGroupItems(" "), (Items{{"0", "about:blank"}}));
-  EXPECT_EQ(groups::ReadGroupItems(" Second"), (Items{{"0", "about:blank"}}));
   EXPECT_EQ(script.left(), 0u);
+  ASSERT_EQ(script.boxes().size(), 1u);
+  EXPECT_EQ(script.boxes()[0].caption, "重写信息         ");
+  EXPECT_EQ(groups::ListGroups(), (Names{"One", "Two", "Zed"}));
+  EXPECT_EQ(MenuGroups(), (Names{"One", "Two", "Zed"}));
+  EXPECT_EQ(groups::ReadGroupItems("Two"),
+            (Items{{"0", "about:blank"},
+                   {"1", "http://current.test/"},
+                   {"http://current.test/", "http://current.test/"}}));
 }
 
 TEST_F(GroupCommandsTest, SavingUnderANameOfOtherCaseAddsAnEntryAndJoinsTheStoredGroup) {
@@ -265,7 +299,7 @@ TEST_F(GroupCommandsTest, AddingTheCurrentTabTakesOnlyAListedName) {
                    {"http://current.test/page?q=1", "http://current.test/page?q=1"}}));
 
   // Once more: the same page leaves one item; Cancel adds nothing.
-  script.Then(ListOk("添加到分组项目 ", " ", "beta"));
+  script.Then(ListOk("添加到分组项目 ", "", "beta"));
   frame_->OnCommand(res::ID_GROUP_ADD_CURRENT);
   script.Then(ListCancel());
   frame_->OnCommand(res::ID_GROUP_ADD_CURRENT);
@@ -505,7 +539,7 @@ TEST_F(GroupFileTest, ImportAddsToAGroupOfTheFileNameAndANameOfOtherCaseCountsAs
   script.Then(OpenFile("Alpha.tbg")).Then(PreviewPressing("全部添加"));
   ImportFromTree();
   EXPECT_EQ(groups::ReadGroupItems("Alpha"),
-            (Items{{"0", "http://a0.test/"}, {"9 ", "http://a9.test/"}}));
+            (Items{{"0", "http://a0.test/"}, {"9", "http://a9.test/"}}));
   EXPECT_EQ(TreeGroups(), (Names{"Alpha", "news"}));
   EXPECT_EQ(MenuIds(), before);
 
@@ -519,8 +553,8 @@ TEST_F(GroupFileTest, ImportAddsToAGroupOfTheFileNameAndANameOfOtherCaseCountsAs
   EXPECT_EQ(groups::ListGroups(), (Names{"Alpha", "news"}));
   EXPECT_EQ(groups::ReadGroupItems("news"), (Items{{"0", "http://old0.test/"},
                                                    {"keep", "http://keep.test/"},
-                                                   {"0 ", "http://n0.test/"},
-                                                   {"网页 ", "http://n1.test/?a=b"}}));
+                                                   {"0 (2)", "http://n0.test/"},
+                                                   {"网页", "http://n1.test/?a=b"}}));
 
   // A file of the header alone: a new, empty group.
   script.Then(OpenFile("新组.tbg")).Then(PreviewPressing("全部添加"));
@@ -533,30 +567,69 @@ TEST_F(GroupFileTest, ImportAddsToAGroupOfTheFileNameAndANameOfOtherCaseCountsAs
   EXPECT_EQ(script.boxes().size(), 0u);
 }
 
-TEST_F(GroupFileTest, ExportThenImportOnAnotherMachineKeepsEveryAddressWhole) {
+// Out to a file, into another machine's store, out again and into a third:
+// every name and address comes back as it was, and the second file is the
+// first byte for byte.
+TEST_F(GroupFileTest, ExportAndImportTwiceKeepsEveryNameAndAddressWhole) {
   const std::string long_address =
       "http://example.test/search?q=" + std::string(300, 'x') + "&lang=中文";
-  Store("旅行", {{"0", long_address}, {"1", "http://地图.test/路线"}});
+  const Items items = {{"0", long_address}, {"名字", "http://地图.test/路线"}};
+  Store("旅行", items);
+  auto export_group = [&] {
+    // Each machine writes the file afresh.
+    std::remove(Path("旅行.tbg").c_str());
+    Open();
+    DialogScript script;
+    script.Then(SaveAs("旅行", "旅行"));
+    ExportFromTree(0, script);
+    EXPECT_EQ(script.left(), 0u);
+    frame_.reset();
+    return ReadFile("旅行.tbg");
+  };
+  auto import_group = [&] {
+    Open();
+    ASSERT_TRUE(TreeGroups().empty());
+    DialogScript script;
+    script.Then(OpenFile("旅行.tbg")).Then(PreviewPressing("全部添加"));
+    ImportFromTree();
+    EXPECT_EQ(TreeGroups(), (Names{"旅行"}));
+    EXPECT_EQ(MenuGroups(), (Names{"旅行"}));
+    EXPECT_EQ(groups::ReadGroupItems("旅行"), items);
+    SetOption(key::kClose, "1");
+    ClickRow(tree(), GroupPath(0));
+    EXPECT_EQ(Addresses(), (Names{long_address, "http://地图.test/路线"}));
+    frame_.reset();
+  };
+  const std::string first = export_group();
+  EXPECT_NE(first.find(":0 == URL"), std::string::npos);
+  // Another machine, a store of its own; then out from there to a third.
+  ScopedStore second;
+  import_group();
+  EXPECT_EQ(export_group(), first);
+  ScopedStore third;
+  import_group();
+}
+
+// A group name may hold characters a file name cannot: the name offered is
+// made of it as a page's Save As makes one, and the file is written there.
+TEST_F(GroupFileTest, TheOfferedFileNameHasNoFolderSeparator) {
+  Store("Work/a \"q\" 新闻", {{"0", "http://w.test/"}});
   Open();
   DialogScript script;
-  script.Then(SaveAs("旅行", "旅行"));
+  script.Then(SaveAs("Work_a _q_ 新闻", "Work_a _q_ 新闻"));
   ExportFromTree(0, script);
-  frame_.reset();
-
-  // Another machine: a store of its own.
-  ScopedStore other;
-  Open();
-  ASSERT_TRUE(TreeGroups().empty());
-  script.Then(OpenFile("旅行.tbg")).Then(PreviewPressing("全部添加"));
-  ImportFromTree();
-  EXPECT_EQ(TreeGroups(), (Names{"旅行"}));
-  EXPECT_EQ(MenuGroups(), (Names{"旅行"}));
-  EXPECT_EQ(groups::ReadGroupItems("旅行"),
-            (Items{{"0 ", long_address}, {"1 ", "http://地图.test/路线"}}));
-  SetOption(key::kClose, "1");
-  ClickRow(tree(), GroupPath(0));
-  EXPECT_EQ(Addresses(), (Names{long_address, "http://地图.test/路线"}));
-  frame_.reset();
+  EXPECT_EQ(ReadFile("Work_a _q_ 新闻.tbg"),
+            groups::EncodeGroupFile("Work_a _q_ 新闻", {{"0", "http://w.test/"}}));
+  // The bookmark file of the group is offered the same way.
+  script.Then([](Gtk::Dialog& d) {
+    auto& chooser = dynamic_cast<Gtk::FileChooserDialog&>(d);
+    EXPECT_EQ(chooser.get_current_name(), "Work_a _q_ 新闻.html");
+    chooser.response(Gtk::RESPONSE_CANCEL);
+  });
+  ClickRow(tree(), GroupPath(0), 3);
+  ChooseMenuItem(pane().context_menu(0), "输出为书签文件(B)...");
+  EXPECT_EQ(script.left(), 0u);
+  EXPECT_TRUE(script.boxes().empty());
 }
 
 TEST_F(GroupFileTest, ImportTellsOfSkippedLinesAndRefusesAFileNameTooShortForAGroupName) {
@@ -581,7 +654,7 @@ TEST_F(GroupFileTest, ImportTellsOfSkippedLinesAndRefusesAFileNameTooShortForAGr
   ImportFromTree();
   EXPECT_TRUE(script.boxes().empty());
   EXPECT_EQ(groups::ReadGroupItems("Mixed"),
-            (Items{{"0 ", "http://m0.test/"}, {"1 ", "http://m1.test/"}}));
+            (Items{{"0", "http://m0.test/"}, {"1", "http://m1.test/"}}));
 
   // "News": four characters, no name left; refused with a word, nothing
   // added. The name is typed, as the list shows only ".tbg" files.

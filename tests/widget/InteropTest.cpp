@@ -84,9 +84,9 @@ TEST_F(InteropTest, ThePreviewShowsWhatIsKnownAndEachChoiceWritesWhatItSays) {
   script.Then(OpenFile("News.tbg")).Then([](Gtk::Dialog& d) {
     auto& preview = dynamic_cast<CImportPreviewDlg&>(d);
     EXPECT_EQ(PreviewRows(preview),
-              (Names{"News | 已有分组, 4 项", "  [x] a  | http://A.test/#top | 已在本分组",
-                     "  [x] c  | http://c.test | 也在分组 Other",
-                     "  [x] d  | http://d.test/ | 新项目", "  [x] e  | http://e.test/ | 新项目"}));
+              (Names{"News | 已有分组, 4 项", "  [x] a | http://A.test/#top | 已在本分组",
+                     "  [x] c | http://c.test | 也在分组 Other",
+                     "  [x] d | http://d.test/ | 新项目", "  [x] e | http://e.test/ | 新项目"}));
     EXPECT_EQ(preview.summary_label().get_text(),
               "News.tbg: 1 个分组, 4 个项目 (1 个已在目标分组中), 跳过 0 个条目。");
     PreviewPressing("取消")(d);
@@ -102,9 +102,10 @@ TEST_F(InteropTest, ThePreviewShowsWhatIsKnownAndEachChoiceWritesWhatItSays) {
     PreviewPressing("只添加新项目")(d);
   });
   frame_->OnCommand(res::ID_GROUP_IMPORT);
-  EXPECT_EQ(groups::ReadGroupItems("News"),
-            (Items{{"A", "http://a.test/"}, {"B", "http://b.test/"}, {"c ", "http://c.test"},
-                   {"d ", "http://d.test/"}}));
+  EXPECT_EQ(groups::ReadGroupItems("News"), (Items{{"A", "http://a.test/"},
+                                                   {"B", "http://b.test/"},
+                                                   {"c", "http://c.test"},
+                                                   {"d", "http://d.test/"}}));
 
   // Replace: the group then holds exactly the ticked items; unticking the
   // group row unticks its items, ticking one item ticks the group again.
@@ -113,12 +114,12 @@ TEST_F(InteropTest, ThePreviewShowsWhatIsKnownAndEachChoiceWritesWhatItSays) {
     preview.Toggle(Gtk::TreeModel::Path("0"));
     preview.Toggle(Gtk::TreeModel::Path("0:2"));
     Names rows = PreviewRows(preview);
-    EXPECT_EQ(rows[3], "  [x] d  | http://d.test/ | 已在本分组");
+    EXPECT_EQ(rows[3], "  [x] d | http://d.test/ | 已在本分组");
     EXPECT_EQ(rows[1].substr(0, 5), "  [ ]");
     PreviewPressing("替换分组")(d);
   });
   frame_->OnCommand(res::ID_GROUP_IMPORT);
-  EXPECT_EQ(groups::ReadGroupItems("News"), (Items{{"d ", "http://d.test/"}}));
+  EXPECT_EQ(groups::ReadGroupItems("News"), (Items{{"d", "http://d.test/"}}));
   EXPECT_EQ(groups::ReadGroupItems("Other"), (Items{{"c", "http://c.test/"}}));
   EXPECT_EQ(TreeGroups(), (Names{"News", "Other"}));
   EXPECT_EQ(script.left(), 0u);
