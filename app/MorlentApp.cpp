@@ -30,19 +30,17 @@ constexpr const char* kUsage =
     "current directory, opens that file.\n";
 
 // An argument that names an existing file relative to the directory this
-// start runs in opens that file, as in other browsers: it becomes a file
-// address here, because the running instance that may open it has another
-// directory. Anything else (an address, a host name with no such file, an
-// absolute path) goes on as it was given.
+// start runs in opens that file, as in other browsers: it becomes an
+// absolute path here, because the running instance that may open it has
+// another directory, and opens as a typed path does. Anything else (an
+// address, a host name with no such file, an absolute path) goes on as it
+// was given.
 std::string CommandLineAddress(const std::string& arg) {
   if (arg.front() == '/' || arg.find("://") != std::string::npos) return arg;
   std::error_code ec;
   std::filesystem::path path = std::filesystem::absolute(arg, ec);
   if (ec || !std::filesystem::is_regular_file(path, ec)) return arg;
-  gchar* uri = g_filename_to_uri(path.lexically_normal().c_str(), nullptr, nullptr);
-  std::string address = uri ? uri : arg;
-  g_free(uri);
-  return address;
+  return path.lexically_normal().string();
 }
 
 // The lock that makes one instance per store: a file beside the store.

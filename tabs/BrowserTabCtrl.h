@@ -233,8 +233,8 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   bool InTabRow(int x, int y) const;
   // Where the tab row begins, below the current tab's page; -1 without one.
   int TabRowTop() const;
-  // Whether the drag offers a group.
-  static bool OffersGroup(const Glib::RefPtr<Gdk::DragContext>& context);
+  // Whether the drag offers `target` (a group, a tab).
+  static bool Offers(const Glib::RefPtr<Gdk::DragContext>& context, const char* target);
   // Whether the drag is one of this strip's own tabs.
   bool DragsOwnTab(const Glib::RefPtr<Gdk::DragContext>& context);
   // Where a tab of the strip let go at (x, y) of the row goes: the place of

@@ -152,9 +152,9 @@ void CBrowserTabCtrl::on_drag_end(const Glib::RefPtr<Gdk::DragContext>&) {
   SetHover(-1);
 }
 
-bool CBrowserTabCtrl::OffersGroup(const Glib::RefPtr<Gdk::DragContext>& context) {
-  for (const std::string& target : context->list_targets()) {
-    if (target == drag::kGroupTarget) return true;
+bool CBrowserTabCtrl::Offers(const Glib::RefPtr<Gdk::DragContext>& context, const char* target) {
+  for (const std::string& offered : context->list_targets()) {
+    if (offered == target) return true;
   }
   return false;
 }
@@ -182,11 +182,7 @@ void CBrowserTabCtrl::SetDropHighlight(bool on) {
 
 bool CBrowserTabCtrl::DragsOwnTab(const Glib::RefPtr<Gdk::DragContext>& context) {
   // A tab of this strip is being dragged from the time the drag began.
-  if (!drag_tab_id_) return false;
-  for (const std::string& target : context->list_targets()) {
-    if (target == drag::kTabTarget) return true;
-  }
-  return false;
+  return drag_tab_id_ && Offers(context, drag::kTabTarget);
 }
 
 int CBrowserTabCtrl::MoveTarget(int x, int y) const {
@@ -203,7 +199,7 @@ bool CBrowserTabCtrl::on_drag_motion(const Glib::RefPtr<Gdk::DragContext>& conte
     context->drag_status(movable ? Gdk::ACTION_COPY : Gdk::DragAction(0), time);
     return movable;
   }
-  bool here = OffersGroup(context) && InTabRow(x, y);
+  bool here = Offers(context, drag::kGroupTarget) && InTabRow(x, y);
   SetDropHighlight(here);
   context->drag_status(here ? Gdk::ACTION_COPY : Gdk::DragAction(0), time);
   return here;

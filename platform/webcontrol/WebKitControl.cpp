@@ -802,37 +802,28 @@ gboolean WebKitControl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
                                        WebKitPolicyDecisionType type, gpointer self) {
   auto* c = static_cast<WebKitControl*>(self);
   switch (type) {
-    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
       WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       std::string uri =
           Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
-      if (StartsWith(uri, kActionScheme)) {
+      bool window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+      if (!window && StartsWith(uri, kActionScheme)) {
         webkit_policy_decision_ignore(decision);
         c->RunAction(uri);
         return TRUE;
       }
-      if (OpensInNewTab(action) && !StartsWith(uri, "javascript:")) {
-        webkit_policy_decision_ignore(decision);
-        c->signal_open_link_in_new_tab().emit(uri);
-        return TRUE;
-      }
-      c->signal_before_navigate2().emit(uri);
-      return FALSE;  // the engine decides as it would have
-    }
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
-      // A link that would open a window, clicked to open in a new tab, does
-      // what any link so clicked does.
-      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      std::string uri =
-          Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+      // A link clicked to open in a new tab, also one that would open a
+      // window, is handed on, and the page stays where it is.
       if (OpensInNewTab(action) && !uri.empty() && !StartsWith(uri, "javascript:")) {
         webkit_policy_decision_ignore(decision);
         c->signal_open_link_in_new_tab().emit(uri);
         return TRUE;
       }
-      return FALSE;  // "create" follows
+      if (window) return FALSE;  // "create" follows
+      c->signal_before_navigate2().emit(uri);
+      return FALSE;  // the engine decides as it would have
     }
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
       auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
