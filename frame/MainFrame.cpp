@@ -659,6 +659,9 @@ void CMainFrame::OnFileOpen() {
 
 void CMainFrame::OnFileCloseAll() {
   std::string token = settings::ReadOption(key::kConfirmCloseAll);
+  // The tabs the user is asked about: an address handed over while the box
+  // is up opens a tab that the answer does not close.
+  std::vector<unsigned> asked = GetTabView()->strip().model().TabIds();
   if (token == "1") {
     if (platform::MessageBox(this, _("你想要关闭全部的浏览器窗口吗 ?"), "Confirmation",
                              platform::mb::kOkCancel | platform::mb::kIconQuestion) !=
@@ -668,7 +671,7 @@ void CMainFrame::OnFileCloseAll() {
   } else if (token != "0") {
     return;
   }
-  GetTabView()->strip().CloseAllTabs();
+  GetTabView()->strip().CloseTabsOf(asked);
 }
 
 void CMainFrame::OnFilePrintSetup() {

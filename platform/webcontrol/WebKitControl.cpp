@@ -248,6 +248,7 @@ void WebKitControl::AttachView() {
   g_signal_connect(view_, "ready-to-show", G_CALLBACK(OnReadyToShow), this);
   g_signal_connect(view_, "close", G_CALLBACK(OnClose), this);
   g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(OnMouseTarget), this);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnProcessTerminated), this);
   // The user's presses, keys and scrolls on the page: each asks whether the
   // page still answers (mouse moves do not count, as for the engine).
@@ -291,6 +292,10 @@ WebKitControl::~WebKitControl() {
   webkit_user_content_manager_unregister_script_message_handler_in_world(content_, kFrameHandler,
                                                                          kWorld);
   ForgetCertificate();
+  if (link_action_) {
+    g_signal_handlers_disconnect_by_data(link_action_, this);
+    g_object_unref(link_action_);
+  }
   if (find_bar_) {
     root_.remove(*find_bar_);
     find_bar_.reset();
@@ -796,6 +801,43 @@ gboolean WebKitControl::OnTlsErrors(WebKitWebView*, gchar* uri, GTlsCertificate*
                                     GTlsCertificateFlags errors, gpointer self) {
   static_cast<WebKitControl*>(self)->ShowCertificateWarning(Text(uri), certificate, errors);
   return TRUE;
+}
+
+// A link's page menu offers it in a new tab, where the engine would offer
+// a new window (which this browser shows as a tab in front anyway): the
+// entry does what the middle button does.
+gboolean WebKitControl::OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                      WebKitHitTestResult* hit, gpointer self) {
+  auto* c = static_cast<WebKitControl*>(self);
+  if (!webkit_hit_test_result_context_is_link(hit)) return FALSE;
+  std::string link = Text(webkit_hit_test_result_get_link_uri(hit));
+  if (link.empty() || StartsWith(link, "javascript:")) return FALSE;
+  GList* items = webkit_context_menu_get_items(menu);
+  int position = 0;
+  for (GList* l = items; l; l = l->next, ++position) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(l->data);
+    if (webkit_context_menu_item_get_stock_action(item) !=
+        WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW) {
+      continue;
+    }
+    if (!c->link_action_) {
+      c->link_action_ = g_simple_action_new("open-link-in-new-tab", nullptr);
+      g_signal_connect(c->link_action_, "activate", G_CALLBACK(OnOpenLinkInNewTab), c);
+    }
+    c->menu_link_ = link;
+    webkit_context_menu_remove(menu, item);
+    webkit_context_menu_insert(menu,
+                               webkit_context_menu_item_new_from_gaction(
+                                   G_ACTION(c->link_action_), _("在新标签页中打开链接"), nullptr),
+                               position);
+    break;
+  }
+  return FALSE;
+}
+
+void WebKitControl::OnOpenLinkInNewTab(GSimpleAction*, GVariant*, gpointer self) {
+  auto* c = static_cast<WebKitControl*>(self);
+  if (!c->menu_link_.empty()) c->signal_open_link_in_new_tab().emit(c->menu_link_);
 }
 
 gboolean WebKitControl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,

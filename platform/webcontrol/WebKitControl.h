@@ -117,6 +117,9 @@ class WebKitControl : public WebControl {
   static void OnReadyToShow(WebKitWebView*, gpointer self);
   static void OnClose(WebKitWebView*, gpointer self);
   static void OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer self);
+  static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                WebKitHitTestResult* hit, gpointer self);
+  static void OnOpenLinkInNewTab(GSimpleAction*, GVariant*, gpointer self);
   static void OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                   gpointer self);
   static void OnFrameComplete(WebKitUserContentManager*, WebKitJavascriptResult* result,
@@ -125,6 +128,9 @@ class WebKitControl : public WebControl {
   void WatchFrames();
 
   WebKitUserContentManager* content_ = nullptr;
+  // The page menu's "open in a new tab" entry and the link it was shown for.
+  GSimpleAction* link_action_ = nullptr;
+  std::string menu_link_;
   WebKitWebView* view_ = nullptr;
   // Made for a window another page asked for: related to its opener.
   bool opened_ = false;

@@ -1,5 +1,7 @@
 #include <set>
 
+#include "app/SingleInstance.h"
+#include "platform/MessageBox.h"
 #include "frame/MainFrame.h"
 #include "res/Menus.h"
 #include "res/resource.h"
@@ -140,6 +142,22 @@ TEST_F(CommandTableTest, CloseAllAsksAsTheSettingSays) {
       }
     }
   }
+}
+
+// An address handed over by a later start while the user is asked opens a
+// tab that the answer does not close.
+TEST_F(CommandTableTest, CloseAllKeepsATabHandedOverWhileAsking) {
+  Set(key::kConfirmCloseAll, "1");
+  platform::ModalResponder previous = platform::SetModalResponder([this](Gtk::Dialog& box) {
+    CSingleInstance::WriteHandOffAddress("http://handed.test/");
+    frame_->OnHandOff();
+    box.response(platform::id::kOk);
+  });
+  frame_->OnCommand(ID_FILE_CLOSE_ALL);
+  platform::SetModalResponder(previous);
+  test::Pump(30);
+  EXPECT_EQ(Addresses(), (std::vector<std::string>{"http://handed.test/"}));
+  EXPECT_EQ(strip().current_tab(), 0);
 }
 
 TEST_F(CommandTableTest, AddressBarToggleFollowsTheStoredToken) {
