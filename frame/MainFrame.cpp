@@ -639,9 +639,12 @@ void CMainFrame::OnFileNewCurrent() {
 void CMainFrame::OnFileOpenAddress() {
   COpenAddressDlg& open_address = open_address_dialog();
   open_address.address.clear();
-  do {
+  for (;;) {
     if (open_address.DoModal(this) != platform::id::kOk) return;
-  } while (open_address.address.empty());
+    if (!platform::NormalizeTypedAddress(open_address.address).empty()) break;
+    // Blanks alone are no address: the dialog asks again with an empty box.
+    open_address.address.clear();
+  }
   address_bar_.SetAddressText(open_address.address);
   GetTabView()->OpenTab("", open_address.address);
 }
@@ -845,7 +848,8 @@ void CMainFrame::OnAddressEnter() {
 void CMainFrame::OnAddressGo() { OpenAddressFromBar(address_bar_.controls().GetEditText(), false); }
 
 void CMainFrame::OpenAddressFromBar(const std::string& text, bool enter) {
-  if (text.empty()) return;
+  // Blanks alone count as an empty address, which does nothing.
+  if (platform::NormalizeTypedAddress(text).empty()) return;
   std::string token = settings::ReadOption(key::kOpenUrl);
   CTwoView* view = GetTabView();
   if (token != "0" && token != "1") return;

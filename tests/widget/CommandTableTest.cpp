@@ -109,13 +109,19 @@ TEST_F(CommandTableTest, AddressEntryFollowsTheOpenUrlSetting) {
       EXPECT_EQ(Addresses()[2], "http://two.test/");
     }
   }
-  // An empty address does nothing, whatever the setting.
-  Reopen();
-  Set(key::kOpenUrl, "1");
-  frame_->address_bar().SetAddressText("");
-  frame_->OnCommand(IDOK_ADDRESS);
-  frame_->OnCommand(IDC_GO);
-  EXPECT_EQ(strip().tab_count(), 3);
+  // An empty address, or one of blanks only, does nothing, whatever the
+  // setting.
+  for (const char* token : {"0", "1"}) {
+    for (const char* text : {"", "   "}) {
+      Reopen();
+      Set(key::kOpenUrl, token);
+      frame_->address_bar().SetAddressText(text);
+      frame_->OnCommand(IDOK_ADDRESS);
+      frame_->OnCommand(IDC_GO);
+      EXPECT_EQ(strip().tab_count(), 3) << token << "\"" << text << "\"";
+      EXPECT_EQ(Addresses()[2], "http://two.test/") << token << "\"" << text << "\"";
+    }
+  }
 }
 
 TEST_F(CommandTableTest, CloseAllAsksAsTheSettingSays) {
@@ -323,6 +329,8 @@ TEST_F(CommandTableTest, TheOpenAddressDialogAsksAgainWhileTheAddressIsEmpty) {
       {{"x"}, true, 3},                        // Cancel at once
       {{"", "x"}, true, 3},                    // empty, then Cancel
       {{"", "dialog.test/"}, false, 4},        // empty, then an address and OK
+      {{"  \t ", "x"}, true, 3},               // blanks, then Cancel
+      {{"   ", "dialog.test/"}, false, 4},     // blanks count as empty
   };
   for (const Case& c : cases) {
     Reopen();
