@@ -708,6 +708,10 @@ void WebKitControl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
       c->load_failed_ = false;
       c->became_download_ = false;
       c->loading_ = true;
+      // The navigation just let through is this load's (frames navigate
+      // only once the top document has been committed).
+      c->started_ = c->requested_.empty() ? uri : c->requested_;
+      c->requested_.clear();
       if (!c->own_page_loading_) {
         // A navigation of the user's: the warning or crash page it replaces
         // is moot.
@@ -717,7 +721,14 @@ void WebKitControl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
       }
       [[fallthrough]];
     case WEBKIT_LOAD_REDIRECTED:
-      if (!c->own_page_loading_) c->signal_status_text_change().emit(platform::Compose(_("正在打开网页 %1..."), {uri}));
+      if (event == WEBKIT_LOAD_REDIRECTED && !c->requested_.empty()) {
+        c->started_ = c->requested_;
+        c->requested_.clear();
+      }
+      if (!c->own_page_loading_) {
+        c->signal_status_text_change().emit(
+            platform::Compose(_("正在打开网页 %1..."), {c->started_.empty() ? uri : c->started_}));
+      }
       break;
     case WEBKIT_LOAD_COMMITTED:
       c->has_document_ = true;
@@ -822,6 +833,7 @@ gboolean WebKitControl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
         return TRUE;
       }
       if (window) return FALSE;  // "create" follows
+      c->requested_ = uri;
       c->signal_before_navigate2().emit(uri);
       return FALSE;  // the engine decides as it would have
     }

@@ -166,6 +166,11 @@ class WebKitControl : public WebControl {
   bool became_download_ = false;
   // Between the start of a load and its finish.
   bool loading_ = false;
+  // The address of the last navigation let through, and the one the load
+  // under way started for: the engine still names the page being left when
+  // a link or a script starts a load.
+  std::string requested_;
+  std::string started_;
   // Smooth scrolling with Ctrl held, not yet a whole zoom step.
   double zoom_scroll_ = 0;
   // One of the control's own pages is (being) shown in place of location_.

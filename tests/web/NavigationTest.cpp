@@ -215,6 +215,20 @@ TEST_F(NavigationTest, AFailedLoadShowsWhyAndKeepsTheAddress) {
   EXPECT_FALSE(page.control().Busy());
 }
 
+TEST_F(NavigationTest, TheStatusNamesThePageALinkOpens) {
+  Page page;
+  std::string from = server_.Url("/title/From");
+  ASSERT_TRUE(page.Load(from, "From"));
+  ASSERT_TRUE(page.WaitIdle());
+  page.events.Clear();
+  Click(page.view(), 200, 150);
+  ASSERT_TRUE(page.WaitTitle("Linked")) << page.title();
+  const auto& statuses = page.events.statuses;
+  EXPECT_EQ(Count(statuses, "正在打开网页 " + server_.Url("/title/Linked") + "..."), 1)
+      << testing::PrintToString(statuses);
+  EXPECT_EQ(Count(statuses, "正在打开网页 " + from + "..."), 0) << testing::PrintToString(statuses);
+}
+
 TEST(LoadFailureTextTest, EachKnownCauseHasASentenceOfItsOwn) {
   using platform::ErrorPage;
   const std::string general = ErrorPage::LoadFailureText(g_quark_from_static_string("elsewhere"), 1);
