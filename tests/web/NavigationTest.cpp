@@ -215,6 +215,27 @@ TEST_F(NavigationTest, AFailedLoadShowsWhyAndKeepsTheAddress) {
   EXPECT_FALSE(page.control().Busy());
 }
 
+TEST_F(NavigationTest, AnAddressTheEngineRefusesShowsWhyAndKeepsTheAddress) {
+  // The engine puts an empty document in place of a port it will not use
+  // (X11's here) and reports no failure.
+  Page page;
+  std::string before = server_.Url("/title/Before");
+  ASSERT_TRUE(page.Load(before, "Before"));
+  const std::string url = "http://127.0.0.1:6000/refused";
+  page.control().Navigate(url);
+  ASSERT_TRUE(page.WaitTitle(platform::ErrorPage::LoadFailedTitle())) << page.title();
+  EXPECT_EQ(page.control().LocationURL(), url);
+  EXPECT_EQ(Eval(page.view(), "document.getElementById('why').innerText"),
+            platform::ErrorPage::LoadFailureText(WEBKIT_POLICY_ERROR,
+                                                 WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT));
+  ASSERT_TRUE(page.WaitIdle());
+  EXPECT_EQ(Count(page.events.document_complete, "about:blank"), 0);
+  // Back leads to the page before, with no empty page between.
+  page.control().GoBack();
+  ASSERT_TRUE(page.WaitTitle("Before")) << page.title();
+  EXPECT_EQ(page.control().LocationURL(), before);
+}
+
 TEST_F(NavigationTest, TheStatusNamesThePageALinkOpens) {
   Page page;
   std::string from = server_.Url("/title/From");
