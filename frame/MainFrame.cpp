@@ -81,6 +81,7 @@ const CMainFrame::CommandEntry CMainFrame::kCommands[] = {
     {ID_GROUP_IMPORT_BOOKMARKS, &CMainFrame::OnGroupImportBookmarks},
     {ID_GROUP_EXPORT_ALL_BOOKMARKS, &CMainFrame::OnGroupExportAllBookmarks},
     {ID_TOOLS_IMPORT_BROWSERS, &CMainFrame::OnToolsImportBrowsers},
+    {ID_TOOLS_DOWNLOADS, &CMainFrame::OnToolsDownloads},
     {IDOK_ADDRESS, &CMainFrame::OnAddressEnter},
     {IDC_GO, &CMainFrame::OnAddressGo},
     {ID_FAVORITES_ADD, &CMainFrame::OnFavoritesAdd},
@@ -831,6 +832,10 @@ void CMainFrame::OnGroupImportBookmarks() { one_view_.ImportBookmarkFile(); }
 void CMainFrame::OnGroupExportAllBookmarks() { one_view_.ExportAllBookmarks(); }
 
 void CMainFrame::OnToolsImportBrowsers() { one_view_.ImportFromBrowsers(); }
+
+// Closing the downloads window only hides it; the downloads go on and can
+// be watched and cancelled here again.
+void CMainFrame::OnToolsDownloads() { platform::ShowDownloadsWindow(); }
 
 void CMainFrame::OnGroupExport() {
   if (active_view_ == &one_view_) one_view_.ExportGroupFile();

@@ -170,6 +170,7 @@ class CMainFrame : public CFrameWnd {
   void OnGroupImportBookmarks();
   void OnGroupExportAllBookmarks();
   void OnToolsImportBrowsers();
+  void OnToolsDownloads();
   void OnGroupFind();
   void OnGroupRecentlyDeleted();
   void OnAddressEnter();

@@ -21,6 +21,11 @@ IconLookUp& Icons() {
   return look_up;
 }
 
+std::function<void()>& DownloadsShower() {
+  static std::function<void()> show;
+  return show;
+}
+
 WebControl::ZoomSource& Zooms() {
   static WebControl::ZoomSource source;
   return source;
@@ -62,6 +67,12 @@ void SetIconLookUp(IconLookUp look_up) { Icons() = std::move(look_up); }
 
 void LookUpSiteIcon(const std::string& page, std::function<void(GdkPixbuf*)> done) {
   if (Icons()) Icons()(page, std::move(done));
+}
+
+void SetDownloadsShower(std::function<void()> show) { DownloadsShower() = std::move(show); }
+
+void ShowDownloadsWindow() {
+  if (DownloadsShower()) DownloadsShower()();
 }
 
 std::string NormalizeTypedAddress(const std::string& typed) {

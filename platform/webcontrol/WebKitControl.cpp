@@ -712,7 +712,12 @@ void WebKitControl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
     case WEBKIT_LOAD_STARTED:
       c->load_failed_ = false;
       c->became_download_ = false;
+      c->refused_load_ = false;
       c->loading_ = true;
+      // The navigation just let through is this load's (frames navigate
+      // only once the top document has been committed).
+      c->started_ = c->requested_.empty() ? uri : c->requested_;
+      c->requested_.clear();
       if (!c->own_page_loading_) {
         // A navigation of the user's: the warning or crash page it replaces
         // is moot.
@@ -722,9 +727,21 @@ void WebKitControl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
       }
       [[fallthrough]];
     case WEBKIT_LOAD_REDIRECTED:
-      if (!c->own_page_loading_) c->signal_status_text_change().emit(platform::Compose(_("正在打开网页 %1..."), {uri}));
+      if (event == WEBKIT_LOAD_REDIRECTED && !c->requested_.empty()) {
+        c->started_ = c->requested_;
+        c->requested_.clear();
+      }
+      if (!c->own_page_loading_) {
+        c->signal_status_text_change().emit(
+            platform::Compose(_("正在打开网页 %1..."), {c->started_.empty() ? uri : c->started_}));
+      }
       break;
     case WEBKIT_LOAD_COMMITTED:
+      if (!c->own_page_loading_ && uri == "about:blank" && !c->started_.empty() &&
+          g_ascii_strncasecmp(c->started_.c_str(), "about:", 6) != 0) {
+        c->refused_load_ = true;
+        c->location_ = c->started_;
+      }
       c->has_document_ = true;
       c->committed_location_ = c->location_;
       c->own_page_ = c->own_page_loading_;
@@ -748,6 +765,13 @@ void WebKitControl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
     case WEBKIT_LOAD_FINISHED: {
       bool failed = c->load_failed_;
       c->loading_ = false;
+      if (c->refused_load_) {
+        // Shown as the failure it is, with the address asked for kept.
+        c->refused_load_ = false;
+        c->signal_progress_change().emit(0, kProgressMax);
+        c->ShowRefusedLoad();
+        break;
+      }
       c->signal_status_text_change().emit(_("完成"));
       // A page without a title is named by its address, so its tab is
       // never left without a caption.
@@ -795,6 +819,22 @@ gboolean WebKitControl::OnLoadFailed(WebKitWebView*, WebKitLoadEvent event, gcha
                             ErrorPage::LoadFailureText(error ? error->domain : 0, error ? error->code : 0),
                             error ? error->message : "", c->ActionLink("reload")));
   return TRUE;
+}
+
+void WebKitControl::ShowRefusedLoad() {
+  // The engine refuses such addresses for the port they name; without one
+  // it gives no reason.
+  int port = -1;
+  if (GUri* parsed = g_uri_parse(location_.c_str(), G_URI_FLAGS_NONE, nullptr)) {
+    port = g_uri_get_port(parsed);
+    g_uri_unref(parsed);
+  }
+  int code = port > 0 ? WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT : 0;
+  gchar* token = g_uuid_string_random();
+  action_token_ = token;
+  g_free(token);
+  ShowPage(ErrorPage::LoadFailed(location_, ErrorPage::LoadFailureText(WEBKIT_POLICY_ERROR, code),
+                                 "", ActionLink("reload")));
 }
 
 gboolean WebKitControl::OnTlsErrors(WebKitWebView*, gchar* uri, GTlsCertificate* certificate,
@@ -864,6 +904,7 @@ gboolean WebKitControl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
         return TRUE;
       }
       if (window) return FALSE;  // "create" follows
+      c->requested_ = uri;
       c->signal_before_navigate2().emit(uri);
       return FALSE;  // the engine decides as it would have
     }

@@ -90,6 +90,8 @@ class WebKitControl : public WebControl {
 
   // Pages of the control's own.
   void ShowPage(const std::string& html);
+  // The error page for a load the engine refused without a failure.
+  void ShowRefusedLoad();
   std::string ActionLink(const char* action);
   void RunAction(const std::string& uri);
   void ShowCertificateWarning(const std::string& uri, GTlsCertificate* certificate,
@@ -172,6 +174,15 @@ class WebKitControl : public WebControl {
   bool became_download_ = false;
   // Between the start of a load and its finish.
   bool loading_ = false;
+  // The address of the last navigation let through, and the one the load
+  // under way started for: the engine still names the page being left when
+  // a link or a script starts a load.
+  std::string requested_;
+  std::string started_;
+  // The engine put an empty document in place of the address asked for
+  // (one it refuses to load, on a port of another protocol say) without
+  // reporting a failure.
+  bool refused_load_ = false;
   // Smooth scrolling with Ctrl held, not yet a whole zoom step.
   double zoom_scroll_ = 0;
   // One of the control's own pages is (being) shown in place of location_.
