@@ -28,7 +28,7 @@ const std::vector<MenuItem>& MainMenu() {
                 {N_("关闭当前页"), ID_FILE_CLOSE_OTHERS, {}},
             }},
            // The frame lists the closed tabs below the first item.
-           {N_("最近关闭的标签页(&R)"), 0, {
+           {N_("最近关闭的标签页(&T)"), 0, {
                 {N_("重新打开关闭的标签页(&T)\tShift+Ctrl+T"), ID_FILE_REOPEN_TAB, {}},
             }},
            {N_("另存为(&A)..."), ID_FILE_SAVE_AS, {}},
