@@ -746,6 +746,7 @@ void WebKitControl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
       c->committed_location_ = c->location_;
       c->own_page_ = c->own_page_loading_;
       c->own_page_loading_ = false;
+      if (c->find_bar_) c->find_bar_->PageChanged();
       // Each page takes its site's zoom: the engine keeps a view's level
       // from one page to the next, of whatever site.
       c->SetZoomLevel(c->own_page_ ? 1.0 : SiteZoomOf(uri));
