@@ -160,6 +160,43 @@ TEST_F(CommandTableTest, CloseAllKeepsATabHandedOverWhileAsking) {
   EXPECT_EQ(strip().current_tab(), 0);
 }
 
+// A page that moves on while the user types a new address leaves the typed
+// text alone; another tab's address, or the page after Enter, replaces it.
+TEST_F(CommandTableTest, APageMovingOnLeavesWhatTheUserTypesInTheAddressBox) {
+  // The current page goes to `address` and finishes loading it.
+  auto move_on = [this](const std::string& address) {
+    Current()->location = address;
+    Current()->FireBeforeNavigate(address);
+    Current()->FireDocumentComplete(address);
+  };
+  // The last tab, made current again, shows its address.
+  frame_->OnCommand(ID_GO_PREVIOUS_TAB);
+  frame_->OnCommand(ID_GO_NEXT_TAB);
+  ASSERT_EQ(frame_->address_bar().GetEditText(), "http://two.test/");
+  Gtk::Entry& entry = *frame_->address_bar().address_box().get_entry();
+  entry.grab_focus();
+  entry.set_text("typed.example");
+  move_on("http://two.test/next");
+  EXPECT_EQ(frame_->address_bar().GetEditText(), "typed.example");
+  EXPECT_EQ(frame_->button_bar().GetEditText(), "http://two.test/next") << "not being typed in";
+  // Away from the box, the page's address comes back with its next move.
+  strip().grab_focus();
+  ASSERT_FALSE(entry.is_focus());
+  move_on("http://two.test/later");
+  EXPECT_EQ(frame_->address_bar().GetEditText(), "http://two.test/later");
+  // Another tab shows its own address.
+  entry.grab_focus();
+  entry.set_text("typed.example");
+  frame_->OnCommand(ID_GO_PREVIOUS_TAB);
+  EXPECT_EQ(frame_->address_bar().GetEditText(), "http://one.test/");
+  // What was typed and opened gives way to the page's address.
+  entry.grab_focus();
+  entry.set_text("typed.example");
+  entry.activate();
+  move_on("http://typed.example/");
+  EXPECT_EQ(frame_->address_bar().GetEditText(), "http://typed.example/");
+}
+
 TEST_F(CommandTableTest, AddressBarToggleFollowsTheStoredToken) {
   struct Case {
     const char* stored;
