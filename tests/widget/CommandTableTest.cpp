@@ -197,6 +197,25 @@ TEST_F(CommandTableTest, APageMovingOnLeavesWhatTheUserTypesInTheAddressBox) {
   EXPECT_EQ(frame_->address_bar().GetEditText(), "http://typed.example/");
 }
 
+// The status bar speaks of the current tab: a tab made current shows what
+// it last said while it loads, else that it is done.
+TEST_F(CommandTableTest, TheStatusBarFollowsTheTabMadeCurrent) {
+  auto status = [this] { return frame_->status_bar().GetPaneText(0); };
+  FakeWebControl* loading = Current();  // tab 2
+  loading->busy = true;
+  loading->FireStatus("正在打开网页 http://two.test/slow...");
+  EXPECT_EQ(status(), "正在打开网页 http://two.test/slow...");
+  frame_->OnCommand(ID_GO_PREVIOUS_TAB);
+  EXPECT_EQ(status(), "完成");
+  loading->FireStatus("正在打开网页 http://two.test/slower...");
+  EXPECT_EQ(status(), "完成") << "a background tab says nothing";
+  frame_->OnCommand(ID_GO_NEXT_TAB);
+  EXPECT_EQ(status(), "正在打开网页 http://two.test/slower...");
+  // Closing the loading tab leaves the status of the one that takes its place.
+  frame_->OnCommand(ID_FILE_CLOSE_TAB);
+  EXPECT_EQ(status(), "完成");
+}
+
 TEST_F(CommandTableTest, AddressBarToggleFollowsTheStoredToken) {
   struct Case {
     const char* stored;
