@@ -481,8 +481,19 @@ void CMainFrame::OnBusyReport(bool busy) {
 }
 
 void CMainFrame::OnAddressReport(const std::string& address) {
-  address_bar_.SetAddressText(address);
-  button_bar_.SetAddressText(address);
+  // Another tab's address always replaces the box's text; the current
+  // page's own moves leave what the user is typing there alone.
+  CTwoView* view = GetTabView();
+  CTab* tab = view ? view->strip().model().current_tab() : nullptr;
+  unsigned id = tab ? tab->id() : 0;
+  if (id != reported_tab_) {
+    reported_tab_ = id;
+    address_bar_.SetAddressText(address);
+    button_bar_.SetAddressText(address);
+  } else {
+    address_bar_.ShowPageAddress(address);
+    button_bar_.ShowPageAddress(address);
+  }
   ShowZoom();
 }
 

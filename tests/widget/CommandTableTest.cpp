@@ -166,6 +166,62 @@ TEST_F(CommandTableTest, CloseAllKeepsATabHandedOverWhileAsking) {
   EXPECT_EQ(strip().current_tab(), 0);
 }
 
+// A page that moves on while the user types a new address leaves the typed
+// text alone; another tab's address, or the page after Enter, replaces it.
+TEST_F(CommandTableTest, APageMovingOnLeavesWhatTheUserTypesInTheAddressBox) {
+  // The current page goes to `address` and finishes loading it.
+  auto move_on = [this](const std::string& address) {
+    Current()->location = address;
+    Current()->FireBeforeNavigate(address);
+    Current()->FireDocumentComplete(address);
+  };
+  // The last tab, made current again, shows its address.
+  frame_->OnCommand(ID_GO_PREVIOUS_TAB);
+  frame_->OnCommand(ID_GO_NEXT_TAB);
+  ASSERT_EQ(frame_->address_bar().GetEditText(), "http://two.test/");
+  Gtk::Entry& entry = *frame_->address_bar().address_box().get_entry();
+  entry.grab_focus();
+  entry.set_text("typed.example");
+  move_on("http://two.test/next");
+  EXPECT_EQ(frame_->address_bar().GetEditText(), "typed.example");
+  EXPECT_EQ(frame_->button_bar().GetEditText(), "http://two.test/next") << "not being typed in";
+  // Away from the box, the page's address comes back with its next move.
+  strip().grab_focus();
+  ASSERT_FALSE(entry.is_focus());
+  move_on("http://two.test/later");
+  EXPECT_EQ(frame_->address_bar().GetEditText(), "http://two.test/later");
+  // Another tab shows its own address.
+  entry.grab_focus();
+  entry.set_text("typed.example");
+  frame_->OnCommand(ID_GO_PREVIOUS_TAB);
+  EXPECT_EQ(frame_->address_bar().GetEditText(), "http://one.test/");
+  // What was typed and opened gives way to the page's address.
+  entry.grab_focus();
+  entry.set_text("typed.example");
+  entry.activate();
+  move_on("http://typed.example/");
+  EXPECT_EQ(frame_->address_bar().GetEditText(), "http://typed.example/");
+}
+
+// The status bar speaks of the current tab: a tab made current shows what
+// it last said while it loads, else that it is done.
+TEST_F(CommandTableTest, TheStatusBarFollowsTheTabMadeCurrent) {
+  auto status = [this] { return frame_->status_bar().GetPaneText(0); };
+  FakeWebControl* loading = Current();  // tab 2
+  loading->busy = true;
+  loading->FireStatus("正在打开网页 http://two.test/slow...");
+  EXPECT_EQ(status(), "正在打开网页 http://two.test/slow...");
+  frame_->OnCommand(ID_GO_PREVIOUS_TAB);
+  EXPECT_EQ(status(), "完成");
+  loading->FireStatus("正在打开网页 http://two.test/slower...");
+  EXPECT_EQ(status(), "完成") << "a background tab says nothing";
+  frame_->OnCommand(ID_GO_NEXT_TAB);
+  EXPECT_EQ(status(), "正在打开网页 http://two.test/slower...");
+  // Closing the loading tab leaves the status of the one that takes its place.
+  frame_->OnCommand(ID_FILE_CLOSE_TAB);
+  EXPECT_EQ(status(), "完成");
+}
+
 TEST_F(CommandTableTest, AddressBarToggleFollowsTheStoredToken) {
   struct Case {
     const char* stored;
