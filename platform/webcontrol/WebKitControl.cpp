@@ -515,6 +515,7 @@ std::string WebKitControl::ActionLink(const char* action) {
 void WebKitControl::ShowPage(const std::string& html) {
   EnsureView("");
   used_ = true;
+  crash_page_ = false;
   own_page_loading_ = true;
   std::string uri = location_.empty() ? "about:blank" : location_;
   webkit_web_view_load_alternate_html(view_, html.c_str(), uri.c_str(), nullptr);
@@ -713,6 +714,7 @@ void WebKitControl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
         // is moot.
         c->ForgetCertificate();
         c->action_token_.clear();
+        c->crash_page_ = false;
         ProcessEnds::Get().Remove(c);
       }
       [[fallthrough]];
@@ -903,19 +905,26 @@ void WebKitControl::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminat
   c->ping_pending_ = false;
   c->ping_unanswered_ = false;
   c->HideHangBar();
+  // The process that shows the crash page, or was to show it, ended too:
+  // another crash page would only start another process, which on a machine
+  // where every new one dies (a full disk) goes on forever. The page stays
+  // empty until the user reloads it.
+  bool crash_page_ended = c->crash_page_;
+  c->crash_page_ = false;
   // The crash page waits until every tab of the process has been told, so
   // it can say how many went with it.
   std::weak_ptr<int> alive = c->alive_;
   ProcessEnds::Get().Add(
       c,
-      [c, alive, why](int group, int others) {
-        if (alive.expired()) return;
+      [c, alive, why, crash_page_ended](int group, int others) {
+        if (alive.expired() || crash_page_ended) return;
         c->crash_group_ = group;
         gchar* token = g_uuid_string_random();
         c->action_token_ = token;
         g_free(token);
         c->ShowPage(ErrorPage::ProcessEnded(c->location_, why, c->ActionLink("reload"), others,
                                             c->ActionLink("reload-all")));
+        c->crash_page_ = true;
       },
       [c, alive] {
         if (!alive.expired() && !c->location_.empty())

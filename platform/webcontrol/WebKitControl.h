@@ -171,6 +171,8 @@ class WebKitControl : public WebControl {
   // One of the control's own pages is (being) shown in place of location_.
   bool own_page_ = false;
   bool own_page_loading_ = false;
+  // The crash page is shown or on its way, and no page of the user's since.
+  bool crash_page_ = false;
   // The token the action links of the page shown carry.
   std::string action_token_;
   // The certificate the warning page is about, and its host.
