@@ -850,12 +850,19 @@ gboolean WebKitControl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
 GtkWidget* WebKitControl::OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
   auto* c = static_cast<WebKitControl*>(self);
   // A window a script opens without a click of the user's is blocked,
-  // unless the user lets this site (or every site) open them.
-  if (!webkit_navigation_action_is_user_gesture(action) && !WebControlSettings::ScriptWindows() &&
+  // unless the user lets this site (or every site) open them. A click opens
+  // one window, as in other browsers: the engine counts every window a
+  // script opens right after the click as the user's, so a page could open
+  // hundreds of tabs from one click.
+  if (!WebControlSettings::ScriptWindows() &&
       !WebControlSettings::PopupsAllowed(
           PermissionSiteOf(Text(webkit_web_view_get_uri(c->view_))))) {
-    c->BlockPopup(Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action))));
-    return nullptr;
+    bool clicked = webkit_navigation_action_is_user_gesture(action);
+    if (!clicked || c->presses_ == c->window_press_) {
+      c->BlockPopup(Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action))));
+      return nullptr;
+    }
+    c->window_press_ = c->presses_;
   }
   c->creating_ = true;
   c->created_.clear();
@@ -941,6 +948,8 @@ void WebKitControl::OnResponsive(GObject*, GParamSpec*, gpointer self) {
 gboolean WebKitControl::OnInput(GtkWidget*, GdkEvent* event, gpointer self) {
   auto* c = static_cast<WebKitControl*>(self);
   c->Ping();
+  // A press of a button or a key is what lets the page open one window.
+  if (event->type == GDK_BUTTON_PRESS || event->type == GDK_KEY_PRESS) ++c->presses_;
   // Ctrl and the wheel zoom the page, as in every browser; the engine
   // itself leaves them to the page.
   if (event->type == GDK_SCROLL && (event->scroll.state & GDK_CONTROL_MASK)) {

@@ -153,6 +153,10 @@ class WebKitControl : public WebControl {
   std::unique_ptr<PageBar> popup_bar_;
   std::vector<std::string> blocked_;
   int blocked_count_ = 0;
+  // Presses of buttons and keys on the page so far, and the one that last
+  // opened a window.
+  unsigned presses_ = 0;
+  unsigned window_press_ = 0;
   // The tabs whose process ended with this one's (ProcessEnds).
   int crash_group_ = 0;
 

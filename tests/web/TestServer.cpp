@@ -161,6 +161,12 @@ void TestServer::Handle(SoupServer*, SoupServerMessage* message, const char* c_p
             Page("click-opener",
                  "<button style=\"display:block;width:100%;height:300px\" "
                  "onclick=\"window.open('/popup')\">open</button>"));
+  } else if (path == "/click-opens-five") {
+    // The same button, opening five windows with one click.
+    Respond(message, 200, "text/html",
+            Page("click-opens-five",
+                 "<button style=\"display:block;width:100%;height:300px\" "
+                 "onclick=\"for (let i = 0; i < 5; ++i) window.open('/popup?' + i)\">open</button>"));
   } else if (starts("/spin/")) {
     // Keeps its web process busy for the milliseconds given, soon after its
     // title says "spinning" (a title set inside the busy loop would never
