@@ -520,6 +520,7 @@ std::string WebKitControl::ActionLink(const char* action) {
 void WebKitControl::ShowPage(const std::string& html) {
   EnsureView("");
   used_ = true;
+  crash_page_ = false;
   own_page_loading_ = true;
   std::string uri = location_.empty() ? "about:blank" : location_;
   webkit_web_view_load_alternate_html(view_, html.c_str(), uri.c_str(), nullptr);
@@ -723,6 +724,7 @@ void WebKitControl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
         // is moot.
         c->ForgetCertificate();
         c->action_token_.clear();
+        c->crash_page_ = false;
         ProcessEnds::Get().Remove(c);
       }
       [[fallthrough]];
@@ -932,12 +934,19 @@ gboolean WebKitControl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
 GtkWidget* WebKitControl::OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
   auto* c = static_cast<WebKitControl*>(self);
   // A window a script opens without a click of the user's is blocked,
-  // unless the user lets this site (or every site) open them.
-  if (!webkit_navigation_action_is_user_gesture(action) && !WebControlSettings::ScriptWindows() &&
+  // unless the user lets this site (or every site) open them. A click opens
+  // one window, as in other browsers: the engine counts every window a
+  // script opens right after the click as the user's, so a page could open
+  // hundreds of tabs from one click.
+  if (!WebControlSettings::ScriptWindows() &&
       !WebControlSettings::PopupsAllowed(
           PermissionSiteOf(Text(webkit_web_view_get_uri(c->view_))))) {
-    c->BlockPopup(Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action))));
-    return nullptr;
+    bool clicked = webkit_navigation_action_is_user_gesture(action);
+    if (!clicked || c->presses_ == c->window_press_) {
+      c->BlockPopup(Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action))));
+      return nullptr;
+    }
+    c->window_press_ = c->presses_;
   }
   c->creating_ = true;
   c->created_.clear();
@@ -987,19 +996,26 @@ void WebKitControl::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminat
   c->ping_pending_ = false;
   c->ping_unanswered_ = false;
   c->HideHangBar();
+  // The process that shows the crash page, or was to show it, ended too:
+  // another crash page would only start another process, which on a machine
+  // where every new one dies (a full disk) goes on forever. The page stays
+  // empty until the user reloads it.
+  bool crash_page_ended = c->crash_page_;
+  c->crash_page_ = false;
   // The crash page waits until every tab of the process has been told, so
   // it can say how many went with it.
   std::weak_ptr<int> alive = c->alive_;
   ProcessEnds::Get().Add(
       c,
-      [c, alive, why](int group, int others) {
-        if (alive.expired()) return;
+      [c, alive, why, crash_page_ended](int group, int others) {
+        if (alive.expired() || crash_page_ended) return;
         c->crash_group_ = group;
         gchar* token = g_uuid_string_random();
         c->action_token_ = token;
         g_free(token);
         c->ShowPage(ErrorPage::ProcessEnded(c->location_, why, c->ActionLink("reload"), others,
                                             c->ActionLink("reload-all")));
+        c->crash_page_ = true;
       },
       [c, alive] {
         if (!alive.expired() && !c->location_.empty())
@@ -1016,6 +1032,8 @@ void WebKitControl::OnResponsive(GObject*, GParamSpec*, gpointer self) {
 gboolean WebKitControl::OnInput(GtkWidget*, GdkEvent* event, gpointer self) {
   auto* c = static_cast<WebKitControl*>(self);
   c->Ping();
+  // A press of a button or a key is what lets the page open one window.
+  if (event->type == GDK_BUTTON_PRESS || event->type == GDK_KEY_PRESS) ++c->presses_;
   // Ctrl and the wheel zoom the page, as in every browser; the engine
   // itself leaves them to the page.
   if (event->type == GDK_SCROLL && (event->scroll.state & GDK_CONTROL_MASK)) {

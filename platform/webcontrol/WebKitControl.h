@@ -161,6 +161,10 @@ class WebKitControl : public WebControl {
   std::unique_ptr<PageBar> popup_bar_;
   std::vector<std::string> blocked_;
   int blocked_count_ = 0;
+  // Presses of buttons and keys on the page so far, and the one that last
+  // opened a window.
+  unsigned presses_ = 0;
+  unsigned window_press_ = 0;
   // The tabs whose process ended with this one's (ProcessEnds).
   int crash_group_ = 0;
 
@@ -188,6 +192,8 @@ class WebKitControl : public WebControl {
   // One of the control's own pages is (being) shown in place of location_.
   bool own_page_ = false;
   bool own_page_loading_ = false;
+  // The crash page is shown or on its way, and no page of the user's since.
+  bool crash_page_ = false;
   // The token the action links of the page shown carry.
   std::string action_token_;
   // The certificate the warning page is about, and its host.
