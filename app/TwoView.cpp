@@ -12,15 +12,21 @@ constexpr const char* kStartupRestore = "3";
 
 }  // namespace
 
-void CTwoView::WriteSession(const session::Saved& saved, const std::deque<session::ClosedTab>& closed) {
+bool CTwoView::WriteSession(const session::Saved& saved, const std::deque<session::ClosedTab>& closed) {
   // A store that fails takes the next write again; the tabs are not the
   // user's data, so nothing is told.
-  if (!platform::HasStore()) return;
+  if (!platform::HasStore()) return true;
   // While the former session is offered and the window holds only its start
   // tab, that session stays the one kept: a run that ends badly again before
   // the offer is answered offers it once more.
   bool keep_offered = !offered_.tabs.empty() && strip_.OnlyStartTab();
-  session::Write(platform::Store(), keep_offered ? offered_ : saved, closed);
+  // A store another process holds is not waited for while the window runs:
+  // the keeper writes again a second later. The last write, as the window
+  // goes, waits as other changes do.
+  long e = session::Write(platform::Store(), keep_offered ? offered_ : saved, closed,
+                          ending_ ? platform::Registry::Wait::kUpToTimeout
+                                  : platform::Registry::Wait::kNo);
+  return e != platform::reg::kBusy;
 }
 
 CTwoView::CTwoView()
@@ -28,7 +34,7 @@ CTwoView::CTwoView()
       restore_bar_("restore-bar", Gtk::MESSAGE_QUESTION, {_("恢复标签页")}, true),
       keeper_(strip_.model(), std::make_unique<CMainLoopTimer>(),
               [this](const session::Saved& saved, const std::deque<session::ClosedTab>& closed) {
-                WriteSession(saved, closed);
+                return WriteSession(saved, closed);
               }) {
   restore_bar_.set_text(_("上次没有正常关闭。"));
   restore_bar_.set_no_show_all(true);
@@ -77,6 +83,7 @@ void CTwoView::OnInitialUpdate() {
 
 void CTwoView::EndSession() {
   if (!keeper_.watching()) return;
+  ending_ = true;
   keeper_.Stop();
   if (platform::HasStore()) session::SetRunning(platform::Store(), false);
 }

@@ -63,9 +63,11 @@ class CTwoView : public Gtk::Box {
   CBrowserTabCtrl strip_;
   CGroupOpener opener_{strip_};
   CSessionKeeper keeper_;
-  void WriteSession(const session::Saved& saved, const std::deque<session::ClosedTab>& closed);
+  bool WriteSession(const session::Saved& saved, const std::deque<session::ClosedTab>& closed);
 
   // The tabs the bar offers.
   session::Saved offered_;
+  // The window is going: the last session write waits for a busy store.
+  bool ending_ = false;
   std::string last_address_;
 };

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   platform::EngineModule::Hold();
   platform::SetWebControlFactory(platform::EngineModule::MakeControl);
   platform::SetIconLookUp(platform::EngineModule::LookUpIcon);
+  platform::SetDownloadsShower(platform::EngineModule::ShowDownloads);
   // A broken entry met while the group store is walked is shown, once.
   groups::SetEnumErrorReporter(platform::ShowEnumError);
   // The menus are filled once the start page is under way.

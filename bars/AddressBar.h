@@ -18,6 +18,7 @@ class CAddressBar : public Gtk::Box {
   sigc::signal<void(int)>& signal_command() { return controls_.signal_command(); }
 
   void SetAddressText(const std::string& text) { controls_.SetAddressText(text); }
+  void ShowPageAddress(const std::string& text) { controls_.ShowPageAddress(text); }
   std::string GetEditText() const { return controls_.GetEditText(); }
   std::string GetSelectedText() const { return controls_.GetSelectedText(); }
   // Hides or shows Go until the bar is next laid out, which shows it again.

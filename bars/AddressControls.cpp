@@ -49,7 +49,7 @@ CAddressControls::CAddressControls() {
   // key starts a new session.
   entry->signal_activate().connect([this] {
     EndCompletion();
-    command_.emit(res::IDOK_ADDRESS);
+    Send(res::IDOK_ADDRESS);
   });
   box_.signal_changed().connect(sigc::mem_fun(*this, &CAddressControls::OnChanged));
   for (const std::string& address : TypedAddresses()) box_.append(address);
@@ -76,7 +76,7 @@ CAddressControls::CAddressControls() {
   go_.SetIcon("go-jump-symbolic");
   go_.signal_clicked().connect([this] {
     EndCompletion();
-    command_.emit(res::IDC_GO);
+    Send(res::IDC_GO);
   });
 
   // The label names the box for assistive technology, as it does on screen.
@@ -140,10 +140,23 @@ std::vector<std::string> CAddressControls::TypedAddresses() {
 void CAddressControls::OnChanged() {
   // Typing or setting the text leaves no active row; only a row the user
   // chose, from the list or with the arrow keys, is a choice.
-  if (box_.get_active_row_number() >= 0) command_.emit(res::IDOK_ADDRESS);
+  if (box_.get_active_row_number() >= 0) Send(res::IDOK_ADDRESS);
+}
+
+void CAddressControls::Send(int command) {
+  // What was typed is being opened: the page's address may replace it.
+  edited_ = false;
+  command_.emit(command);
+}
+
+bool CAddressControls::typing() const { return edited_ && box_.get_entry()->is_focus(); }
+
+void CAddressControls::ShowPageAddress(const std::string& text) {
+  if (!typing()) SetAddressText(text);
 }
 
 void CAddressControls::SetAddressText(const std::string& text) {
+  edited_ = false;
   EndCompletion();
   chosen_.clear();
   host_.reset();
@@ -170,6 +183,7 @@ std::string CAddressControls::GetSelectedText() const {
 
 void CAddressControls::OnEntryChanged() {
   if (quiet_) return;
+  edited_ = true;
   chosen_.clear();
   host_.reset();
   // An entry chosen from the drop-down list is no typing.
@@ -267,7 +281,7 @@ void CAddressControls::ChooseLine(int index) {
   chosen_ = popup_.line(index).address;
   SetTextQuietly(chosen_);
   EndCompletion();
-  command_.emit(res::IDOK_ADDRESS);
+  Send(res::IDOK_ADDRESS);
 }
 
 void CAddressControls::EndCompletion() {

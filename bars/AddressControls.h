@@ -45,6 +45,13 @@ class CAddressControls : public Gtk::Fixed {
 
   // Puts `text` in the box without sending anything or touching the list.
   void SetAddressText(const std::string& text);
+  // The address of the page shown, put in the box unless the user is
+  // typing there: a page that loads or moves on while the user types a new
+  // address must not take the typed text away.
+  void ShowPageAddress(const std::string& text);
+  // The box has the keys and holds text the user changed since it was last
+  // set or sent.
+  bool typing() const;
   std::string GetEditText() const;
   // The address chosen: a suggestion taken from the popup, the address of
   // the host completed inline while the box still shows it, or the active
@@ -72,6 +79,8 @@ class CAddressControls : public Gtk::Fixed {
 
  private:
   void OnChanged();
+  // Sends a command for the text in the box.
+  void Send(int command);
   // Completion: each change the user makes is answered once the main loop
   // is idle again, so a burst of keys is answered once.
   void OnEntryChanged();
@@ -95,5 +104,6 @@ class CAddressControls : public Gtk::Fixed {
   std::string chosen_;  // the suggestion the box shows, taken from the popup
   std::optional<history::HistoryStore::HostCompletion> host_;  // the inline completion shown
   bool quiet_ = false;                                         // the text is being set, not typed
+  bool edited_ = false;  // the user changed the text since it was last set or sent
   bool grew_ = false;  // the last change typed at the end of the text
 };

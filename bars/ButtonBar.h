@@ -37,6 +37,7 @@ class CButtonBar : public Gtk::Box {
   CFlatButton* button(int id);
 
   void SetAddressText(const std::string& text) { controls_.SetAddressText(text); }
+  void ShowPageAddress(const std::string& text) { controls_.ShowPageAddress(text); }
   std::string GetEditText() const { return controls_.GetEditText(); }
   std::string GetSelectedText() const { return controls_.GetSelectedText(); }
 

@@ -81,6 +81,7 @@ const CMainFrame::CommandEntry CMainFrame::kCommands[] = {
     {ID_GROUP_IMPORT_BOOKMARKS, &CMainFrame::OnGroupImportBookmarks},
     {ID_GROUP_EXPORT_ALL_BOOKMARKS, &CMainFrame::OnGroupExportAllBookmarks},
     {ID_TOOLS_IMPORT_BROWSERS, &CMainFrame::OnToolsImportBrowsers},
+    {ID_TOOLS_DOWNLOADS, &CMainFrame::OnToolsDownloads},
     {IDOK_ADDRESS, &CMainFrame::OnAddressEnter},
     {IDC_GO, &CMainFrame::OnAddressGo},
     {ID_FAVORITES_ADD, &CMainFrame::OnFavoritesAdd},
@@ -480,8 +481,19 @@ void CMainFrame::OnBusyReport(bool busy) {
 }
 
 void CMainFrame::OnAddressReport(const std::string& address) {
-  address_bar_.SetAddressText(address);
-  button_bar_.SetAddressText(address);
+  // Another tab's address always replaces the box's text; the current
+  // page's own moves leave what the user is typing there alone.
+  CTwoView* view = GetTabView();
+  CTab* tab = view ? view->strip().model().current_tab() : nullptr;
+  unsigned id = tab ? tab->id() : 0;
+  if (id != reported_tab_) {
+    reported_tab_ = id;
+    address_bar_.SetAddressText(address);
+    button_bar_.SetAddressText(address);
+  } else {
+    address_bar_.ShowPageAddress(address);
+    button_bar_.ShowPageAddress(address);
+  }
   ShowZoom();
 }
 
@@ -639,9 +651,12 @@ void CMainFrame::OnFileNewCurrent() {
 void CMainFrame::OnFileOpenAddress() {
   COpenAddressDlg& open_address = open_address_dialog();
   open_address.address.clear();
-  do {
+  for (;;) {
     if (open_address.DoModal(this) != platform::id::kOk) return;
-  } while (open_address.address.empty());
+    if (!platform::NormalizeTypedAddress(open_address.address).empty()) break;
+    // Blanks alone are no address: the dialog asks again with an empty box.
+    open_address.address.clear();
+  }
   address_bar_.SetAddressText(open_address.address);
   GetTabView()->OpenTab("", open_address.address);
 }
@@ -659,6 +674,9 @@ void CMainFrame::OnFileOpen() {
 
 void CMainFrame::OnFileCloseAll() {
   std::string token = settings::ReadOption(key::kConfirmCloseAll);
+  // The tabs the user is asked about: an address handed over while the box
+  // is up opens a tab that the answer does not close.
+  std::vector<unsigned> asked = GetTabView()->strip().model().TabIds();
   if (token == "1") {
     if (platform::MessageBox(this, _("你想要关闭全部的浏览器窗口吗 ?"), "Confirmation",
                              platform::mb::kOkCancel | platform::mb::kIconQuestion) !=
@@ -668,7 +686,7 @@ void CMainFrame::OnFileCloseAll() {
   } else if (token != "0") {
     return;
   }
-  GetTabView()->strip().CloseAllTabs();
+  GetTabView()->strip().CloseTabsOf(asked);
 }
 
 void CMainFrame::OnFilePrintSetup() {
@@ -826,6 +844,10 @@ void CMainFrame::OnGroupExportAllBookmarks() { one_view_.ExportAllBookmarks(); }
 
 void CMainFrame::OnToolsImportBrowsers() { one_view_.ImportFromBrowsers(); }
 
+// Closing the downloads window only hides it; the downloads go on and can
+// be watched and cancelled here again.
+void CMainFrame::OnToolsDownloads() { platform::ShowDownloadsWindow(); }
+
 void CMainFrame::OnGroupExport() {
   if (active_view_ == &one_view_) one_view_.ExportGroupFile();
 }
@@ -842,7 +864,8 @@ void CMainFrame::OnAddressEnter() {
 void CMainFrame::OnAddressGo() { OpenAddressFromBar(address_bar_.controls().GetEditText(), false); }
 
 void CMainFrame::OpenAddressFromBar(const std::string& text, bool enter) {
-  if (text.empty()) return;
+  // Blanks alone count as an empty address, which does nothing.
+  if (platform::NormalizeTypedAddress(text).empty()) return;
   std::string token = settings::ReadOption(key::kOpenUrl);
   CTwoView* view = GetTabView();
   if (token != "0" && token != "1") return;

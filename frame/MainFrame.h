@@ -170,6 +170,7 @@ class CMainFrame : public CFrameWnd {
   void OnGroupImportBookmarks();
   void OnGroupExportAllBookmarks();
   void OnToolsImportBrowsers();
+  void OnToolsDownloads();
   void OnGroupFind();
   void OnGroupRecentlyDeleted();
   void OnAddressEnter();
@@ -219,6 +220,8 @@ class CMainFrame : public CFrameWnd {
   Gtk::Grid bands_;
   CFrameToolBar tool_bar_;
   CAddressBar address_bar_;
+  // The tab whose address the boxes were last given.
+  unsigned reported_tab_ = 0;
   CButtonBar button_bar_;
   std::unique_ptr<CCloseBar> close_bar_;
   CPaneSplitter splitter_;

@@ -46,6 +46,11 @@ Gtk::MenuItem* CMenuBuilder::MakeNameItem(const std::string& name, int id) {
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
   auto* label = Gtk::make_managed<Gtk::Label>(name, false);
   label->set_xalign(0);
+  // A long name (a page title, a file name) is shortened at its end so the
+  // menu keeps a usual width; the whole name is the item's tool tip.
+  label->set_ellipsize(Pango::ELLIPSIZE_END);
+  label->set_max_width_chars(kNameItemChars);
+  if (g_utf8_strlen(name.c_str(), -1) > kNameItemChars) entry->set_tooltip_text(name);
   auto* keys = Gtk::make_managed<Gtk::Label>();
   keys->get_style_context()->add_class("accelerator");
   row->pack_start(*label, true, true);
@@ -69,6 +74,11 @@ void CMenuBuilder::SetNameItemText(Gtk::MenuItem& item, const std::string& name)
       label->set_text(name);
       break;
     }
+  }
+  if (g_utf8_strlen(name.c_str(), -1) > kNameItemChars) {
+    item.set_tooltip_text(name);
+  } else {
+    item.set_has_tooltip(false);
   }
   if (CCoolMenuManager::MenuItemTag* tag = CCoolMenuManager::Tag(item)) tag->text = NameText(name);
 }

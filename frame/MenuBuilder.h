@@ -45,6 +45,8 @@ class CMenuBuilder {
   // from the resources so that its text lines up with theirs. `id` is the
   // command the item stands for, 0 for a submenu.
   static Gtk::MenuItem* MakeNameItem(const std::string& name, int id);
+  // The characters of a name that such an item shows before it is shortened.
+  static constexpr int kNameItemChars = 60;
   // Gives an item made by MakeNameItem another name.
   static void SetNameItemText(Gtk::MenuItem& item, const std::string& name);
   // The popup at a position of the menu bar.

@@ -51,7 +51,11 @@ std::string TranslationRequest(const std::string& address, int command) {
   // finds "http://" only where it really stands.
   size_t at = address.find("http://");
   std::string target;
-  if (at == std::string::npos) {
+  if (address.rfind("https://", 0) == 0) {
+    // A secure page goes as it is: "http://" in front of it would name no
+    // page the service could fetch.
+    target = address;
+  } else if (at == std::string::npos) {
     target = "http://" + address;
   } else if (at == 0) {
     target = address;

@@ -84,6 +84,15 @@ Glib::ustring Highlight(const Glib::ustring& text, const std::vector<std::string
   return out;
 }
 
+// Text as the tree can draw it: bytes that are not UTF-8 become U+FFFD.
+Glib::ustring Shown(const std::string& text) {
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
+  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  Glib::ustring out(valid);
+  g_free(valid);
+  return out;
+}
+
 }  // namespace
 
 namespace {
@@ -255,15 +264,20 @@ Gtk::TreeIter COneView::FindGroup(const std::string& name) const {
 }
 
 void COneView::SetRowText(const Gtk::TreeRow& row, const std::string& text) {
+  // The name column keeps the stored name, by which the row finds its group;
+  // what is shown is made valid text, as a store damaged or edited outside
+  // the program may hold bytes that are not UTF-8, which the tree would not
+  // draw (it drew the row above's name instead).
   row[columns_.name] = text;
-  row[columns_.markup] = Highlight(text, search_words_);
+  Glib::ustring shown = Shown(text);
+  row[columns_.markup] = Highlight(shown, search_words_);
   int kind = row[columns_.kind];
   if (kind == kItemRow) {
-    Glib::ustring address = row[columns_.address];
-    row[columns_.tip] = Glib::Markup::escape_text(
-        text == address.raw() ? address : Glib::ustring(text) + "\n" + address);
+    Glib::ustring address = Shown(Glib::ustring(row[columns_.address]).raw());
+    row[columns_.tip] =
+        Glib::Markup::escape_text(shown == address ? address : shown + "\n" + address);
   } else {
-    row[columns_.tip] = Glib::Markup::escape_text(text);
+    row[columns_.tip] = Glib::Markup::escape_text(shown);
   }
 }
 

@@ -64,7 +64,9 @@ std::vector<std::string> ReadTypedAddresses() {
 bool RecordTypedAddress(const std::string& address) {
   if (address.empty() || !platform::HasStore()) return false;
   platform::Registry& store = platform::Store();
-  platform::Registry::Transaction tx(store);
+  // Noted as the address opens: a store another process holds is not waited
+  // for, and the address is not listed.
+  platform::Registry::Transaction tx(store, platform::Registry::Wait::kNo);
   platform::Key key;
   std::map<int, std::pair<std::string, std::string>> list;
   if (!tx.ok() || !OpenKey(store, &key) || !ReadList(store, key, &list)) return false;

@@ -38,6 +38,14 @@ int MessageBox(Gtk::Window* owner, const std::string& text, const std::string& c
   Gtk::MessageDialog dialog(text, false, IconOf(type), Gtk::BUTTONS_NONE, true);
   if (owner) dialog.set_transient_for(*owner);
   dialog.set_title(title);
+  // A name or address without spaces in the text (a long file or group
+  // name) may break anywhere, so that the box never grows past the screen
+  // and its buttons stay in reach.
+  if (Gtk::Box* area = dialog.get_message_area()) {
+    for (Gtk::Widget* child : area->get_children()) {
+      if (auto* label = dynamic_cast<Gtk::Label*>(child)) label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    }
+  }
   // The toolkit names a message box after its kind ("Information"); the
   // caption is what the user sees and what a screen reader should read.
   dialog.get_accessible()->set_name(title);

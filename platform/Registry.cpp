@@ -500,12 +500,14 @@ long Registry::EnumKey(Key key, uint32_t index, std::string* name) {
   return reg::kSuccess;
 }
 
-Registry::Transaction::Transaction(Registry& registry) : registry_(registry) {
+Registry::Transaction::Transaction(Registry& registry, Wait wait) : registry_(registry) {
   depth_ = registry_.tx_depth_;
   if (depth_ == 0) {
     // IMMEDIATE takes the write lock now, so the changes inside cannot meet
-    // a busy file halfway through.
+    // a busy file halfway through, nor wait there.
+    if (wait == Wait::kNo) sqlite3_busy_timeout(registry_.db_, 0);
     status_ = registry_.Exec("BEGIN IMMEDIATE");
+    if (wait == Wait::kNo) sqlite3_busy_timeout(registry_.db_, kBusyTimeoutMs);
   } else {
     status_ = registry_.Exec(("SAVEPOINT sp" + std::to_string(depth_)).c_str());
   }

@@ -106,11 +106,16 @@ class Registry {
   // The subkey at `index` in case-insensitive name order.
   long EnumKey(Key key, uint32_t index, std::string* name);
 
+  // Whether a change waits for another process that holds the file, up to
+  // the busy timeout, or answers kBusy at once (a change made again later
+  // anyway, which should not hold up the window).
+  enum class Wait { kUpToTimeout, kNo };
+
   // All-or-nothing group of changes. Nested guards become savepoints. A guard
   // that is destroyed without Commit() rolls its changes back.
   class Transaction {
    public:
-    explicit Transaction(Registry& registry);
+    explicit Transaction(Registry& registry, Wait wait = Wait::kUpToTimeout);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/I18n.h"
+
 namespace platform {
 namespace {
 
@@ -96,26 +98,26 @@ SingleInstance::Status SingleInstance::Acquire() {
   if (lock_fd_ >= 0) return Status::Primary;
   std::string folder = Folder(lock_path_);
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
-    error_ = "cannot create " + folder + ": " + std::strerror(errno);
+    error_ = Compose(_("无法创建 %1：%2"), {folder, std::strerror(errno)});
     return Status::Refused;
   }
   // Close-on-exec keeps child processes from inheriting, and so keeping,
   // the lock after this process has ended.
   int fd = ::open(lock_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd < 0) {
-    error_ = "cannot open the instance lock " + lock_path_ + ": " + std::strerror(errno);
+    error_ = Compose(_("无法打开实例锁 %1：%2"), {lock_path_, std::strerror(errno)});
     return Status::Refused;
   }
   if (!OwnRegularFile(fd)) {
     ::close(fd);
-    error_ = lock_path_ + " is not a file of this user";
+    error_ = Compose(_("%1 不是本用户的文件"), {lock_path_});
     return Status::Refused;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int e = errno;
     ::close(fd);
     if (e == EWOULDBLOCK) return Status::Secondary;
-    error_ = "cannot lock " + lock_path_ + ": " + std::strerror(e);
+    error_ = Compose(_("无法锁定 %1：%2"), {lock_path_, std::strerror(e)});
     return Status::Refused;
   }
   lock_fd_ = fd;
@@ -168,24 +170,24 @@ std::string SingleInstance::PublishedSocket(bool* reachable) const {
 bool SingleInstance::PrepareRuntimeFolder() {
   const std::string& folder = runtime_folder_;
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
-    error_ = "cannot create " + folder + ": " + std::strerror(errno);
+    error_ = Compose(_("无法创建 %1：%2"), {folder, std::strerror(errno)});
     return false;
   }
   struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0) {
-    error_ = "cannot inspect " + folder + ": " + std::strerror(errno);
+    error_ = Compose(_("无法查看 %1：%2"), {folder, std::strerror(errno)});
     return false;
   }
   if (!S_ISDIR(st.st_mode)) {
-    error_ = folder + " is not a folder";
+    error_ = Compose(_("%1 不是文件夹"), {folder});
     return false;
   }
   if (st.st_uid != getuid()) {
-    error_ = folder + " belongs to another user";
+    error_ = Compose(_("%1 属于另一个用户"), {folder});
     return false;
   }
   if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) {
-    error_ = "cannot make " + folder + " private";
+    error_ = Compose(_("无法把 %1 设为只有本用户可用"), {folder});
     return false;
   }
   return true;
@@ -206,19 +208,19 @@ bool SingleInstance::Listen(Handler handler) {
   g_free(digest);
   sockaddr_un addr;
   if (!FillAddress(socket_path_, &addr)) {
-    error_ = "socket path too long: " + socket_path_;
+    error_ = Compose(_("套接字路径太长：%1"), {socket_path_});
     return refuse();
   }
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) {
-    error_ = std::string("cannot make a socket: ") + std::strerror(errno);
+    error_ = Compose(_("无法创建套接字：%1"), {std::strerror(errno)});
     return refuse();
   }
   // A socket left by a crashed instance of this store: this process holds
   // the store's lock, so nobody else can be answering on it.
   ::unlink(socket_path_.c_str());
   if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
-    error_ = "cannot listen on " + socket_path_ + ": " + std::strerror(errno);
+    error_ = Compose(_("无法在 %1 上接收连接：%2"), {socket_path_, std::strerror(errno)});
     ::close(fd);
     return refuse();
   }
@@ -227,7 +229,7 @@ bool SingleInstance::Listen(Handler handler) {
   listen_source_ =
       g_unix_fd_add(fd, G_IO_IN, reinterpret_cast<GUnixFDSourceFunc>(&OnListenReady), this);
   if (!Publish(socket_path_)) {
-    error_ = "cannot write " + lock_path_;
+    error_ = Compose(_("无法写入 %1"), {lock_path_});
     return false;
   }
   return true;

@@ -28,7 +28,7 @@ const std::vector<MenuItem>& MainMenu() {
                 {N_("关闭当前页"), ID_FILE_CLOSE_OTHERS, {}},
             }},
            // The frame lists the closed tabs below the first item.
-           {N_("最近关闭的标签页(&R)"), 0, {
+           {N_("最近关闭的标签页(&T)"), 0, {
                 {N_("重新打开关闭的标签页(&T)\tShift+Ctrl+T"), ID_FILE_REOPEN_TAB, {}},
             }},
            {N_("另存为(&A)..."), ID_FILE_SAVE_AS, {}},
@@ -127,6 +127,7 @@ const std::vector<MenuItem>& MainMenu() {
            {N_("载入书签文件"), ID_GROUP_IMPORT_BOOKMARKS, {}},
            {N_("全部分组输出为书签文件"), ID_GROUP_EXPORT_ALL_BOOKMARKS, {}},
            {N_("从其他浏览器导入"), ID_TOOLS_IMPORT_BROWSERS, {}},
+           {N_("下载(&D)\tShift+Ctrl+Y"), ID_TOOLS_DOWNLOADS, {}},
            {N_("Internet 选项(&I)"), ID_TOOLS_INTERNET_OPTIONS, {}},
            {N_("&Vextramo 选项"), ID_TOOLS_OPTIONS, {}},
        }},
@@ -224,6 +225,8 @@ const std::vector<Accelerator>& MainAccelerators() {
         {GDK_KEY_h, kCtrl | kShift, ID_GO_HISTORY},
         {GDK_KEY_t, kCtrl | kShift, ID_FILE_REOPEN_TAB},
         {GDK_KEY_f, kCtrl | kShift, ID_GROUP_FIND},
+        // The downloads window, as in other browsers.
+        {GDK_KEY_y, kCtrl | kShift, ID_TOOLS_DOWNLOADS},
         // F4 has always shown and worked beside the group pane item.
         {GDK_KEY_F4, 0, ID_VIEW_GROUP_PANE},
         // The keys the menus name.

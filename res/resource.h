@@ -101,6 +101,8 @@ constexpr int ID_GROUP_TREE_IMPORT_BOOKMARKS = 3451;  // the tree root's menu
 constexpr int ID_GROUP_IMPORT_BOOKMARKS = 3452;
 constexpr int ID_GROUP_EXPORT_ALL_BOOKMARKS = 3453;
 constexpr int ID_TOOLS_IMPORT_BROWSERS = 3454;
+// The downloads window, again after it was closed.
+constexpr int ID_TOOLS_DOWNLOADS = 3455;
 constexpr int ID_GROUP_TREE_REMOVE_DUPLICATES = 3402;
 // Search across the groups, and the recently deleted groups.
 constexpr int ID_GROUP_FIND = 3400;

@@ -58,6 +58,12 @@ std::string CBrowserPageDlg::history_state() const {
   return control ? control->SessionState() : std::string();
 }
 
+void CBrowserPageDlg::SetCurrent(bool current) {
+  bool became = current && !current_;
+  current_ = current;
+  if (became) status_text_.emit(IsBusy() && !status_.empty() ? status_ : _("完成"));
+}
+
 void CBrowserPageDlg::BindControl() {
   for (auto& c : control_events_) c.disconnect();
   control_events_.clear();
@@ -66,6 +72,7 @@ void CBrowserPageDlg::BindControl() {
   control_events_ = {
       control->signal_status_text_change().connect([this](const std::string& text) {
         activity_.emit();
+        status_ = text;
         if (current_) status_text_.emit(text);
       }),
       control->signal_title_change().connect(sigc::mem_fun(*this, &CBrowserPageDlg::OnTitleChange)),

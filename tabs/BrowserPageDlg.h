@@ -39,7 +39,9 @@ class CBrowserPageDlg : public Gtk::Box, public CTabPage {
   bool IsBusy() const override;
   void Open(const std::string& address) override;
   void NotifyAddress() override;
-  void SetCurrent(bool current) override { current_ = current; }
+  // A page that becomes current shows its state in the status bar: what it
+  // last said while it loads, else that it is done.
+  void SetCurrent(bool current) override;
   std::string history_state() const override;
   bool plays_sound() const override;
 
@@ -108,6 +110,7 @@ class CBrowserPageDlg : public Gtk::Box, public CTabPage {
   bool make_control_;
   int navigation_count_ = 0;
   bool current_ = false;
+  std::string status_;  // the control's last status text
   bool limit_told_ = false;
   std::vector<sigc::connection> control_events_;
   std::vector<std::unique_ptr<platform::WebControl>> kept_;

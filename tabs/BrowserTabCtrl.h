@@ -56,6 +56,7 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   void CloseCurrentTab() { model_.CloseCurrent(); }
   void CloseContextTab() { model_.CloseContext(); }
   void CloseAllTabs() { model_.CloseAll(); }
+  void CloseTabsOf(const std::vector<unsigned>& ids) { model_.CloseTabsOf(ids); }
   void CloseAllButCurrentTab() { model_.CloseAllButCurrent(); }
   void CloseAllButContextTab() { model_.CloseAllButContext(); }
   void CloseFirstTab() { model_.CloseFirst(); }

@@ -21,6 +21,8 @@ struct EngineApi {
   std::unique_ptr<WebControl> (*make_control)();
   // The site icon the engine keeps for a page; see WebEngine::LookUpIcon.
   void (*look_up_icon)(const std::string& page, std::function<void(GdkPixbuf*)> done);
+  // Shows the downloads window.
+  void (*show_downloads)();
 };
 
 }  // namespace platform

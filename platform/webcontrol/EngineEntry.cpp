@@ -1,4 +1,5 @@
 // The engine module's entry: the table the program calls the engine through.
+#include "platform/webcontrol/DownloadsWindow.h"
 #include "platform/webcontrol/EngineApi.h"
 #include "platform/webcontrol/WebEngine.h"
 #include "platform/webcontrol/WebKitControl.h"
@@ -11,7 +12,9 @@ void LookUpIcon(const std::string& page, std::function<void(GdkPixbuf*)> done) {
   platform::WebEngine::Get().LookUpIcon(page, std::move(done));
 }
 
-const platform::EngineApi kApi = {Start, platform::MakeWebKitControl, LookUpIcon};
+void ShowDownloads() { platform::DownloadsWindow::Get().present(); }
+
+const platform::EngineApi kApi = {Start, platform::MakeWebKitControl, LookUpIcon, ShowDownloads};
 
 }  // namespace
 

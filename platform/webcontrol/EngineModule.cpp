@@ -159,6 +159,11 @@ void EngineModule::LookUpIcon(const std::string& page, std::function<void(GdkPix
   }
 }
 
+void EngineModule::ShowDownloads() {
+  if (TheState().held) Release();
+  if (const EngineApi* api = Load()) api->show_downloads();
+}
+
 void EngineModule::Enlist(HeldControl* control) {
   State& state = TheState();
   // Only a control made while the engine is held waits for it; one made

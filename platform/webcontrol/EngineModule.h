@@ -42,6 +42,8 @@ class EngineModule {
   // The site icon the engine keeps for `page`, later, through `done`;
   // asked once the engine is made when it is held now.
   static void LookUpIcon(const std::string& page, std::function<void(GdkPixbuf*)> done);
+  // The engine's downloads window; the engine is made now when it is held.
+  static void ShowDownloads();
 
   // The module's file: beside the program (a build), else in the lib
   // folder beside its bin folder (an installation).

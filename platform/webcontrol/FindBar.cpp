@@ -67,6 +67,11 @@ void FindBar::Close() {
   gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
+void FindBar::PageChanged() {
+  searched_.clear();
+  status_.set_text("");
+}
+
 WebKitFindOptions FindBar::Options() const {
   unsigned options = WEBKIT_FIND_OPTIONS_WRAP_AROUND;
   if (!match_case_.get_active()) options |= WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE;

@@ -22,6 +22,9 @@ class FindBar : public Gtk::Box {
   void Open();
   // Hides it and clears the highlighted matches.
   void Close();
+  // The page has gone: what was counted on it goes too, and the next
+  // search starts over on the new one.
+  void PageChanged();
 
   Gtk::Entry& entry() { return entry_; }
   // "N 个匹配", "找不到 ..." or "".

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include <glib.h>
 
+#include "platform/Gbk.h"
 #include "platform/Url.h"
 #include "platform/webcontrol/WebControlSettings.h"
 
@@ -19,6 +21,11 @@ WebControlFactory& Factory() {
 IconLookUp& Icons() {
   static IconLookUp look_up;
   return look_up;
+}
+
+std::function<void()>& DownloadsShower() {
+  static std::function<void()> show;
+  return show;
 }
 
 WebControl::ZoomSource& Zooms() {
@@ -49,6 +56,27 @@ bool HasScheme(const std::string& text) {
   return true;
 }
 
+// The engine opens nothing for an address that is not UTF-8 (one given on
+// the command line, or kept in a damaged store): each byte that begins no
+// UTF-8 character is escaped, as browsers send such bytes.
+std::string EscapeInvalidUtf8(const std::string& text) {
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = Utf8CharLength(std::string_view(text).substr(i));
+    if (n > 0) {
+      out.append(text, i, n);
+      i += n;
+      continue;
+    }
+    char escaped[4];
+    std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(text[i]));
+    out += escaped;
+    ++i;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::unique_ptr<WebControl> CreateWebControl() { return Factory() ? Factory()() : nullptr; }
@@ -62,6 +90,12 @@ void SetIconLookUp(IconLookUp look_up) { Icons() = std::move(look_up); }
 
 void LookUpSiteIcon(const std::string& page, std::function<void(GdkPixbuf*)> done) {
   if (Icons()) Icons()(page, std::move(done));
+}
+
+void SetDownloadsShower(std::function<void()> show) { DownloadsShower() = std::move(show); }
+
+void ShowDownloadsWindow() {
+  if (DownloadsShower()) DownloadsShower()();
 }
 
 std::string NormalizeTypedAddress(const std::string& typed) {
@@ -82,11 +116,11 @@ std::string NormalizeTypedAddress(const std::string& typed) {
     g_free(uri);
     return out;
   }
-  if (HasScheme(text)) return text;
+  if (HasScheme(text)) return EscapeInvalidUtf8(text);
   if (text.substr(0, text.find('/')).find_first_of(" \t") != std::string::npos) {
     return SearchAddress(WebControlSettings::SearchPage(), text);
   }
-  return "http://" + text;
+  return "http://" + EscapeInvalidUtf8(text);
 }
 
 std::string SearchAddress(const std::string& search_page, const std::string& words) {

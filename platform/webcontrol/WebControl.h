@@ -142,6 +142,12 @@ using IconLookUp =
 void SetIconLookUp(IconLookUp look_up);
 void LookUpSiteIcon(const std::string& page, std::function<void(GdkPixbuf*)> done);
 
+// Shows the window of the engine's downloads (running, finished and
+// failed), also when the user closed it or nothing was downloaded yet. The
+// program sets how, once; without it nothing is shown.
+void SetDownloadsShower(std::function<void()> show);
+void ShowDownloadsWindow();
+
 // The text a user typed, as the control navigates to it. Words that can
 // be no address (a space before any "/", where a host name would stand) are
 // a search: the search page asked for them.

@@ -244,7 +244,9 @@ void OnFavicon(GObject* source, GAsyncResult* result, gpointer data) {
 
 void WebEngine::LookUpIcon(const std::string& page, std::function<void(GdkPixbuf*)> done) {
   WebKitFaviconDatabase* database = webkit_web_context_get_favicon_database(context_);
-  if (!database || page.empty()) return;
+  // The engine ends the program on an address that is not UTF-8, and a
+  // damaged or hand-edited store may hold one: such a page has no icon.
+  if (!database || page.empty() || !g_utf8_validate(page.data(), page.size(), nullptr)) return;
   webkit_favicon_database_get_favicon(database, page.c_str(), nullptr, OnFavicon,
                                       new IconLookUp{std::move(done)});
 }

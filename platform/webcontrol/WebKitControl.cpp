@@ -248,6 +248,7 @@ void WebKitControl::AttachView() {
   g_signal_connect(view_, "ready-to-show", G_CALLBACK(OnReadyToShow), this);
   g_signal_connect(view_, "close", G_CALLBACK(OnClose), this);
   g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(OnMouseTarget), this);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnProcessTerminated), this);
   // The user's presses, keys and scrolls on the page: each asks whether the
   // page still answers (mouse moves do not count, as for the engine).
@@ -291,6 +292,10 @@ WebKitControl::~WebKitControl() {
   webkit_user_content_manager_unregister_script_message_handler_in_world(content_, kFrameHandler,
                                                                          kWorld);
   ForgetCertificate();
+  if (link_action_) {
+    g_signal_handlers_disconnect_by_data(link_action_, this);
+    g_object_unref(link_action_);
+  }
   if (find_bar_) {
     root_.remove(*find_bar_);
     find_bar_.reset();
@@ -515,6 +520,7 @@ std::string WebKitControl::ActionLink(const char* action) {
 void WebKitControl::ShowPage(const std::string& html) {
   EnsureView("");
   used_ = true;
+  crash_page_ = false;
   own_page_loading_ = true;
   std::string uri = location_.empty() ? "about:blank" : location_;
   webkit_web_view_load_alternate_html(view_, html.c_str(), uri.c_str(), nullptr);
@@ -707,23 +713,42 @@ void WebKitControl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
     case WEBKIT_LOAD_STARTED:
       c->load_failed_ = false;
       c->became_download_ = false;
+      c->refused_load_ = false;
       c->loading_ = true;
+      // The navigation just let through is this load's (frames navigate
+      // only once the top document has been committed).
+      c->started_ = c->requested_.empty() ? uri : c->requested_;
+      c->requested_.clear();
       if (!c->own_page_loading_) {
         // A navigation of the user's: the warning or crash page it replaces
         // is moot.
         c->ForgetCertificate();
         c->action_token_.clear();
+        c->crash_page_ = false;
         ProcessEnds::Get().Remove(c);
       }
       [[fallthrough]];
     case WEBKIT_LOAD_REDIRECTED:
-      if (!c->own_page_loading_) c->signal_status_text_change().emit(platform::Compose(_("正在打开网页 %1..."), {uri}));
+      if (event == WEBKIT_LOAD_REDIRECTED && !c->requested_.empty()) {
+        c->started_ = c->requested_;
+        c->requested_.clear();
+      }
+      if (!c->own_page_loading_) {
+        c->signal_status_text_change().emit(
+            platform::Compose(_("正在打开网页 %1..."), {c->started_.empty() ? uri : c->started_}));
+      }
       break;
     case WEBKIT_LOAD_COMMITTED:
+      if (!c->own_page_loading_ && uri == "about:blank" && !c->started_.empty() &&
+          g_ascii_strncasecmp(c->started_.c_str(), "about:", 6) != 0) {
+        c->refused_load_ = true;
+        c->location_ = c->started_;
+      }
       c->has_document_ = true;
       c->committed_location_ = c->location_;
       c->own_page_ = c->own_page_loading_;
       c->own_page_loading_ = false;
+      if (c->find_bar_) c->find_bar_->PageChanged();
       // Each page takes its site's zoom: the engine keeps a view's level
       // from one page to the next, of whatever site.
       c->SetZoomLevel(c->own_page_ ? 1.0 : SiteZoomOf(uri));
@@ -743,6 +768,13 @@ void WebKitControl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
     case WEBKIT_LOAD_FINISHED: {
       bool failed = c->load_failed_;
       c->loading_ = false;
+      if (c->refused_load_) {
+        // Shown as the failure it is, with the address asked for kept.
+        c->refused_load_ = false;
+        c->signal_progress_change().emit(0, kProgressMax);
+        c->ShowRefusedLoad();
+        break;
+      }
       c->signal_status_text_change().emit(_("完成"));
       // A page without a title is named by its address, so its tab is
       // never left without a caption.
@@ -792,10 +824,63 @@ gboolean WebKitControl::OnLoadFailed(WebKitWebView*, WebKitLoadEvent event, gcha
   return TRUE;
 }
 
+void WebKitControl::ShowRefusedLoad() {
+  // The engine refuses such addresses for the port they name; without one
+  // it gives no reason.
+  int port = -1;
+  if (GUri* parsed = g_uri_parse(location_.c_str(), G_URI_FLAGS_NONE, nullptr)) {
+    port = g_uri_get_port(parsed);
+    g_uri_unref(parsed);
+  }
+  int code = port > 0 ? WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT : 0;
+  gchar* token = g_uuid_string_random();
+  action_token_ = token;
+  g_free(token);
+  ShowPage(ErrorPage::LoadFailed(location_, ErrorPage::LoadFailureText(WEBKIT_POLICY_ERROR, code),
+                                 "", ActionLink("reload")));
+}
+
 gboolean WebKitControl::OnTlsErrors(WebKitWebView*, gchar* uri, GTlsCertificate* certificate,
                                     GTlsCertificateFlags errors, gpointer self) {
   static_cast<WebKitControl*>(self)->ShowCertificateWarning(Text(uri), certificate, errors);
   return TRUE;
+}
+
+// A link's page menu offers it in a new tab, where the engine would offer
+// a new window (which this browser shows as a tab in front anyway): the
+// entry does what the middle button does.
+gboolean WebKitControl::OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                      WebKitHitTestResult* hit, gpointer self) {
+  auto* c = static_cast<WebKitControl*>(self);
+  if (!webkit_hit_test_result_context_is_link(hit)) return FALSE;
+  std::string link = Text(webkit_hit_test_result_get_link_uri(hit));
+  if (link.empty() || StartsWith(link, "javascript:")) return FALSE;
+  GList* items = webkit_context_menu_get_items(menu);
+  int position = 0;
+  for (GList* l = items; l; l = l->next, ++position) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(l->data);
+    if (webkit_context_menu_item_get_stock_action(item) !=
+        WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW) {
+      continue;
+    }
+    if (!c->link_action_) {
+      c->link_action_ = g_simple_action_new("open-link-in-new-tab", nullptr);
+      g_signal_connect(c->link_action_, "activate", G_CALLBACK(OnOpenLinkInNewTab), c);
+    }
+    c->menu_link_ = link;
+    webkit_context_menu_remove(menu, item);
+    webkit_context_menu_insert(menu,
+                               webkit_context_menu_item_new_from_gaction(
+                                   G_ACTION(c->link_action_), _("在新标签页中打开链接"), nullptr),
+                               position);
+    break;
+  }
+  return FALSE;
+}
+
+void WebKitControl::OnOpenLinkInNewTab(GSimpleAction*, GVariant*, gpointer self) {
+  auto* c = static_cast<WebKitControl*>(self);
+  if (!c->menu_link_.empty()) c->signal_open_link_in_new_tab().emit(c->menu_link_);
 }
 
 gboolean WebKitControl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -822,6 +907,7 @@ gboolean WebKitControl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
         return TRUE;
       }
       if (window) return FALSE;  // "create" follows
+      c->requested_ = uri;
       c->signal_before_navigate2().emit(uri);
       return FALSE;  // the engine decides as it would have
     }
@@ -848,12 +934,19 @@ gboolean WebKitControl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
 GtkWidget* WebKitControl::OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
   auto* c = static_cast<WebKitControl*>(self);
   // A window a script opens without a click of the user's is blocked,
-  // unless the user lets this site (or every site) open them.
-  if (!webkit_navigation_action_is_user_gesture(action) && !WebControlSettings::ScriptWindows() &&
+  // unless the user lets this site (or every site) open them. A click opens
+  // one window, as in other browsers: the engine counts every window a
+  // script opens right after the click as the user's, so a page could open
+  // hundreds of tabs from one click.
+  if (!WebControlSettings::ScriptWindows() &&
       !WebControlSettings::PopupsAllowed(
           PermissionSiteOf(Text(webkit_web_view_get_uri(c->view_))))) {
-    c->BlockPopup(Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action))));
-    return nullptr;
+    bool clicked = webkit_navigation_action_is_user_gesture(action);
+    if (!clicked || c->presses_ == c->window_press_) {
+      c->BlockPopup(Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action))));
+      return nullptr;
+    }
+    c->window_press_ = c->presses_;
   }
   c->creating_ = true;
   c->created_.clear();
@@ -903,19 +996,26 @@ void WebKitControl::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminat
   c->ping_pending_ = false;
   c->ping_unanswered_ = false;
   c->HideHangBar();
+  // The process that shows the crash page, or was to show it, ended too:
+  // another crash page would only start another process, which on a machine
+  // where every new one dies (a full disk) goes on forever. The page stays
+  // empty until the user reloads it.
+  bool crash_page_ended = c->crash_page_;
+  c->crash_page_ = false;
   // The crash page waits until every tab of the process has been told, so
   // it can say how many went with it.
   std::weak_ptr<int> alive = c->alive_;
   ProcessEnds::Get().Add(
       c,
-      [c, alive, why](int group, int others) {
-        if (alive.expired()) return;
+      [c, alive, why, crash_page_ended](int group, int others) {
+        if (alive.expired() || crash_page_ended) return;
         c->crash_group_ = group;
         gchar* token = g_uuid_string_random();
         c->action_token_ = token;
         g_free(token);
         c->ShowPage(ErrorPage::ProcessEnded(c->location_, why, c->ActionLink("reload"), others,
                                             c->ActionLink("reload-all")));
+        c->crash_page_ = true;
       },
       [c, alive] {
         if (!alive.expired() && !c->location_.empty())
@@ -932,6 +1032,8 @@ void WebKitControl::OnResponsive(GObject*, GParamSpec*, gpointer self) {
 gboolean WebKitControl::OnInput(GtkWidget*, GdkEvent* event, gpointer self) {
   auto* c = static_cast<WebKitControl*>(self);
   c->Ping();
+  // A press of a button or a key is what lets the page open one window.
+  if (event->type == GDK_BUTTON_PRESS || event->type == GDK_KEY_PRESS) ++c->presses_;
   // Ctrl and the wheel zoom the page, as in every browser; the engine
   // itself leaves them to the page.
   if (event->type == GDK_SCROLL && (event->scroll.state & GDK_CONTROL_MASK)) {

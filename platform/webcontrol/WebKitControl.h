@@ -90,6 +90,8 @@ class WebKitControl : public WebControl {
 
   // Pages of the control's own.
   void ShowPage(const std::string& html);
+  // The error page for a load the engine refused without a failure.
+  void ShowRefusedLoad();
   std::string ActionLink(const char* action);
   void RunAction(const std::string& uri);
   void ShowCertificateWarning(const std::string& uri, GTlsCertificate* certificate,
@@ -117,6 +119,9 @@ class WebKitControl : public WebControl {
   static void OnReadyToShow(WebKitWebView*, gpointer self);
   static void OnClose(WebKitWebView*, gpointer self);
   static void OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer self);
+  static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                WebKitHitTestResult* hit, gpointer self);
+  static void OnOpenLinkInNewTab(GSimpleAction*, GVariant*, gpointer self);
   static void OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                   gpointer self);
   static void OnFrameComplete(WebKitUserContentManager*, WebKitJavascriptResult* result,
@@ -125,6 +130,9 @@ class WebKitControl : public WebControl {
   void WatchFrames();
 
   WebKitUserContentManager* content_ = nullptr;
+  // The page menu's "open in a new tab" entry and the link it was shown for.
+  GSimpleAction* link_action_ = nullptr;
+  std::string menu_link_;
   WebKitWebView* view_ = nullptr;
   // Made for a window another page asked for: related to its opener.
   bool opened_ = false;
@@ -153,6 +161,10 @@ class WebKitControl : public WebControl {
   std::unique_ptr<PageBar> popup_bar_;
   std::vector<std::string> blocked_;
   int blocked_count_ = 0;
+  // Presses of buttons and keys on the page so far, and the one that last
+  // opened a window.
+  unsigned presses_ = 0;
+  unsigned window_press_ = 0;
   // The tabs whose process ended with this one's (ProcessEnds).
   int crash_group_ = 0;
 
@@ -166,11 +178,22 @@ class WebKitControl : public WebControl {
   bool became_download_ = false;
   // Between the start of a load and its finish.
   bool loading_ = false;
+  // The address of the last navigation let through, and the one the load
+  // under way started for: the engine still names the page being left when
+  // a link or a script starts a load.
+  std::string requested_;
+  std::string started_;
+  // The engine put an empty document in place of the address asked for
+  // (one it refuses to load, on a port of another protocol say) without
+  // reporting a failure.
+  bool refused_load_ = false;
   // Smooth scrolling with Ctrl held, not yet a whole zoom step.
   double zoom_scroll_ = 0;
   // One of the control's own pages is (being) shown in place of location_.
   bool own_page_ = false;
   bool own_page_loading_ = false;
+  // The crash page is shown or on its way, and no page of the user's since.
+  bool crash_page_ = false;
   // The token the action links of the page shown carry.
   std::string action_token_;
   // The certificate the warning page is about, and its host.

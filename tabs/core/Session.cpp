@@ -34,8 +34,9 @@ long DeleteIfThere(Registry& store, const std::string& path) {
 
 }  // namespace
 
-long Write(Registry& store, const Saved& saved, const std::deque<ClosedTab>& closed) {
-  Registry::Transaction tx(store);
+long Write(Registry& store, const Saved& saved, const std::deque<ClosedTab>& closed,
+           Registry::Wait wait) {
+  Registry::Transaction tx(store, wait);
   if (!tx.ok()) return tx.status();
   Key root, tabs, titles;
   for (const char* below : {"Tabs", "Titles", "Closed"}) {

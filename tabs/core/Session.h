@@ -31,8 +31,10 @@ struct ClosedTab {
 constexpr const char* kKey = "Software\\Vextramo\\Session";
 
 // Replaces the stored session and closed tabs, in one transaction. Answers
-// the store's first failure (0 when written).
-long Write(platform::Registry& store, const Saved& saved, const std::deque<ClosedTab>& closed);
+// the store's first failure (0 when written); with Wait::kNo a store another
+// process holds answers kBusy at once.
+long Write(platform::Registry& store, const Saved& saved, const std::deque<ClosedTab>& closed,
+           platform::Registry::Wait wait = platform::Registry::Wait::kUpToTimeout);
 // What Write stored; empty when nothing is.
 Saved ReadSaved(platform::Registry& store);
 std::deque<ClosedTab> ReadClosed(platform::Registry& store);

@@ -35,6 +35,8 @@ void CSessionKeeper::Start(std::deque<session::ClosedTab> closed) {
 
 void CSessionKeeper::Stop() {
   Flush();
+  // A last write that failed is not tried again: nothing is watched now.
+  timer_->Cancel();
   for (auto& c : connections_) c.disconnect();
   connections_.clear();
 }
@@ -97,5 +99,9 @@ void CSessionKeeper::Write() {
   dirty_ = false;
   written_ = true;
   last_write_ = timer_->Now();
-  writer_(Current(), closed_);
+  if (writer_(Current(), closed_)) return;
+  // Not written: what the store holds is still the older session, so it is
+  // written again once the interval is over, changed or not.
+  dirty_ = true;
+  if (watching()) timer_->Start(kIntervalMs, [this] { Write(); });
 }

@@ -32,7 +32,9 @@ class CSessionKeeper : public sigc::trackable {
     // A monotonic clock in milliseconds.
     virtual int64_t Now() const = 0;
   };
-  using Writer = std::function<void(const session::Saved&, const std::deque<session::ClosedTab>&)>;
+  // Answers whether the tabs were written; when they were not (the store was
+  // busy), the keeper writes again a second later.
+  using Writer = std::function<bool(const session::Saved&, const std::deque<session::ClosedTab>&)>;
 
   CSessionKeeper(CTabStripModel& model, std::unique_ptr<Timer> timer, Writer writer);
   ~CSessionKeeper();

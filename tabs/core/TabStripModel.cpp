@@ -198,6 +198,27 @@ void CTabStripModel::CloseAll() {
   empty_.emit();
 }
 
+std::vector<unsigned> CTabStripModel::TabIds() const {
+  std::vector<unsigned> ids;
+  ids.reserve(tabs_.size());
+  for (const auto& t : tabs_) ids.push_back(t->id());
+  return ids;
+}
+
+void CTabStripModel::CloseTabsOf(const std::vector<unsigned>& ids) {
+  auto listed = [&](const CTab& t) { return std::find(ids.begin(), ids.end(), t.id()) != ids.end(); };
+  if (std::all_of(tabs_.begin(), tabs_.end(), [&](const auto& t) { return listed(*t); })) {
+    return CloseAll();
+  }
+  for (int i = count() - 1; i >= 0; --i) {
+    if (listed(*tabs_[i])) Remove(i);
+  }
+  if (current_ < 0) {
+    Select(count() - 1);
+    NotifyCurrent();
+  }
+}
+
 void CTabStripModel::CloseAllButCurrent() {
   if (current_ >= 0) KeepOnly(current_);
 }

@@ -116,6 +116,13 @@ class CTabStripModel {
   // The tab with `id` goes by the context rule (a page asked to close).
   void CloseById(unsigned id);
   void CloseAll();
+  // The ids of the tabs open now, in order.
+  std::vector<unsigned> TabIds() const;
+  // Closes the tabs with these ids, as CloseAll when they are all the tabs
+  // there are. Tabs opened since the ids were taken (an address handed
+  // over while the user was asked) stay; the last of them becomes current
+  // when the current tab went.
+  void CloseTabsOf(const std::vector<unsigned>& ids);
   void CloseAllButCurrent();
   void CloseAllButContext();
   // Tab 0 goes when there are two or more; the last tab becomes current.

@@ -1,7 +1,9 @@
 // The typed-address list in the settings store, the other sources of
 // completion, and the Completer that puts them together with the history.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -48,6 +50,22 @@ class HistorySourcesTest : public ::testing::Test {
   test::TempDir dir_;
   std::unique_ptr<platform::Registry> previous_;
 };
+
+// Another process holds the store: the address opens without waiting for
+// it, and is not listed.
+TEST_F(HistorySourcesTest, ATypedAddressIsNotWaitedForWhileAnotherProcessHoldsTheStore) {
+  ASSERT_TRUE(RecordTypedAddress("http://first.example/"));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_.path() + "/registry.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(RecordTypedAddress("http://second.example/"));
+  // The store's own wait for a busy file is five seconds.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(ReadTypedAddresses(), (std::vector<std::string>{"http://first.example/"}));
+}
 
 TEST_F(HistorySourcesTest, TypedAddressesGoOnTopRepeatsMoveAndTheTwentySixthDropsOff) {
   platform::Key key = TypedKey();

@@ -5,6 +5,9 @@
 #include "tabs/core/SessionKeeper.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
 
 #include "tests/unit/TempDir.h"
 
@@ -84,6 +87,7 @@ class SessionKeeperTest : public ::testing::Test {
             w.closed.push_back(c.tab.address + "@" + std::to_string(c.position));
           }
           writes.push_back(w);
+          return !store_busy;
         });
   }
   void Open(std::initializer_list<const char*> addresses) {
@@ -95,6 +99,8 @@ class SessionKeeperTest : public ::testing::Test {
   FakeTimer* timer = nullptr;
   std::unique_ptr<CSessionKeeper> keeper;
   std::vector<Write> writes;
+  // The writer answers that the store was busy.
+  bool store_busy = false;
 };
 
 TEST_F(SessionKeeperTest, ChangesAreWrittenAtMostOnceASecondAndNothingRunsWhileNothingChanges) {
@@ -190,6 +196,63 @@ TEST_F(SessionKeeperTest, AStoppedKeeperWritesWhatIsLeftAndNoMore) {
   model.CloseAll();
   timer->RunUntil(now + 5000);
   EXPECT_EQ(writes.size(), 1u);
+}
+
+TEST_F(SessionKeeperTest, AWriteTheBusyStoreRefusedIsMadeAgainASecondLater) {
+  Open({"a", "b"});
+  keeper->Start({});
+  store_busy = true;
+  timer->RunUntil(1000);
+  ASSERT_EQ(writes.size(), 1u);
+  // Nothing changes, yet the tabs are not in the store: they are written
+  // again each second until the store takes them, and then no more.
+  timer->RunUntil(2999);
+  EXPECT_EQ(writes.size(), 2u);
+  store_busy = false;
+  timer->RunUntil(3000);
+  ASSERT_EQ(writes.size(), 3u);
+  EXPECT_EQ(writes.back().tabs, "a b*");
+  timer->RunUntil(60000);
+  EXPECT_EQ(writes.size(), 3u);
+  EXPECT_FALSE(timer->pending());
+
+  // A last write refused as the keeper stops is not made again.
+  Open({"c"});
+  store_busy = true;
+  keeper->Stop();
+  EXPECT_EQ(writes.size(), 4u);
+  EXPECT_FALSE(timer->pending());
+}
+
+// Another process holds the store (a transaction of its own left open).
+TEST(SessionStoreTest, AHeldStoreRefusesTheSessionAtOnceWhenToldNotToWait) {
+  test::TempDir dir;
+  const std::string file = dir.path() + "/registry.db";
+  auto store = platform::Registry::Open(file);
+  ASSERT_TRUE(store);
+  session::Saved before;
+  before.tabs = {{"http://before.test/", "", "", 0, ""}};
+  before.current = 0;
+  ASSERT_EQ(session::Write(*store, before, {}), 0);
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  session::Saved after;
+  after.tabs = {{"http://after.test/", "", "", 0, ""}};
+  after.current = 0;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(session::Write(*store, after, {}, platform::Registry::Wait::kNo), platform::reg::kBusy);
+  // The store's own wait for a busy file is five seconds.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(session::ReadSaved(*store), before);
+
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  // The next write, with the store free again, goes in; and the store waits
+  // for busy files again as it did.
+  EXPECT_EQ(session::Write(*store, after, {}, platform::Registry::Wait::kNo), 0);
+  EXPECT_EQ(session::ReadSaved(*store), after);
 }
 
 TEST(SessionStoreTest, TheSessionAndTheClosedTabsComeBackAsWritten) {

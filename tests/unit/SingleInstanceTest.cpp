@@ -287,10 +287,39 @@ TEST_F(SingleInstanceTest, ARuntimeFolderOfAnotherUserIsRefusedAndLaterStartsAre
   auto running = Make(1);
   ASSERT_EQ(running->Acquire(), SingleInstance::Status::Primary);
   EXPECT_FALSE(running->Listen([](const Addresses&) {}));
-  EXPECT_NE(running->error().find("another user"), std::string::npos) << running->error();
+  EXPECT_NE(running->error().find("属于另一个用户"), std::string::npos) << running->error();
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Make(2)->Send({"http://a.test/"}, 5000), SendResult::Unreachable);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// Why the lock cannot be had is shown in a box of the window: in the
+// interface's language, with the place it concerns.
+TEST_F(SingleInstanceTest, ALockThatCannotBeHadSaysWhyInTheInterfacesLanguage) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& lock);
+    const char* says;
+  };
+  for (const Case& c : {
+           Case{"its folder is a file",
+                [](const std::string& lock) {
+                  std::filesystem::path folder = std::filesystem::path(lock).parent_path();
+                  std::filesystem::create_directories(folder.parent_path());
+                  std::ofstream(folder) << "x";
+                },
+                "无法创建 "},
+           Case{"it is a folder",
+                [](const std::string& lock) { std::filesystem::create_directories(lock); },
+                "无法打开实例锁 "},
+       }) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_.path() + "/config");
+    c.make(Lock());
+    auto instance = Make(1);
+    EXPECT_EQ(instance->Acquire(), SingleInstance::Status::Refused);
+    EXPECT_EQ(instance->error().rfind(c.says, 0), 0u) << instance->error();
+  }
 }
 
 TEST_F(SingleInstanceTest, ASymbolicLinkInPlaceOfTheLockIsRefused) {

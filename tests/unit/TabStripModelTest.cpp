@@ -176,6 +176,34 @@ TEST(TabModelTest, EachCloseLeavesTheRightTabCurrent) {
   }
 }
 
+// Close All closes the tabs the user was asked about; a tab that came
+// while the question was up (an address handed over) stays.
+TEST(TabModelTest, CloseAllSparesTabsOpenedWhileTheUserWasAsked) {
+  struct Case {
+    const char* before;
+    int added;  // tabs added after the question, the last one current
+    const char* after;
+  };
+  const Case cases[] = {
+      {"0 1* 2", 0, "s*"},
+      {"0 1* 2", 1, "x*"},
+      {"0 1* 2", 2, "x x*"},
+  };
+  for (const Case& c : cases) {
+    Strip strip(c.before);
+    std::vector<unsigned> asked = strip.model.TabIds();
+    for (int i = 0; i < c.added; ++i) strip.model.Add("", "x", true);
+    strip.model.CloseTabsOf(asked);
+    EXPECT_EQ(strip.State(), c.after) << c.before << " + " << c.added;
+  }
+  // A tab the user added in the background stays too; it becomes current.
+  Strip strip("0* 1");
+  std::vector<unsigned> asked = strip.model.TabIds();
+  strip.model.Add("", "x", false);
+  strip.model.CloseTabsOf(asked);
+  EXPECT_EQ(strip.State(), "x*");
+}
+
 TEST(TabModelTest, NewTabsGoRightOfTheCurrentOneAndLoadWhenShown) {
   enum Op { kAdd, kAddBackground, kNext, kPrevious, kSelect, kBlank, kWindow, kLink };
   struct Case {

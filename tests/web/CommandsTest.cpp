@@ -84,6 +84,16 @@ TEST_F(CommandsTest, TheFindBarCountsMatchesWithAndWithoutCase) {
     bar.entry().set_text(c.text);
     EXPECT_TRUE(test::PumpUntil([&] { return bar.status() == c.status; })) << bar.status();
   }
+  // Another page: the count of the last one goes, and the next search is
+  // made on the new page.
+  match_case->set_active(false);
+  bar.entry().set_text("pear");
+  ASSERT_TRUE(test::PumpUntil([&] { return bar.status() == "1 个匹配"; })) << bar.status();
+  ASSERT_TRUE(page.Load(server_.Url("/title/Other"), "Other"));
+  EXPECT_EQ(bar.status(), "");
+  EXPECT_TRUE(bar.get_visible());
+  bar.entry().activate();
+  EXPECT_TRUE(test::PumpUntil([&] { return bar.status() == "找不到“pear”"; })) << bar.status();
   Gtk::Button* close = platform::FindButton(bar, "关闭");
   ASSERT_NE(close, nullptr);
   close->clicked();

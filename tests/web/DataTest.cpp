@@ -201,5 +201,23 @@ TEST_F(DownloadTest, RefusingTheDialogSavesNothing) {
   EXPECT_EQ(page.title(), "Before");
 }
 
+// The icons the engine keeps are asked for by the address a tab or a group
+// item holds, which may come from a damaged or hand-edited store.
+TEST(IconTest, AnAddressThatIsNotUtf8GetsNoIconAndTheNextIsStillAnswered) {
+  test::ScopedStore store;
+  TestServer server;
+  Page page;
+  std::string url = server.Url("/iconed");
+  ASSERT_TRUE(page.Load(url, "Iconed"));
+  ASSERT_TRUE(test::PumpUntil([&] { return webkit_web_view_get_favicon(page.view()) != nullptr; }));
+  bool bad_answered = false, good_answered = false;
+  platform::WebEngine::Get().LookUpIcon(url + "?\xff\xfe", [&](GdkPixbuf*) { bad_answered = true; });
+  // The engine answers in order: once the good address has its icon, the
+  // bad one was dealt with.
+  platform::WebEngine::Get().LookUpIcon(url, [&](GdkPixbuf* icon) { good_answered = icon != nullptr; });
+  EXPECT_TRUE(test::PumpUntil([&] { return good_answered; }));
+  EXPECT_FALSE(bad_answered);
+}
+
 }  // namespace
 }  // namespace webtest

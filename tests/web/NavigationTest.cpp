@@ -215,6 +215,41 @@ TEST_F(NavigationTest, AFailedLoadShowsWhyAndKeepsTheAddress) {
   EXPECT_FALSE(page.control().Busy());
 }
 
+TEST_F(NavigationTest, AnAddressTheEngineRefusesShowsWhyAndKeepsTheAddress) {
+  // The engine puts an empty document in place of a port it will not use
+  // (X11's here) and reports no failure.
+  Page page;
+  std::string before = server_.Url("/title/Before");
+  ASSERT_TRUE(page.Load(before, "Before"));
+  const std::string url = "http://127.0.0.1:6000/refused";
+  page.control().Navigate(url);
+  ASSERT_TRUE(page.WaitTitle(platform::ErrorPage::LoadFailedTitle())) << page.title();
+  EXPECT_EQ(page.control().LocationURL(), url);
+  EXPECT_EQ(Eval(page.view(), "document.getElementById('why').innerText"),
+            platform::ErrorPage::LoadFailureText(WEBKIT_POLICY_ERROR,
+                                                 WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT));
+  ASSERT_TRUE(page.WaitIdle());
+  EXPECT_EQ(Count(page.events.document_complete, "about:blank"), 0);
+  // Back leads to the page before, with no empty page between.
+  page.control().GoBack();
+  ASSERT_TRUE(page.WaitTitle("Before")) << page.title();
+  EXPECT_EQ(page.control().LocationURL(), before);
+}
+
+TEST_F(NavigationTest, TheStatusNamesThePageALinkOpens) {
+  Page page;
+  std::string from = server_.Url("/title/From");
+  ASSERT_TRUE(page.Load(from, "From"));
+  ASSERT_TRUE(page.WaitIdle());
+  page.events.Clear();
+  Click(page.view(), 200, 150);
+  ASSERT_TRUE(page.WaitTitle("Linked")) << page.title();
+  const auto& statuses = page.events.statuses;
+  EXPECT_EQ(Count(statuses, "正在打开网页 " + server_.Url("/title/Linked") + "..."), 1)
+      << testing::PrintToString(statuses);
+  EXPECT_EQ(Count(statuses, "正在打开网页 " + from + "..."), 0) << testing::PrintToString(statuses);
+}
+
 TEST(LoadFailureTextTest, EachKnownCauseHasASentenceOfItsOwn) {
   using platform::ErrorPage;
   const std::string general = ErrorPage::LoadFailureText(g_quark_from_static_string("elsewhere"), 1);

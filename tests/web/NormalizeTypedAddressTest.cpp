@@ -35,6 +35,11 @@ TEST(NormalizeTypedAddressTest, TypedTextBecomesAnAddress) {
       {"hello world", "https://duckduckgo.com/?q=hello%20world"},
       {" what is 2.5/3 ", "https://duckduckgo.com/?q=what%20is%202.5%2F3"},
       {"中文 搜索", "https://duckduckgo.com/?q=%E4%B8%AD%E6%96%87%20%E6%90%9C%E7%B4%A2"},
+      // Bytes that are not UTF-8 (a command-line argument, a damaged store)
+      // are escaped; the engine would open nothing at all.
+      {"http://a.test/?q=a\xff" "b", "http://a.test/?q=a%FFb"},
+      {"a.test/\xfe\xfd", "http://a.test/%FE%FD"},
+      {"http://a.test/中\xe4\xb8", "http://a.test/中%E4%B8"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform::NormalizeTypedAddress(c.typed), c.address) << '"' << c.typed << '"';

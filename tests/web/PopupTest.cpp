@@ -56,6 +56,31 @@ TEST_F(PopupTest, AWindowOpenedFromAClickStillOpens) {
   EXPECT_EQ(ShownBar(page, "popup-bar"), nullptr);
 }
 
+// A click is one window, as in other browsers: a page that opens a run of
+// them from one click gets the first, and the others are blocked.
+TEST_F(PopupTest, OneClickOpensOneWindowAndTheOthersOfItAreBlocked) {
+  Page page;
+  OpenWindowsOf(page);
+  ASSERT_TRUE(page.Load(server_.Url("/click-opens-five"), "click-opens-five"));
+  test::Pump(100);
+  Click(page.view(), 200, 150);
+  auto blocked = [&](const char* text) {
+    return test::PumpUntil([&] {
+      platform::PageBar* bar = ShownBar(page, "popup-bar");
+      return bar && bar->text() == text;
+    });
+  };
+  ASSERT_TRUE(blocked("已阻止 4 个弹出窗口"));
+  ASSERT_EQ(opened_.size(), 1u);
+  ASSERT_TRUE(opened_[0]->WaitTitle("popup opener:true"));
+  EXPECT_EQ(opened_[0]->control().LocationURL(), server_.Url("/popup?0"));
+
+  // The next click is a window of its own again.
+  Click(page.view(), 200, 150);
+  ASSERT_TRUE(blocked("已阻止 8 个弹出窗口"));
+  EXPECT_EQ(opened_.size(), 2u);
+}
+
 TEST_F(PopupTest, AllowingTheSiteOpensTheBlockedWindowsAndLetsItOpenMore) {
   Page page;
   OpenWindowsOf(page);

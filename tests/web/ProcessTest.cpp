@@ -72,6 +72,41 @@ TEST_F(ProcessTest, AnEndedProcessShowsTheCrashPageUntilReloaded) {
   }
 }
 
+// A process that cannot even show the crash page (on a full disk every new
+// one dies as it starts drawing) is not started again and again: the page
+// waits for the user to reload it.
+TEST_F(ProcessTest, AProcessThatEndsWithTheCrashPageIsNotStartedAgain) {
+  const std::string stopped = ErrorPage::ProcessEndedTitle(ErrorPage::ProcessEnd::kStopped);
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "crash page shown" : "crash page loading");
+    Page page;
+    std::string url = server_.Url(std::string("/title/Again-") + (shown ? "shown" : "loading"));
+    std::string title = url.substr(url.rfind('/') + 1);
+    ASSERT_TRUE(page.Load(url, title));
+    webkit_web_view_terminate_web_process(page.view());
+    // The crash page is on its way, or there, in a process of its own: that
+    // one ends too.
+    if (shown) {
+      ASSERT_TRUE(page.WaitTitle(stopped));
+    } else {
+      ASSERT_TRUE(test::PumpUntil([&] { return webkit_web_view_is_loading(page.view()); }));
+    }
+    int loads = 0;
+    gulong id = g_signal_connect(page.view(), "load-changed",
+                                 G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer n) {
+                                   if (event == WEBKIT_LOAD_STARTED) ++*static_cast<int*>(n);
+                                 }),
+                                 &loads);
+    webkit_web_view_terminate_web_process(page.view());
+    EXPECT_FALSE(test::PumpUntil([&] { return loads > 0; }, 2000)) << "the crash page came again";
+    g_signal_handler_disconnect(page.view(), id);
+    // Reloading is up to the user, and brings the page back.
+    page.control().Refresh();
+    ASSERT_TRUE(page.WaitTitle(title));
+    EXPECT_EQ(page.control().LocationURL(), url);
+  }
+}
+
 TEST_F(ProcessTest, AProcessEndsOnlyTheControlsOfItsPool) {
   constexpr int kPool = platform::WebEngine::kViewsPerProcess;
   const std::string stopped = ErrorPage::ProcessEndedTitle(ErrorPage::ProcessEnd::kStopped);

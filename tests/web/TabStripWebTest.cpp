@@ -138,8 +138,9 @@ TEST_F(TabStripWebTest, ATabOpenedOnAScriptAddressIsCaptionedWithIt) {
 }
 
 TEST_F(TabStripWebTest, AClosedTabReopensAtItsPlaceWithItsBackHistory) {
-  CSessionKeeper keeper(strip_.model(), std::make_unique<CMainLoopTimer>(),
-                        [](const session::Saved&, const std::deque<session::ClosedTab>&) {});
+  CSessionKeeper keeper(
+      strip_.model(), std::make_unique<CMainLoopTimer>(),
+      [](const session::Saved&, const std::deque<session::ClosedTab>&) { return true; });
   keeper.Start({});
   ASSERT_NO_FATAL_FAILURE(OpenFirstSecondThenOther());
 

@@ -22,6 +22,17 @@ void Respond(SoupServerMessage* message, guint status, const char* type, const s
   soup_server_message_set_response(message, type, SOUP_MEMORY_COPY, body.data(), body.size());
 }
 
+// A 16 by 16 PNG of one colour.
+std::string IconBytes() {
+  static const char kPng[] =
+      "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52"
+      "\x00\x00\x00\x10\x00\x00\x00\x10\x08\x02\x00\x00\x00\x90\x91\x68"
+      "\x36\x00\x00\x00\x16\x49\x44\x41\x54\x78\xda\x63\x30\x4e\x3b\x43"
+      "\x12\x62\x18\xd5\x30\xaa\x61\xf8\x6a\x00\x00\x32\x0e\x65\x10\x99"
+      "\xe2\xc2\x00\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+  return std::string(kPng, sizeof kPng - 1);
+}
+
 }  // namespace
 
 const char kSourcePage[] =
@@ -105,6 +116,13 @@ void TestServer::Handle(SoupServer*, SoupServerMessage* message, const char* c_p
     std::string name = path.substr(7);
     Respond(message, 200, "text/html",
             Page(name, "<p>" + name + "</p>" + BigLink("/title/Linked")));
+  } else if (path == "/iconed") {
+    // A page with an icon of its own, for the icons the engine keeps.
+    Respond(message, 200, "text/html",
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Iconed</title>"
+            "<link rel=\"icon\" href=\"/icon.png\"></head><body>iconed</body></html>");
+  } else if (path == "/icon.png") {
+    Respond(message, 200, "image/png", IconBytes());
   } else if (path == "/keeps-esc") {
     // A page that takes Esc for itself, as a page's own dialog would.
     Respond(message, 200, "text/html",
@@ -143,6 +161,12 @@ void TestServer::Handle(SoupServer*, SoupServerMessage* message, const char* c_p
             Page("click-opener",
                  "<button style=\"display:block;width:100%;height:300px\" "
                  "onclick=\"window.open('/popup')\">open</button>"));
+  } else if (path == "/click-opens-five") {
+    // The same button, opening five windows with one click.
+    Respond(message, 200, "text/html",
+            Page("click-opens-five",
+                 "<button style=\"display:block;width:100%;height:300px\" "
+                 "onclick=\"for (let i = 0; i < 5; ++i) window.open('/popup?' + i)\">open</button>"));
   } else if (starts("/spin/")) {
     // Keeps its web process busy for the milliseconds given, soon after its
     // title says "spinning" (a title set inside the busy loop would never

@@ -110,6 +110,50 @@ TEST_F(WindowsTest, ALinkClickedForANewTabIsHandedOnAndThePageStays) {
   EXPECT_TRUE(asked.empty());
 }
 
+// A link's page menu offers a new tab in place of a new window; choosing
+// it hands the link on as the middle button does.
+TEST_F(WindowsTest, ALinksPageMenuOpensItInANewTab) {
+  Page page;
+  std::vector<std::string> asked;
+  page.control().signal_open_link_in_new_tab().connect(
+      [&](const std::string& address) { asked.push_back(address); });
+  ASSERT_TRUE(page.Load(server_.Url("/title/Here"), "Here"));
+  test::Pump(100);
+  struct Shown {
+    bool seen = false;
+    bool new_window = false;
+    GAction* new_tab = nullptr;
+  } shown;
+  // Runs after the control's own handler and keeps the menu from popping up.
+  auto inspect = +[](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                     gpointer data) -> gboolean {
+    auto* s = static_cast<Shown*>(data);
+    s->seen = true;
+    for (GList* l = webkit_context_menu_get_items(menu); l; l = l->next) {
+      auto* item = WEBKIT_CONTEXT_MENU_ITEM(l->data);
+      if (webkit_context_menu_item_get_stock_action(item) ==
+          WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW) {
+        s->new_window = true;
+      }
+      GAction* action = webkit_context_menu_item_get_gaction(item);
+      if (action && std::string(g_action_get_name(action)) == "open-link-in-new-tab") {
+        s->new_tab = G_ACTION(g_object_ref(action));
+      }
+    }
+    return TRUE;
+  };
+  gulong handler = g_signal_connect_after(page.view(), "context-menu", G_CALLBACK(inspect), &shown);
+  Click(page.view(), 200, 150, 3);
+  ASSERT_TRUE(test::PumpUntil([&] { return shown.seen; }));
+  g_signal_handler_disconnect(page.view(), handler);
+  EXPECT_FALSE(shown.new_window);
+  ASSERT_NE(shown.new_tab, nullptr);
+  g_action_activate(shown.new_tab, nullptr);
+  g_object_unref(shown.new_tab);
+  EXPECT_EQ(asked, std::vector<std::string>{server_.Url("/title/Linked")});
+  EXPECT_EQ(page.control().LocationURL(), server_.Url("/title/Here"));
+}
+
 TEST_F(WindowsTest, RefusingTheNewWindowLeavesTheOpenerAlone) {
   Page opener;
   int asked = 0;

@@ -1,5 +1,7 @@
 #include <set>
 
+#include "app/SingleInstance.h"
+#include "platform/MessageBox.h"
 #include "frame/MainFrame.h"
 #include "res/Menus.h"
 #include "res/resource.h"
@@ -107,13 +109,19 @@ TEST_F(CommandTableTest, AddressEntryFollowsTheOpenUrlSetting) {
       EXPECT_EQ(Addresses()[2], "http://two.test/");
     }
   }
-  // An empty address does nothing, whatever the setting.
-  Reopen();
-  Set(key::kOpenUrl, "1");
-  frame_->address_bar().SetAddressText("");
-  frame_->OnCommand(IDOK_ADDRESS);
-  frame_->OnCommand(IDC_GO);
-  EXPECT_EQ(strip().tab_count(), 3);
+  // An empty address, or one of blanks only, does nothing, whatever the
+  // setting.
+  for (const char* token : {"0", "1"}) {
+    for (const char* text : {"", "   "}) {
+      Reopen();
+      Set(key::kOpenUrl, token);
+      frame_->address_bar().SetAddressText(text);
+      frame_->OnCommand(IDOK_ADDRESS);
+      frame_->OnCommand(IDC_GO);
+      EXPECT_EQ(strip().tab_count(), 3) << token << "\"" << text << "\"";
+      EXPECT_EQ(Addresses()[2], "http://two.test/") << token << "\"" << text << "\"";
+    }
+  }
 }
 
 TEST_F(CommandTableTest, CloseAllAsksAsTheSettingSays) {
@@ -140,6 +148,78 @@ TEST_F(CommandTableTest, CloseAllAsksAsTheSettingSays) {
       }
     }
   }
+}
+
+// An address handed over by a later start while the user is asked opens a
+// tab that the answer does not close.
+TEST_F(CommandTableTest, CloseAllKeepsATabHandedOverWhileAsking) {
+  Set(key::kConfirmCloseAll, "1");
+  platform::ModalResponder previous = platform::SetModalResponder([this](Gtk::Dialog& box) {
+    CSingleInstance::WriteHandOffAddress("http://handed.test/");
+    frame_->OnHandOff();
+    box.response(platform::id::kOk);
+  });
+  frame_->OnCommand(ID_FILE_CLOSE_ALL);
+  platform::SetModalResponder(previous);
+  test::Pump(30);
+  EXPECT_EQ(Addresses(), (std::vector<std::string>{"http://handed.test/"}));
+  EXPECT_EQ(strip().current_tab(), 0);
+}
+
+// A page that moves on while the user types a new address leaves the typed
+// text alone; another tab's address, or the page after Enter, replaces it.
+TEST_F(CommandTableTest, APageMovingOnLeavesWhatTheUserTypesInTheAddressBox) {
+  // The current page goes to `address` and finishes loading it.
+  auto move_on = [this](const std::string& address) {
+    Current()->location = address;
+    Current()->FireBeforeNavigate(address);
+    Current()->FireDocumentComplete(address);
+  };
+  // The last tab, made current again, shows its address.
+  frame_->OnCommand(ID_GO_PREVIOUS_TAB);
+  frame_->OnCommand(ID_GO_NEXT_TAB);
+  ASSERT_EQ(frame_->address_bar().GetEditText(), "http://two.test/");
+  Gtk::Entry& entry = *frame_->address_bar().address_box().get_entry();
+  entry.grab_focus();
+  entry.set_text("typed.example");
+  move_on("http://two.test/next");
+  EXPECT_EQ(frame_->address_bar().GetEditText(), "typed.example");
+  EXPECT_EQ(frame_->button_bar().GetEditText(), "http://two.test/next") << "not being typed in";
+  // Away from the box, the page's address comes back with its next move.
+  strip().grab_focus();
+  ASSERT_FALSE(entry.is_focus());
+  move_on("http://two.test/later");
+  EXPECT_EQ(frame_->address_bar().GetEditText(), "http://two.test/later");
+  // Another tab shows its own address.
+  entry.grab_focus();
+  entry.set_text("typed.example");
+  frame_->OnCommand(ID_GO_PREVIOUS_TAB);
+  EXPECT_EQ(frame_->address_bar().GetEditText(), "http://one.test/");
+  // What was typed and opened gives way to the page's address.
+  entry.grab_focus();
+  entry.set_text("typed.example");
+  entry.activate();
+  move_on("http://typed.example/");
+  EXPECT_EQ(frame_->address_bar().GetEditText(), "http://typed.example/");
+}
+
+// The status bar speaks of the current tab: a tab made current shows what
+// it last said while it loads, else that it is done.
+TEST_F(CommandTableTest, TheStatusBarFollowsTheTabMadeCurrent) {
+  auto status = [this] { return frame_->status_bar().GetPaneText(0); };
+  FakeWebControl* loading = Current();  // tab 2
+  loading->busy = true;
+  loading->FireStatus("正在打开网页 http://two.test/slow...");
+  EXPECT_EQ(status(), "正在打开网页 http://two.test/slow...");
+  frame_->OnCommand(ID_GO_PREVIOUS_TAB);
+  EXPECT_EQ(status(), "完成");
+  loading->FireStatus("正在打开网页 http://two.test/slower...");
+  EXPECT_EQ(status(), "完成") << "a background tab says nothing";
+  frame_->OnCommand(ID_GO_NEXT_TAB);
+  EXPECT_EQ(status(), "正在打开网页 http://two.test/slower...");
+  // Closing the loading tab leaves the status of the one that takes its place.
+  frame_->OnCommand(ID_FILE_CLOSE_TAB);
+  EXPECT_EQ(status(), "完成");
 }
 
 TEST_F(CommandTableTest, AddressBarToggleFollowsTheStoredToken) {
@@ -305,6 +385,8 @@ TEST_F(CommandTableTest, TheOpenAddressDialogAsksAgainWhileTheAddressIsEmpty) {
       {{"x"}, true, 3},                        // Cancel at once
       {{"", "x"}, true, 3},                    // empty, then Cancel
       {{"", "dialog.test/"}, false, 4},        // empty, then an address and OK
+      {{"  \t ", "x"}, true, 3},               // blanks, then Cancel
+      {{"   ", "dialog.test/"}, false, 4},     // blanks count as empty
   };
   for (const Case& c : cases) {
     Reopen();

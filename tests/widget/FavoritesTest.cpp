@@ -130,6 +130,32 @@ TEST_F(FavoritesFrameTest, TheMenuAndAFolderOpenTallEnoughForTheirItemsTheFirstT
   test::Pump(30);
 }
 
+// A name of 240 letters: the menu keeps a usual width and shows the name
+// shortened, the whole name in the item's tool tip; a short name is whole.
+TEST_F(FavoritesFrameTest, ALongNameIsShortenedInAMenuOfUsualWidth) {
+  const std::string long_name(240, 'L');
+  Write(root_ + "/" + long_name + ".url", Shortcut("http://long.test/"));
+  Write(root_ + "/Short.url", Shortcut("http://short.test/"));
+  Open();
+  ASSERT_TRUE(test::OpenMenu(Menu()));
+  EXPECT_LT(Menu().get_allocated_width(), 700);
+  Gtk::MenuItem* item = ItemLabelled(Menu(), long_name);
+  ASSERT_NE(item, nullptr);
+  Gtk::Label* label = nullptr;
+  for (Gtk::Widget* child : dynamic_cast<Gtk::Box*>(item->get_child())->get_children()) {
+    if (auto* l = dynamic_cast<Gtk::Label*>(child); l && l->get_text() == long_name) label = l;
+  }
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->get_layout()->is_ellipsized());
+  EXPECT_EQ(item->get_tooltip_text(), long_name);
+  EXPECT_FALSE(ItemLabelled(Menu(), "Short")->get_has_tooltip());
+  // Chosen, it still opens its address.
+  item->activate();
+  EXPECT_EQ(strip().current_page()->GetLocationURL(), "http://long.test/");
+  frame_->menu_bar().deactivate();
+  test::Pump(30);
+}
+
 TEST_F(FavoritesFrameTest, TheMenuShowsTheFolderAndItsItemsOpenTheirAddresses) {
   MakeFixture();
   Open();

@@ -68,6 +68,26 @@ TEST_F(GroupTreeTest, ListsTheRootAloneOrTheStoredGroupsInStoreOrderWithTheirPic
   EXPECT_FALSE(tree().row_expanded(RootPath()));
 }
 
+// Names that are not UTF-8 come only from a store damaged or edited outside
+// the program; each row still shows its own name, the bad byte replaced.
+TEST_F(GroupTreeTest, ANameThatIsNotUtf8ShowsAsItselfAndNotAsTheRowAbove) {
+  Store("Alpha", {{"0", "http://a0.test/"}});
+  Store("Bad\xffName", {{"Item\xfe", "http://b.test/\xfd"}});
+  Open();
+  Expand(1);
+  auto shown = [&](const Gtk::TreeModel::Path& path,
+                   const Gtk::TreeModelColumn<Glib::ustring>& column) {
+    Glib::ustring text = (*pane().model()->get_iter(path))[column];
+    EXPECT_TRUE(text.validate()) << path.to_string();
+    return text.raw();
+  };
+  EXPECT_EQ(shown(GroupPath(1), pane().columns().markup), "Bad\uFFFDName");
+  EXPECT_EQ(shown(ItemPath(1, 0), pane().columns().markup), "Item\uFFFD");
+  EXPECT_EQ(shown(ItemPath(1, 0), pane().columns().tip), "Item\uFFFD\nhttp://b.test/\uFFFD");
+  // The row still stands for the stored group: opening it opens its page.
+  EXPECT_EQ(TreeGroups(), (Names{"Alpha", "Bad\xffName"}));
+}
+
 TEST_F(GroupTreeTest, PicturesLoadedAheadAreTheOnesLoadedInPlace) {
   const std::string missing = "/org/vextramo/icons/no-such-picture.svg";
   const std::vector<std::string> paths = {

@@ -16,10 +16,18 @@ class HistoryWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     now_ = history::Now();
+    // Yesterday's visits stand around its noon, so that none of them falls
+    // on another day however close to midnight the test runs.
+    GDateTime* t = g_date_time_new_from_unix_local(now_);
+    GDateTime* midnight = g_date_time_new_local(g_date_time_get_year(t), g_date_time_get_month(t),
+                                                g_date_time_get_day_of_month(t), 0, 0, 0);
+    yesterday_ = g_date_time_to_unix(midnight) - kDay / 2;
+    g_date_time_unref(midnight);
+    g_date_time_unref(t);
     store().AddVisit("http://alpha.example/", "Alpha", now_);
-    store().AddVisit("http://alpha.example/", "Alpha", now_ - kDay);
-    store().AddVisit("http://alpha.example/", "Alpha", now_ - kDay - 60);
-    store().AddVisit("http://beta.example/", "Beta", now_ - kDay + 5);
+    store().AddVisit("http://alpha.example/", "Alpha", yesterday_);
+    store().AddVisit("http://alpha.example/", "Alpha", yesterday_ - 60);
+    store().AddVisit("http://beta.example/", "Beta", yesterday_ + 5);
     store().AddVisit("http://old.example/", "", now_ - 40 * kDay);
     window_ = std::make_unique<CHistoryWindow>(&store());
     window_->signal_open().connect([this](const std::string& a) { opened_.push_back(a); });
@@ -58,6 +66,7 @@ class HistoryWindowTest : public ::testing::Test {
   test::ScopedStore store_;
   test::ScopedHistory history_;
   int64_t now_ = 0;
+  int64_t yesterday_ = 0;
   std::unique_ptr<CHistoryWindow> window_;
   std::vector<std::string> opened_;
 };
@@ -65,11 +74,11 @@ class HistoryWindowTest : public ::testing::Test {
 TEST_F(HistoryWindowTest, PagesStandUnderTheirDaysNewestFirst) {
   EXPECT_EQ(window_->get_title(), "历史记录");
   EXPECT_EQ(Shown(), (std::vector<std::string>{
-                         Day(now_), "  Alpha | http://alpha.example/", Day(now_ - kDay),
+                         Day(now_), "  Alpha | http://alpha.example/", Day(yesterday_),
                          "  Beta | http://beta.example/", "  Alpha | http://alpha.example/",
                          Day(now_ - 40 * kDay), "  http://old.example/ | http://old.example/"}));
   EXPECT_EQ(Day(now_).rfind("今天 - ", 0), 0u);
-  EXPECT_EQ(Day(now_ - kDay).rfind("昨天 - ", 0), 0u);
+  EXPECT_EQ(Day(yesterday_).rfind("昨天 - ", 0), 0u);
   EXPECT_EQ(CHistoryWindow::DayText("2024-05-02", now_), "2024年5月2日 星期四");
   EXPECT_FALSE(window_->off_label().get_visible());
   // Nothing chosen: nothing to open or delete.
@@ -78,7 +87,7 @@ TEST_F(HistoryWindowTest, PagesStandUnderTheirDaysNewestFirst) {
 
   window_->search_entry().set_text("bet");
   ASSERT_TRUE(test::PumpUntil([&] { return Shown().size() == 2; }));
-  EXPECT_EQ(Shown(), (std::vector<std::string>{Day(now_ - kDay), "  Beta | http://beta.example/"}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{Day(yesterday_), "  Beta | http://beta.example/"}));
   window_->search_entry().set_text("");
   ASSERT_TRUE(test::PumpUntil([&] { return Shown().size() == 7; }));
 
@@ -141,7 +150,7 @@ TEST_F(HistoryWindowTest, ClearingTakesTheChosenRangeOrEverything) {
   auto alpha = store().Find("http://alpha.example/");
   ASSERT_TRUE(alpha);
   EXPECT_EQ(alpha->visit_count, 2);
-  EXPECT_EQ(Shown().front(), Day(now_ - kDay));
+  EXPECT_EQ(Shown().front(), Day(yesterday_));
 
   window_->range_box().set_active(3);  // four weeks: all but the old page
   window_->clear_button().clicked();

@@ -6,6 +6,7 @@
 
 #include "app/SingleInstance.h"
 #include "groups/GroupStore.h"
+#include "platform/webcontrol/WebControl.h"
 #include "res/StringTable.h"
 #include "res/resource.h"
 #include "tests/widget/PointerTest.h"
@@ -124,6 +125,23 @@ TEST_F(MainFrameTest, TheGroupPaneMenuItemRunsItsCommand) {
   // F4 is its key.
   test::SendKey(*frame, GDK_KEY_F4);
   EXPECT_TRUE(frame->group_pane_shown());
+}
+
+TEST_F(MainFrameTest, TheDownloadsWindowComesBackFromTheToolsMenuAndItsKey) {
+  int shown = 0;
+  platform::SetDownloadsShower([&] { ++shown; });
+  auto frame = Open();
+  Gtk::MenuItem* item = frame->menus().Item(res::ID_TOOLS_DOWNLOADS);
+  ASSERT_NE(item, nullptr);
+  Gtk::Menu* tools = frame->menus().Popup(frame->menu_bar(), 6);
+  ASSERT_NE(tools, nullptr);
+  EXPECT_EQ(item->get_parent(), tools);
+  EXPECT_EQ(test::MenuItemText(*item), "下载(D)");
+  item->activate();
+  EXPECT_EQ(shown, 1);
+  test::SendKey(*frame, GDK_KEY_Y, GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
+  EXPECT_EQ(shown, 2);
+  platform::SetDownloadsShower(nullptr);
 }
 
 TEST_F(MainFrameTest, ClosingFollowsTheShutdownSetting) {

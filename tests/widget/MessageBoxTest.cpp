@@ -47,4 +47,34 @@ TEST(MessageBoxTest, EnumErrorShowsTheStoreErrorText) {
   EXPECT_EQ(boxes.shown()[0].buttons, std::vector<std::string>{"确定"});
 }
 
+TEST(MessageBoxTest, AnUnbrokenLongNameWrapsInsideABoxThatFitsTheScreen) {
+  // A name of 300 letters without a space, as a refused file name shows it.
+  const std::string text = "“" + std::string(300, 'b') + "” was not made.";
+  int widest = 0;
+  bool wrapped = false;
+  platform::ModalResponder previous = platform::SetModalResponder([&](Gtk::Dialog& dialog) {
+    dialog.show_all();
+    int minimum = 0, natural = 0;
+    dialog.get_preferred_width(minimum, natural);
+    widest = minimum;
+    auto* box = dynamic_cast<Gtk::MessageDialog*>(&dialog);
+    if (box && box->get_message_area()) {
+      int height_one_line = 0, unused = 0;
+      Gtk::Label probe("b");
+      probe.get_preferred_height(height_one_line, unused);
+      for (Gtk::Widget* child : box->get_message_area()->get_children()) {
+        int height = 0;
+        child->get_preferred_height_for_width(minimum, height, unused);
+        if (height > 2 * height_one_line) wrapped = true;
+      }
+    }
+    dialog.response(Gtk::RESPONSE_DELETE_EVENT);
+  });
+  MessageBox(nullptr, text, "", mb::kOk);
+  platform::SetModalResponder(previous);
+  EXPECT_GT(widest, 0);
+  EXPECT_LT(widest, 800) << "the box is wider than a small screen";
+  EXPECT_TRUE(wrapped) << "the text is not broken over lines";
+}
+
 }  // namespace

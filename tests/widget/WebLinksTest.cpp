@@ -31,15 +31,17 @@ TEST(TranslationTest, TheAddressTravelsAsOneValue) {
   };
   const Case cases[] = {
       {"about:blank", "http%3A%2F%2Fabout%3Ablank"},
-      {"https://s.test/", "http%3A%2F%2Fhttps%3A%2F%2Fs.test%2F"},
+      {"https://s.test/", "https%3A%2F%2Fs.test%2F"},
+      {"https://r.test/?to=http://x.test/", "https%3A%2F%2Fr.test%2F%3Fto%3Dhttp%3A%2F%2Fx.test%2F"},
       {"http://q.test/a?b=1&c=2#d", "http%3A%2F%2Fq.test%2Fa%3Fb%3D1%26c%3D2%23d"},
       {"", "http%3A%2F%2F"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TranslationRequest(c.address, 2872), kPrefix + c.url + "&lp=en_zh") << c.address;
   }
-  // "http://" found only later (a redirect's query): nothing is opened.
-  EXPECT_EQ(TranslationRequest("https://r.test/?to=http://x.test/", 2872), "");
+  // "http://" found only later in another kind of address (a redirect's
+  // query): nothing is opened.
+  EXPECT_EQ(TranslationRequest("file:///r.htm?to=http://x.test/", 2872), "");
 }
 
 TEST(HelpLinksTest, EachLinkEndsInItsOption) {
@@ -92,13 +94,13 @@ TEST_F(WebLinksFrameTest, EachCommandOpensOneTabOnItsExactRequest) {
                          "it_en", "es_en", "pt_en", "de_fr", "fr_de", "ru_en", "en_ja",
                          "en_ko", "en_zh", "ja_en", "ko_en", "zh_en"};
   for (int id = res::ID_TRANSLATE_FIRST; id <= res::ID_TRANSLATE_LAST; ++id) {
-    EXPECT_EQ(Run(id, "https://s.test/p"), kPrefix + "http%3A%2F%2Fhttps%3A%2F%2Fs.test%2Fp&lp=" +
-                                               codes[id - res::ID_TRANSLATE_FIRST]);
+    EXPECT_EQ(Run(id, "https://s.test/p"),
+              kPrefix + "https%3A%2F%2Fs.test%2Fp&lp=" + codes[id - res::ID_TRANSLATE_FIRST]);
   }
   EXPECT_EQ(Run(2857, "about:blank"), kPrefix + "http%3A%2F%2Fabout%3Ablank&lp=en_fr");
   EXPECT_EQ(Run(2875, "http://q.test/a?b=1&c=2#d"),
             kPrefix + "http%3A%2F%2Fq.test%2Fa%3Fb%3D1%26c%3D2%23d&lp=zh_en");
-  EXPECT_EQ(Run(2862, "https://r.test/go?to=http://x.test/"), "<none>");
+  EXPECT_EQ(Run(2862, "file:///r.htm?to=http://x.test/"), "<none>");
 
   const std::pair<int, const char*> links[] = {
       {2937, "1"}, {2917, "7"},   {2918, "2"},   {2919, "3&ver=1.0"}, {2938, "4"}, {2939, "5"},
