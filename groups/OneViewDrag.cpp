@@ -28,6 +28,11 @@ void COneView::SetUpDrags() {
   tree_.signal_drag_end().connect([this](const Glib::RefPtr<Gdk::DragContext>&) {
     dragged_row_ = {};
   });
+  // A group or an item let go where nothing takes it: the drag just ends,
+  // and its picture goes with it (the toolkit's slide back leaves the
+  // picture standing over the tree).
+  tree_.signal_drag_failed().connect([](const Glib::RefPtr<Gdk::DragContext>&, Gtk::DragResult) { return true; },
+                                     false);
   tree_.signal_drag_data_get().connect(sigc::mem_fun(*this, &COneView::OnDragDataGet), false);
   tree_.signal_drag_data_received().connect(sigc::mem_fun(*this, &COneView::OnDragDataReceived),
                                             false);

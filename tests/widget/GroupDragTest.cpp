@@ -208,6 +208,52 @@ TEST_F(GroupDragTest, ATabLetGoWhereNothingTakesItStaysWhereItWas) {
   EXPECT_EQ(strip().tab_count(), 2);
 }
 
+// A group or a page pressed and dragged off, as the pointer does it, and
+// let go where nothing takes it: the drag ends and its picture leaves the
+// screen.
+TEST_F(GroupDragTest, ARowLetGoWhereNothingTakesItLeavesNoPictureBehind) {
+  StoreTitled();
+  Open();
+  Expand(0);
+  Glib::RefPtr<Gdk::DragContext> begun;
+  tree().signal_drag_begin().connect(
+      [&](const Glib::RefPtr<Gdk::DragContext>& context) { begun = context; });
+  for (const Gtk::TreeModel::Path& row : {GroupPath(0), ItemPath(0, 1)}) {
+    SCOPED_TRACE(row.to_string());
+    begun.reset();
+    double x = 0, y = 0;
+    RowPoint(tree(), row, &x, &y);
+    GdkWindow* bin = tree().get_bin_window()->gobj();
+    guint32 time = NextEventTime();
+    SendButton(bin, x, y, 1, GDK_BUTTON_PRESS, time);
+    Pump();
+    // The pointer moves on with the button held, past the drag threshold.
+    GdkEvent* motion = gdk_event_new(GDK_MOTION_NOTIFY);
+    motion->motion.window = GDK_WINDOW(g_object_ref(bin));
+    motion->motion.send_event = TRUE;
+    motion->motion.time = time + 50;
+    motion->motion.x = x + 40;
+    motion->motion.y = y + 40;
+    motion->motion.state = GDK_BUTTON1_MASK;
+    gdk_event_set_device(motion, Pointer());
+    gtk_main_do_event(motion);
+    gdk_event_free(motion);
+    Pump();
+    ASSERT_TRUE(begun);
+    GdkWindow* picture = gdk_drag_context_get_drag_window(begun->gobj());
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return gdk_window_is_visible(picture); }, 2000));
+    // Let go over nothing that takes it.
+    gtk_drag_cancel(begun->gobj());
+    EXPECT_TRUE(PumpUntil([&] { return !gdk_window_is_visible(picture); }, 3000));
+    SendButton(bin, x + 40, y + 40, 1, GDK_BUTTON_RELEASE, time + 100);
+    Pump();
+  }
+  // Nothing moved, and nothing opened.
+  EXPECT_EQ(strip().tab_count(), 1);
+  EXPECT_EQ(groups::ReadGroupItems("Alpha").size(), 2u);
+}
+
 // A tab let go on the tab row takes the place of the tab there, or the last
 // place right of the last tab; it stays current, its page goes along, and
 // the session keeps the new order.
