@@ -497,6 +497,11 @@ void COneView::OnLeftButtonDown(GdkEventButton* event) {
   // the button comes up there, unless it is dragged.
   Gtk::TreeModel::Path path;
   if (!RowAt(event, &path) || path != store_->get_path(current)) return;
+  // The row's triangle (and the indent before it) only shows or hides the
+  // group's pages: the picture and the name are what open it.
+  Gdk::Rectangle cell;
+  tree_.get_cell_area(path, *tree_.get_column(0), cell);
+  if (event->x < cell.get_x() || event->x >= cell.get_x() + cell.get_width()) return;
   pressed_row_ = Gtk::TreeRowReference(store_, path);
   press_x_ = event->x;
   press_y_ = event->y;

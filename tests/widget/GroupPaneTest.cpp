@@ -42,6 +42,30 @@ TEST_F(GroupPaneTest, AnExpandedGroupListsItsItemsAndAClickOpensOne) {
   EXPECT_EQ(Addresses(), (Names{"http://a0.test/", "http://a1.test/"}));
 }
 
+// The triangle of the group just opened shows and hides its pages and
+// opens none of them again.
+TEST_F(GroupPaneTest, TheTriangleOfTheSelectedGroupOnlyShowsOrHidesItsItems) {
+  StoreTitled();
+  SetOption(key::kClose, "0");
+  Open();
+  ClickRow(tree(), GroupPath(0));
+  ASSERT_EQ(Selected(), "Alpha");
+  const Names opened = Addresses();
+  ASSERT_EQ(opened, (Names{"about:blank", "http://a0.test/", "http://a1.test/"}));
+  // The triangle sits just before the row's picture.
+  Gdk::Rectangle cell;
+  tree().get_cell_area(GroupPath(0), *tree().get_column(0), cell);
+  double x = cell.get_x() - 8, y = cell.get_y() + cell.get_height() / 2.0;
+  ClickAt(tree(), x, y);
+  EXPECT_TRUE(tree().row_expanded(GroupPath(0)));
+  EXPECT_EQ(pane().ItemTexts("Alpha"), (Names{"首页 Alpha", "http://a1.test/"}));
+  EXPECT_EQ(Addresses(), opened);
+  ClickAt(tree(), x, y);
+  EXPECT_FALSE(tree().row_expanded(GroupPath(0)));
+  EXPECT_EQ(Addresses(), opened);
+  EXPECT_EQ(Selected(), "Alpha");
+}
+
 TEST_F(GroupPaneTest, TheItemsFollowChangesFromTheMenuTheRenameAndTheUndo) {
   StoreTitled();
   Open();
