@@ -92,7 +92,8 @@ TEST_F(GroupPaneTest, TheItemsFollowChangesFromTheMenuTheRenameAndTheUndo) {
   EXPECT_EQ(pane().ItemTexts("Alpha"), (Names{"about:blank", "http://added.test/"}));
   EXPECT_TRUE(pane().undo_bar().get_visible());
   // The old version comes back under a name the user gives, as "Alpha" is
-  // taken by the tabs.
+  // taken by the tabs: told so first.
+  script.Box();
   script.Then([](Gtk::Dialog& d) {
     auto& rename = dynamic_cast<CRenameGroupDlg&>(d);
     Retype(rename.name_edit(), "Alpha old");
@@ -144,14 +145,27 @@ TEST_F(GroupPaneTest, ADeletedGroupComesBackWithTheUndoBarUnderItsNameOrAnother)
     EXPECT_EQ(list.rows()->children().size(), 0u);
     list.close_button().clicked();
   });
+  // Told why, asked for a name, and told again when the name given is
+  // taken too (letter case aside).
+  script.Box();
   script.Then([](Gtk::Dialog& d) {
     auto& rename = dynamic_cast<CRenameGroupDlg&>(d);
     EXPECT_EQ(rename.name_edit().get_text(), "Alpha");
+    Retype(rename.name_edit(), "ALPHA");
+    rename.ok_button().clicked();
+  });
+  script.Box();
+  script.Then([](Gtk::Dialog& d) {
+    auto& rename = dynamic_cast<CRenameGroupDlg&>(d);
+    EXPECT_EQ(rename.name_edit().get_text(), "ALPHA");
     Retype(rename.name_edit(), "Alpha 2");
     rename.ok_button().clicked();
   });
   frame_->OnCommand(res::ID_GROUP_RECENTLY_DELETED);
   EXPECT_EQ(script.left(), 0u);
+  ASSERT_EQ(script.boxes().size(), 2u);
+  EXPECT_EQ(script.boxes()[0].text, "已有名为“Alpha”的分组。请换一个名称。");
+  EXPECT_EQ(script.boxes()[1].text, "已有名为“ALPHA”的分组。请换一个名称。");
   EXPECT_EQ(groups::ListGroups(), (Names{"alpha", "Alpha 2", "新闻"}));
   EXPECT_EQ(groups::ReadGroupItems("Alpha 2"),
             (Items{{"0", "http://a0.test/"}, {"1", "http://a1.test/"}}));
@@ -233,7 +247,8 @@ TEST_F(GroupPaneTest, RepeatedItemsGoFromTheTreesMenuAndComeBackWithUndo) {
   EXPECT_EQ(pane().ItemTexts("G"), (Names{"http://Dup.test/", "http://other.test/"}));
   ASSERT_TRUE(pane().undo_bar().get_visible());
   DialogScript script;
-  script.Then([](Gtk::Dialog& d) {  // "G" is taken by the group itself
+  script.Box();  // "G" is taken by the group itself
+  script.Then([](Gtk::Dialog& d) {
     auto& rename = dynamic_cast<CRenameGroupDlg&>(d);
     rename.cancel_button().clicked();
   });
