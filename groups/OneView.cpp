@@ -497,6 +497,11 @@ void COneView::OnLeftButtonDown(GdkEventButton* event) {
   // the button comes up there, unless it is dragged.
   Gtk::TreeModel::Path path;
   if (!RowAt(event, &path) || path != store_->get_path(current)) return;
+  // The row's triangle (and the indent before it) only shows or hides the
+  // group's pages: the picture and the name are what open it.
+  Gdk::Rectangle cell;
+  tree_.get_cell_area(path, *tree_.get_column(0), cell);
+  if (event->x < cell.get_x() || event->x >= cell.get_x() + cell.get_width()) return;
   pressed_row_ = Gtk::TreeRowReference(store_, path);
   press_x_ = event->x;
   press_y_ = event->y;
@@ -694,6 +699,15 @@ bool COneView::RestoreDeleted(const groups::DeletedGroup& version) {
   // compares names) is not overwritten: the user names the restored one.
   std::string name = version.name;
   while (groups::GroupNameTaken(name) || !groups::IsValidGroupName(name)) {
+    // Told why the name is asked for, as a rename onto a taken name is.
+    namespace mb = platform::mb;
+    if (!groups::IsValidGroupName(name)) {
+      platform::MessageBox(Owner(), name.empty() ? _("请输入有效的名称         ") : _("分组名称中不能含有 \\ 字符."),
+                           _(kRenameCaption), mb::kOk | mb::kIconInformation);
+    } else {
+      platform::MessageBox(Owner(), platform::Compose(_("已有名为“%1”的分组。请换一个名称。"), {name}),
+                           _(kRenameCaption), mb::kOk | mb::kIconInformation);
+    }
     rename_dialog().name = name;
     if (rename_dialog().DoModal(Owner()) != platform::id::kOk) return false;
     name = rename_dialog().name;
