@@ -953,6 +953,12 @@ void CMainFrame::OnClose() {
   } else if (token != "0") {
     return;  // no valid setting: the window stays open
   }
+  CloseForGood();
+}
+
+void CMainFrame::EndAtOnce() { CloseForGood(); }
+
+void CMainFrame::CloseForGood() {
   if (CTwoView* view = GetTabView()) {
     // The session is kept as it is now; the tabs closing with the window
     // are none of it.

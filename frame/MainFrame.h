@@ -142,6 +142,9 @@ class CMainFrame : public CFrameWnd {
   void ShowPageStatus();
   // Closes the window when the shutdown setting allows it.
   void OnClose();
+  void EndAtOnce() override;
+  // Ends the session and closes the window for good.
+  void CloseForGood();
 
   // Command handlers.
   void OnFileNew();
