@@ -314,6 +314,11 @@ void CBrowserTabCtrl::Exec(PageTarget target, platform::PageCommand command) {
       page->Exec(command);
     } else if (command == platform::PageCommand::kRefresh) {
       model_.Load(index, CTabStripModel::LoadReason::kBackground);
+    } else if (command == platform::PageCommand::kViewSource) {
+      // The source is the page's own: the tab loads in the background and
+      // shows it once the page is there.
+      model_.Load(index, CTabStripModel::LoadReason::kBackground);
+      if (CBrowserPageDlg* loaded = this->page(index)) loaded->ExecAfterLoad(command);
     }
   };
   switch (target) {
