@@ -157,6 +157,9 @@ void CBrowserTabCtrl::OnTabUnloaded(int index) {
 }
 
 void CBrowserTabCtrl::OnCurrentChanged(int index) {
+  // The progress bar showed the page that was current (perhaps closed
+  // while it loaded): it starts empty for the new one.
+  progress_report_.emit(0, 1);
   if (CBrowserTabLabel* old = TabLabel(selected_)) old->SetSelected(false);
   selected_ = index;
   if (CBrowserTabLabel* now = TabLabel(index)) now->SetSelected(true);
@@ -314,6 +317,11 @@ void CBrowserTabCtrl::Exec(PageTarget target, platform::PageCommand command) {
       page->Exec(command);
     } else if (command == platform::PageCommand::kRefresh) {
       model_.Load(index, CTabStripModel::LoadReason::kBackground);
+    } else if (command == platform::PageCommand::kViewSource) {
+      // The source is the page's own: the tab loads in the background and
+      // shows it once the page is there.
+      model_.Load(index, CTabStripModel::LoadReason::kBackground);
+      if (CBrowserPageDlg* loaded = this->page(index)) loaded->ExecAfterLoad(command);
     }
   };
   switch (target) {
@@ -410,10 +418,13 @@ CBrowserTabLabel* CBrowserTabCtrl::TabLabel(int index) const {
 
 void CBrowserTabCtrl::OnSwitchPage(Gtk::Widget*, guint index) {
   if (switching_) return;
-  // The user chose another tab: the frame resets its progress bar first,
-  // then shows the new page's address.
-  progress_report_.emit(0, 1);
-  if (static_cast<int>(index) == model_.current()) return;
+  // The user chose another tab: the frame resets its progress bar first
+  // (the change of the current tab does), then shows the new page's
+  // address.
+  if (static_cast<int>(index) == model_.current()) {
+    progress_report_.emit(0, 1);
+    return;
+  }
   model_.Select(static_cast<int>(index));
   CBrowserPageDlg* page = current_page();
   if (!page) return;

@@ -68,7 +68,8 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   enum class PageTarget { kCurrent, kContext, kAll };
   // Carries out a page command on the current page, the context tab's page
   // or every page in tab order. A tab that has not loaded has no page: a
-  // refresh loads it, any other command passes it by.
+  // refresh loads it, view source loads it and shows the source once it
+  // has loaded, any other command passes it by.
   void Exec(PageTarget target, platform::PageCommand command);
   // Loads every tab that has not loaded yet, in the background.
   void LoadAll();
