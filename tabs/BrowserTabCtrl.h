@@ -210,6 +210,9 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   // The start tab, whenever the strip has lost its last tab.
   void StartOver();
   void FocusCurrentPage();
+  // Whether the keyboard focus is lost or in a page other than the current
+  // one, as it is after that page was closed or hidden.
+  bool FocusLeftInPages();
   void OnSwitchPage(Gtk::Widget* page, guint index);
   CBrowserPageDlg* OnWindowTarget(CBrowserPageDlg& opener);
   // Closes the tab with `id` after the current event has returned (a

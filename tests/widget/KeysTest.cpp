@@ -122,6 +122,36 @@ TEST_F(KeysTest, EachKeyRunsItsCommandWhereverTheFocusIs) {
   }
 }
 
+// Closing or leaving the tab whose page holds the keys hands them to the
+// page shown next; keys typed elsewhere stay where they were.
+TEST_F(KeysTest, TheFocusFollowsFromAClosedOrHiddenPageToTheShownOne) {
+  struct Case {
+    guint key;
+    unsigned mods;
+  };
+  const Case cases[] = {
+      {GDK_KEY_w, kCtrl}, {GDK_KEY_Tab, kCtrl}, {GDK_KEY_ISO_Left_Tab, kCtrl | kShift},
+      {GDK_KEY_F3, 0},    {GDK_KEY_1, kAlt},    {GDK_KEY_4, kAlt},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(gdk_keyval_name(c.key)) + " mods " + std::to_string(c.mods);
+    Reopen();
+    // The fourth tab has not loaded yet: showing it loads it.
+    FocusOn(Focus::kPage);
+    Press(c.key, c.mods);
+    test::Pump(10);
+    ASSERT_NE(strip().current_tab(), 2) << what;
+    ASSERT_NE(Current(), nullptr) << what;
+    EXPECT_TRUE(Current()->widget().has_focus()) << what;
+
+    Reopen();
+    FocusOn(Focus::kAddress);
+    Press(c.key, c.mods);
+    test::Pump(10);
+    EXPECT_TRUE(AddressEntry().has_focus()) << what;
+  }
+}
+
 TEST_F(KeysTest, ShiftKeysActOnEveryTab) {
   struct Case {
     guint key;
