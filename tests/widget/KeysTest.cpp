@@ -265,8 +265,34 @@ TEST_F(KeysTest, EscClosesTheCompletionListBeforeItStopsThePage) {
   Press(GDK_KEY_Escape, 0);
   EXPECT_FALSE(popup.showing());
   EXPECT_TRUE(page->calls.empty());
+  EXPECT_EQ(AddressEntry().get_text(), "ex");
+  // The next Esc undoes the typing; the one after stops the page.
+  Press(GDK_KEY_Escape, 0);
+  EXPECT_EQ(AddressEntry().get_text(), "");
+  EXPECT_TRUE(page->calls.empty());
   Press(GDK_KEY_Escape, 0);
   EXPECT_EQ(page->calls, std::vector<std::string>{"Stop"});
+}
+
+TEST_F(KeysTest, EscInTheAddressBoxPutsThePageAddressBackOverWhatWasTyped) {
+  frame_->OnAddressReport("http://three.test/");
+  FocusOn(Focus::kAddress);
+  AddressEntry().set_position(0);
+  for (guint ch : {GDK_KEY_z, GDK_KEY_z}) Press(ch, 0);
+  ASSERT_EQ(AddressEntry().get_text(), "zzhttp://three.test/");
+  // The page moves on while the user types: Esc shows where it is now.
+  frame_->OnAddressReport("http://three.test/next");
+  FakeWebControl* page = Current();
+  Press(GDK_KEY_Escape, 0);
+  EXPECT_EQ(AddressEntry().get_text(), "http://three.test/next");
+  int start = 0, end = 0;
+  EXPECT_TRUE(AddressEntry().get_selection_bounds(start, end));
+  EXPECT_EQ(end - start, static_cast<int>(AddressEntry().get_text_length()));
+  EXPECT_TRUE(page->calls.empty()) << "the page is not stopped";
+  EXPECT_TRUE(AddressEntry().has_focus());
+  // Enter now opens the page's address, not the typed text.
+  Press(GDK_KEY_Return, 0);
+  EXPECT_EQ(page->calls, std::vector<std::string>{"Navigate http://three.test/next"});
 }
 
 TEST_F(KeysTest, F11TakesTheScreenAndGivesItBack) {
