@@ -295,8 +295,9 @@ void CBrowserTabCtrl::TellLimit(int not_opened, Omitted what) {
                        platform::mb::kOk | platform::mb::kIconInformation);
 }
 
-void CBrowserTabCtrl::FocusCurrentPage() {
-  if (CBrowserPageDlg* page = current_page()) page->child_focus(Gtk::DIR_TAB_FORWARD);
+bool CBrowserTabCtrl::FocusCurrentPage() {
+  CBrowserPageDlg* page = current_page();
+  return page && page->child_focus(Gtk::DIR_TAB_FORWARD);
 }
 
 int CBrowserTabCtrl::OpenInBlankTab(const std::string& address) {

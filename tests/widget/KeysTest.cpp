@@ -152,6 +152,17 @@ TEST_F(KeysTest, TheFocusFollowsFromAClosedOrHiddenPageToTheShownOne) {
   }
 }
 
+TEST_F(KeysTest, TheWindowOpensWithTheKeysInTheStartPageNotOnAButton) {
+  frame_.reset();
+  frame_ = std::make_unique<CMainFrame>();
+  frame_->show();
+  test::Pump(10);
+  Gtk::Widget* focus = frame_->get_focus();
+  ASSERT_NE(focus, nullptr);
+  ASSERT_NE(strip().current_page(), nullptr);
+  EXPECT_TRUE(focus->is_ancestor(*strip().current_page())) << G_OBJECT_TYPE_NAME(focus->gobj());
+}
+
 TEST_F(KeysTest, ShiftKeysActOnEveryTab) {
   struct Case {
     guint key;
