@@ -287,7 +287,10 @@ void CMainFrame::OnMenusFilled() {
   BuildGroupMenu();
 }
 
-void CMainFrame::FinishStart() { menus_.EnsureFilled(); }
+void CMainFrame::FinishStart() {
+  menus_.EnsureFilled();
+  if (focus_page_later_) focus_page_later_ = !FocusStartPage();
+}
 
 void CMainFrame::FillRecentClosedMenu() {
   // Filled with the menus when they are not yet.
@@ -885,6 +888,24 @@ void CMainFrame::OnGoHistory() {
         [this](const std::string& address) { GetTabView()->OpenTab("", address); });
   }
   history_window_->Present(this);
+}
+
+void CMainFrame::on_show() {
+  // Showing puts the focus on the first widget that takes it, a tool bar
+  // button, when nothing has it yet. The window opens with the keys in the
+  // current page instead; a page still waiting for the engine takes them
+  // once the start is finished. A box or the tree that has them keeps them.
+  CFrameWnd::on_show();
+  if (shown_once_) return;
+  shown_once_ = true;
+  focus_page_later_ = !FocusStartPage();
+}
+
+bool CMainFrame::FocusStartPage() {
+  Gtk::Widget* focus = get_focus();
+  if (focus && !dynamic_cast<Gtk::Button*>(focus)) return true;
+  CTwoView* view = GetTabView();
+  return view && view->strip().FocusCurrentPage();
 }
 
 void CMainFrame::OnGoFocusAddress() {

@@ -453,6 +453,27 @@ bool COneView::GroupTree::on_button_release_event(GdkEventButton* event) {
   return handled;
 }
 
+bool COneView::GroupTree::on_key_press_event(GdkEventKey* event) {
+  const guint mods = event->state & (GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK);
+  const bool enter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter ||
+                     event->keyval == GDK_KEY_ISO_Enter;
+  // Enter on a group or an item opens it as a click does, so the pane can be
+  // used without the mouse; moving the selection with the arrows opens
+  // nothing. On the root Enter opens or closes it (row activation).
+  if (enter && mods == 0) {
+    Gtk::TreeIter it = get_selection()->get_selected();
+    if (it && it != pane_.root_) {
+      if ((*it)[pane_.columns_.kind] == kItemRow) {
+        pane_.OpenItem(it);
+      } else if ((*it)[pane_.columns_.kind] == kGroupRow) {
+        pane_.OpenGroupAsClicked(Glib::ustring((*it)[pane_.columns_.name]));
+      }
+      return true;
+    }
+  }
+  return Gtk::TreeView::on_key_press_event(event);
+}
+
 void COneView::OnLeftButtonUp(GdkEventButton* event) {
   if (!pressed_row_ || !pressed_row_.is_valid()) return;
   Gtk::TreeModel::Path pressed = pressed_row_.get_path();

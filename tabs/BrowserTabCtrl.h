@@ -116,6 +116,10 @@ class CBrowserTabCtrl : public Gtk::Notebook {
 
   CTabStripModel& model() { return model_; }
   const CTabStripModel& model() const { return model_; }
+  // Gives the keyboard focus to the current page; false when it cannot take
+  // it (no page, or nothing in it that takes the focus yet).
+  bool FocusCurrentPage();
+
   int tab_count() const { return model_.count(); }
   int current_tab() const { return model_.current(); }
   int context_index() const { return model_.context(); }
@@ -210,7 +214,9 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   void OnCurrentChanged(int index);
   // The start tab, whenever the strip has lost its last tab.
   void StartOver();
-  void FocusCurrentPage();
+  // Whether the keyboard focus is lost or in a page other than the current
+  // one, as it is after that page was closed or hidden.
+  bool FocusLeftInPages();
   void OnSwitchPage(Gtk::Widget* page, guint index);
   CBrowserPageDlg* OnWindowTarget(CBrowserPageDlg& opener);
   // Closes the tab with `id` after the current event has returned (a

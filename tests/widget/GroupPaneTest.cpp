@@ -66,6 +66,38 @@ TEST_F(GroupPaneTest, TheTriangleOfTheSelectedGroupOnlyShowsOrHidesItsItems) {
   EXPECT_EQ(Selected(), "Alpha");
 }
 
+TEST_F(GroupPaneTest, EnterOpensTheSelectedGroupOrItemAndTheArrowsOpenNothing) {
+  StoreTitled();
+  Open();
+  SetOption(key::kClose, "1");
+  Expand(0);
+  Pump();
+  tree().grab_focus();
+  auto press = [&](guint key) {
+    SendKey(*frame_, key);
+    Pump();
+  };
+  // The keyboard walks from the group to its items: nothing opens.
+  tree().set_cursor(GroupPath(0));
+  Pump();
+  auto selected = [&] { return pane().model()->get_path(tree().get_selection()->get_selected()); };
+  press(GDK_KEY_Down);
+  ASSERT_EQ(selected(), ItemPath(0, 0));
+  press(GDK_KEY_Down);
+  ASSERT_EQ(selected(), ItemPath(0, 1));
+  EXPECT_EQ(Addresses(), (Names{"about:blank"}));
+  press(GDK_KEY_Return);
+  EXPECT_EQ(Addresses(), (Names{"about:blank", "http://a1.test/"}));
+  // Enter on the group's own row opens the whole group. (The new tab's
+  // page took the keys; the user comes back to the tree.)
+  tree().grab_focus();
+  press(GDK_KEY_Up);
+  press(GDK_KEY_Up);
+  ASSERT_EQ(selected(), GroupPath(0));
+  press(GDK_KEY_KP_Enter);
+  EXPECT_EQ(Addresses(), (Names{"http://a0.test/", "http://a1.test/"}));
+}
+
 TEST_F(GroupPaneTest, TheItemsFollowChangesFromTheMenuTheRenameAndTheUndo) {
   StoreTitled();
   Open();
