@@ -14,6 +14,9 @@ class CFrameWnd : public Gtk::Window {
   // The start page is under way: the window does what it put off to show
   // sooner.
   virtual void FinishStart() {}
+  // The system asks the program to end (a logout, a shutdown, `kill`): the
+  // window closes as the user would close it, without asking.
+  virtual void EndAtOnce() { closed_.emit(); }
   // Emitted when the window has been closed for good and the program may end.
   sigc::signal<void()>& signal_closed() { return closed_; }
 

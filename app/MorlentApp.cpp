@@ -1,6 +1,8 @@
 #include "app/MorlentApp.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -152,6 +154,28 @@ int CMorlentApp::InitInstance(const std::vector<std::string>& args) {
   frame_ = make_frame_();
   if (!frame_) return 1;
   frame_->signal_closed().connect([] { gtk_main_quit(); });
+  // A logout, a shutdown or `kill` ends the program as closing its window
+  // does, without asking, so that the next start does not take the run for
+  // one that ended badly. A dialog still open is cancelled; a loop of its
+  // that goes on past that is cut short once the session is written.
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    g_unix_signal_add(
+        sig,
+        [](gpointer) -> gboolean {
+          CMorlentApp* app = instance_;
+          if (!app || app->ending_ || !app->frame_) return G_SOURCE_CONTINUE;
+          app->ending_ = true;
+          for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+            if (auto* dialog = dynamic_cast<Gtk::Dialog*>(window); dialog && dialog->get_visible()) {
+              dialog->response(Gtk::RESPONSE_DELETE_EVENT);
+            }
+          }
+          app->frame_->EndAtOnce();
+          g_timeout_add_seconds(5, [](gpointer) -> gboolean { _exit(0); }, nullptr);
+          return G_SOURCE_CONTINUE;
+        },
+        nullptr);
+  }
   // An engine held back while the window was built is made once the window
   // is mapped and has drawn itself: the pages load right after.
   if (platform::EngineModule::held()) {

@@ -70,4 +70,6 @@ class CMorlentApp {
   // Finds the fonts while the toolkit starts; taken before the window is made.
   std::unique_ptr<platform::FontWarmUp> fonts_;
   std::unique_ptr<CFrameWnd> frame_;
+  // The system asked the program to end.
+  bool ending_ = false;
 };

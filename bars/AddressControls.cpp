@@ -152,10 +152,15 @@ void CAddressControls::Send(int command) {
 bool CAddressControls::typing() const { return edited_ && box_.get_entry()->is_focus(); }
 
 void CAddressControls::ShowPageAddress(const std::string& text) {
-  if (!typing()) SetAddressText(text);
+  if (!typing()) {
+    SetAddressText(text);
+  } else {
+    shown_ = text;  // what Esc puts back
+  }
 }
 
 void CAddressControls::SetAddressText(const std::string& text) {
+  shown_ = text;
   edited_ = false;
   EndCompletion();
   chosen_.clear();
@@ -247,7 +252,15 @@ bool CAddressControls::OnEntryEvent(GdkEvent* event) {
       popup_.Close();
       return false;  // the box's own Enter
     case GDK_KEY_Escape:
-      if (!popup_.showing() && !host_) return false;
+      if (!popup_.showing() && !host_) {
+        // With no list open, Esc undoes the typing: the box shows the
+        // page's address again, selected for the next try. Unchanged text
+        // leaves the key to the frame (Stop).
+        if (!edited_ || GetEditText() == shown_) return false;
+        SetAddressText(shown_);
+        box_.get_entry()->select_region(0, -1);
+        return true;
+      }
       popup_.Close();
       // The completed part goes; what was typed stays.
       if (host_ && GetEditText() == host_->text) SetTextQuietly(typed_);

@@ -102,6 +102,7 @@ class CAddressControls : public Gtk::Fixed {
   std::vector<sigc::connection> entry_events_;
   std::string typed_;   // what the user typed, before any completion
   std::string chosen_;  // the suggestion the box shows, taken from the popup
+  std::string shown_;   // the text last set: the page's address that typing replaced
   std::optional<history::HistoryStore::HostCompletion> host_;  // the inline completion shown
   bool quiet_ = false;                                         // the text is being set, not typed
   bool edited_ = false;  // the user changed the text since it was last set or sent

@@ -287,7 +287,10 @@ void CMainFrame::OnMenusFilled() {
   BuildGroupMenu();
 }
 
-void CMainFrame::FinishStart() { menus_.EnsureFilled(); }
+void CMainFrame::FinishStart() {
+  menus_.EnsureFilled();
+  if (focus_page_later_) focus_page_later_ = !FocusStartPage();
+}
 
 void CMainFrame::FillRecentClosedMenu() {
   // Filled with the menus when they are not yet.
@@ -887,6 +890,24 @@ void CMainFrame::OnGoHistory() {
   history_window_->Present(this);
 }
 
+void CMainFrame::on_show() {
+  // Showing puts the focus on the first widget that takes it, a tool bar
+  // button, when nothing has it yet. The window opens with the keys in the
+  // current page instead; a page still waiting for the engine takes them
+  // once the start is finished. A box or the tree that has them keeps them.
+  CFrameWnd::on_show();
+  if (shown_once_) return;
+  shown_once_ = true;
+  focus_page_later_ = !FocusStartPage();
+}
+
+bool CMainFrame::FocusStartPage() {
+  Gtk::Widget* focus = get_focus();
+  if (focus && !dynamic_cast<Gtk::Button*>(focus)) return true;
+  CTwoView* view = GetTabView();
+  return view && view->strip().FocusCurrentPage();
+}
+
 void CMainFrame::OnGoFocusAddress() {
   // The address bar's box, or the button bar's while the bar is hidden.
   CAddressControls& controls =
@@ -953,6 +974,12 @@ void CMainFrame::OnClose() {
   } else if (token != "0") {
     return;  // no valid setting: the window stays open
   }
+  CloseForGood();
+}
+
+void CMainFrame::EndAtOnce() { CloseForGood(); }
+
+void CMainFrame::CloseForGood() {
   if (CTwoView* view = GetTabView()) {
     // The session is kept as it is now; the tabs closing with the window
     // are none of it.

@@ -106,6 +106,10 @@ class CMainFrame : public CFrameWnd {
 
  protected:
   bool on_delete_event(GdkEventAny* event) override;
+  void on_show() override;
+  // Puts the keys in the current page unless a box or the tree has them;
+  // false when the page cannot take them yet.
+  bool FocusStartPage();
 
  private:
   struct CommandEntry {
@@ -142,6 +146,9 @@ class CMainFrame : public CFrameWnd {
   void ShowPageStatus();
   // Closes the window when the shutdown setting allows it.
   void OnClose();
+  void EndAtOnce() override;
+  // Ends the session and closes the window for good.
+  void CloseForGood();
 
   // Command handlers.
   void OnFileNew();
@@ -235,6 +242,8 @@ class CMainFrame : public CFrameWnd {
   std::unique_ptr<CHistoryWindow> history_window_;
   bool group_pane_shown_ = true;
   bool full_screen_ = false;
+  bool shown_once_ = false;  // the first show has placed the keyboard focus
+  bool focus_page_later_ = false;  // the start page could not take the focus yet
   // A tab limit message for a later start's address is waiting to be shown.
   bool limit_pending_ = false;
   bool status_bar_before_full_screen_ = true;

@@ -453,6 +453,27 @@ bool COneView::GroupTree::on_button_release_event(GdkEventButton* event) {
   return handled;
 }
 
+bool COneView::GroupTree::on_key_press_event(GdkEventKey* event) {
+  const guint mods = event->state & (GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK);
+  const bool enter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter ||
+                     event->keyval == GDK_KEY_ISO_Enter;
+  // Enter on a group or an item opens it as a click does, so the pane can be
+  // used without the mouse; moving the selection with the arrows opens
+  // nothing. On the root Enter opens or closes it (row activation).
+  if (enter && mods == 0) {
+    Gtk::TreeIter it = get_selection()->get_selected();
+    if (it && it != pane_.root_) {
+      if ((*it)[pane_.columns_.kind] == kItemRow) {
+        pane_.OpenItem(it);
+      } else if ((*it)[pane_.columns_.kind] == kGroupRow) {
+        pane_.OpenGroupAsClicked(Glib::ustring((*it)[pane_.columns_.name]));
+      }
+      return true;
+    }
+  }
+  return Gtk::TreeView::on_key_press_event(event);
+}
+
 void COneView::OnLeftButtonUp(GdkEventButton* event) {
   if (!pressed_row_ || !pressed_row_.is_valid()) return;
   Gtk::TreeModel::Path pressed = pressed_row_.get_path();
@@ -497,6 +518,11 @@ void COneView::OnLeftButtonDown(GdkEventButton* event) {
   // the button comes up there, unless it is dragged.
   Gtk::TreeModel::Path path;
   if (!RowAt(event, &path) || path != store_->get_path(current)) return;
+  // The row's triangle (and the indent before it) only shows or hides the
+  // group's pages: the picture and the name are what open it.
+  Gdk::Rectangle cell;
+  tree_.get_cell_area(path, *tree_.get_column(0), cell);
+  if (event->x < cell.get_x() || event->x >= cell.get_x() + cell.get_width()) return;
   pressed_row_ = Gtk::TreeRowReference(store_, path);
   press_x_ = event->x;
   press_y_ = event->y;
@@ -694,6 +720,15 @@ bool COneView::RestoreDeleted(const groups::DeletedGroup& version) {
   // compares names) is not overwritten: the user names the restored one.
   std::string name = version.name;
   while (groups::GroupNameTaken(name) || !groups::IsValidGroupName(name)) {
+    // Told why the name is asked for, as a rename onto a taken name is.
+    namespace mb = platform::mb;
+    if (!groups::IsValidGroupName(name)) {
+      platform::MessageBox(Owner(), name.empty() ? _("请输入有效的名称         ") : _("分组名称中不能含有 \\ 字符."),
+                           _(kRenameCaption), mb::kOk | mb::kIconInformation);
+    } else {
+      platform::MessageBox(Owner(), platform::Compose(_("已有名为“%1”的分组。请换一个名称。"), {name}),
+                           _(kRenameCaption), mb::kOk | mb::kIconInformation);
+    }
     rename_dialog().name = name;
     if (rename_dialog().DoModal(Owner()) != platform::id::kOk) return false;
     name = rename_dialog().name;

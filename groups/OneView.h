@@ -194,6 +194,7 @@ class COneView : public Gtk::Box {
    protected:
     bool on_button_press_event(GdkEventButton* event) override;
     bool on_button_release_event(GdkEventButton* event) override;
+    bool on_key_press_event(GdkEventKey* event) override;
     bool on_motion_notify_event(GdkEventMotion* event) override;
     bool on_drag_motion(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
                         guint time) override;

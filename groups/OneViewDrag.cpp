@@ -13,6 +13,13 @@
 #include "platform/Registry.h"
 #include "tabs/DragTargets.h"
 
+namespace {
+
+// Wider than any screen, well below what the display can make (32767).
+constexpr int kMaxRowPictureWidth = 8192;
+
+}  // namespace
+
 void COneView::SetUpDrags() {
   // The tree starts its drags itself (a group and an item offer different
   // data) and takes items of its own and tabs of this program's strip.
@@ -28,6 +35,11 @@ void COneView::SetUpDrags() {
   tree_.signal_drag_end().connect([this](const Glib::RefPtr<Gdk::DragContext>&) {
     dragged_row_ = {};
   });
+  // A group or an item let go where nothing takes it: the drag just ends,
+  // and its picture goes with it (the toolkit's slide back leaves the
+  // picture standing over the tree).
+  tree_.signal_drag_failed().connect([](const Glib::RefPtr<Gdk::DragContext>&, Gtk::DragResult) { return true; },
+                                     false);
   tree_.signal_drag_data_get().connect(sigc::mem_fun(*this, &COneView::OnDragDataGet), false);
   tree_.signal_drag_data_received().connect(sigc::mem_fun(*this, &COneView::OnDragDataReceived),
                                             false);
@@ -82,6 +94,10 @@ void COneView::OnDragBegin(const Glib::RefPtr<Gdk::DragContext>& context) {
   if (!it) return;
   Gtk::TreeModel::Path path = store_->get_path(it);
   dragged_row_ = Gtk::TreeRowReference(store_, path);
+  // The row's picture is as wide as the tree's widest row. A row with a very
+  // long title would ask the display for a picture wider than it can make,
+  // which ends the program: such a drag keeps the toolkit's own picture.
+  if (tree_.get_bin_window()->get_width() > kMaxRowPictureWidth) return;
   Cairo::RefPtr<Cairo::Surface> icon = tree_.create_row_drag_icon(path);
   if (!icon) return;
   // Held where it was pressed (the icon has a border of one pixel).

@@ -150,7 +150,12 @@ void CBrowserPageDlg::OnDocumentComplete(const std::string& address) {
   caption_.emit(title_);
   // The top document, not a frame's nor the control's own page, is a visit.
   platform::WebControl* control = browser_.control();
-  if (address == address_ && control && !control->ShowsOwnPage()) visited_.emit(address_, title_);
+  if (address != address_ || !control) return;
+  std::optional<platform::PageCommand> after_load = after_load_;
+  after_load_.reset();
+  if (control->ShowsOwnPage()) return;
+  visited_.emit(address_, title_);
+  if (after_load) Exec(*after_load);
 }
 
 platform::WebControl* CBrowserPageDlg::OnNewWindow() {
@@ -219,6 +224,7 @@ void CBrowserPageDlg::Exec(platform::PageCommand command) {
 
 void CBrowserPageDlg::Stop() {
   navigation_count_ = 0;
+  after_load_.reset();
   if (platform::WebControl* control = browser_.control()) control->Stop();
   caption_.emit(title_);
 }

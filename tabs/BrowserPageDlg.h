@@ -9,6 +9,7 @@
 #include <gtkmm.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ class CBrowserPageDlg : public Gtk::Box, public CTabPage {
   void NavigateToAddress();
   // A page command of the frame's command rows.
   void Exec(platform::PageCommand command);
+  // Carries out `command` once the load under way has shown its top
+  // document (a tab that loads because of the command); a stop, or a load
+  // that ends on an error page, drops it.
+  void ExecAfterLoad(platform::PageCommand command) { after_load_ = command; }
   // Stops loading: the navigation count goes to 0 and the tab is captioned
   // with the stored title again.
   void Stop();
@@ -112,6 +117,7 @@ class CBrowserPageDlg : public Gtk::Box, public CTabPage {
   bool current_ = false;
   std::string status_;  // the control's last status text
   bool limit_told_ = false;
+  std::optional<platform::PageCommand> after_load_;
   std::vector<sigc::connection> control_events_;
   std::vector<std::unique_ptr<platform::WebControl>> kept_;
   sigc::connection release_kept_;

@@ -157,13 +157,32 @@ void CBrowserTabCtrl::OnTabUnloaded(int index) {
 }
 
 void CBrowserTabCtrl::OnCurrentChanged(int index) {
+  // The progress bar showed the page that was current (perhaps closed
+  // while it loaded): it starts empty for the new one.
+  progress_report_.emit(0, 1);
+  // The keyboard focus was in the page that has just been closed or hidden
+  // when the window has lost it or it is still in a page of the strip: it
+  // follows to the page shown now, so the keys keep reaching a page. Focus
+  // elsewhere (the address box, the group tree, the strip itself) stays.
+  bool follow = FocusLeftInPages();
   if (CBrowserTabLabel* old = TabLabel(selected_)) old->SetSelected(false);
   selected_ = index;
   if (CBrowserTabLabel* now = TabLabel(index)) now->SetSelected(true);
-  if (index < 0 || get_current_page() == index) return;
-  switching_ = true;
-  set_current_page(index);
-  switching_ = false;
+  if (index >= 0 && get_current_page() != index) {
+    switching_ = true;
+    set_current_page(index);
+    switching_ = false;
+  }
+  if (follow && index >= 0) FocusCurrentPage();
+}
+
+bool CBrowserTabCtrl::FocusLeftInPages() {
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  if (!window || !window->get_is_toplevel()) return false;
+  Gtk::Widget* focus = window->get_focus();
+  if (!focus) return true;
+  CBrowserPageDlg* shown = current_page();
+  return focus != this && focus->is_ancestor(*this) && !(shown && focus->is_ancestor(*shown));
 }
 
 // ---- Operations ----
@@ -279,8 +298,9 @@ void CBrowserTabCtrl::TellLimit(int not_opened, Omitted what) {
                        platform::mb::kOk | platform::mb::kIconInformation);
 }
 
-void CBrowserTabCtrl::FocusCurrentPage() {
-  if (CBrowserPageDlg* page = current_page()) page->child_focus(Gtk::DIR_TAB_FORWARD);
+bool CBrowserTabCtrl::FocusCurrentPage() {
+  CBrowserPageDlg* page = current_page();
+  return page && page->child_focus(Gtk::DIR_TAB_FORWARD);
 }
 
 int CBrowserTabCtrl::OpenInBlankTab(const std::string& address) {
@@ -314,6 +334,11 @@ void CBrowserTabCtrl::Exec(PageTarget target, platform::PageCommand command) {
       page->Exec(command);
     } else if (command == platform::PageCommand::kRefresh) {
       model_.Load(index, CTabStripModel::LoadReason::kBackground);
+    } else if (command == platform::PageCommand::kViewSource) {
+      // The source is the page's own: the tab loads in the background and
+      // shows it once the page is there.
+      model_.Load(index, CTabStripModel::LoadReason::kBackground);
+      if (CBrowserPageDlg* loaded = this->page(index)) loaded->ExecAfterLoad(command);
     }
   };
   switch (target) {
@@ -410,10 +435,13 @@ CBrowserTabLabel* CBrowserTabCtrl::TabLabel(int index) const {
 
 void CBrowserTabCtrl::OnSwitchPage(Gtk::Widget*, guint index) {
   if (switching_) return;
-  // The user chose another tab: the frame resets its progress bar first,
-  // then shows the new page's address.
-  progress_report_.emit(0, 1);
-  if (static_cast<int>(index) == model_.current()) return;
+  // The user chose another tab: the frame resets its progress bar first
+  // (the change of the current tab does), then shows the new page's
+  // address.
+  if (static_cast<int>(index) == model_.current()) {
+    progress_report_.emit(0, 1);
+    return;
+  }
   model_.Select(static_cast<int>(index));
   CBrowserPageDlg* page = current_page();
   if (!page) return;

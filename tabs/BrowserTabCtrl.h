@@ -68,7 +68,8 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   enum class PageTarget { kCurrent, kContext, kAll };
   // Carries out a page command on the current page, the context tab's page
   // or every page in tab order. A tab that has not loaded has no page: a
-  // refresh loads it, any other command passes it by.
+  // refresh loads it, view source loads it and shows the source once it
+  // has loaded, any other command passes it by.
   void Exec(PageTarget target, platform::PageCommand command);
   // Loads every tab that has not loaded yet, in the background.
   void LoadAll();
@@ -115,6 +116,10 @@ class CBrowserTabCtrl : public Gtk::Notebook {
 
   CTabStripModel& model() { return model_; }
   const CTabStripModel& model() const { return model_; }
+  // Gives the keyboard focus to the current page; false when it cannot take
+  // it (no page, or nothing in it that takes the focus yet).
+  bool FocusCurrentPage();
+
   int tab_count() const { return model_.count(); }
   int current_tab() const { return model_.current(); }
   int context_index() const { return model_.context(); }
@@ -209,7 +214,9 @@ class CBrowserTabCtrl : public Gtk::Notebook {
   void OnCurrentChanged(int index);
   // The start tab, whenever the strip has lost its last tab.
   void StartOver();
-  void FocusCurrentPage();
+  // Whether the keyboard focus is lost or in a page other than the current
+  // one, as it is after that page was closed or hidden.
+  bool FocusLeftInPages();
   void OnSwitchPage(Gtk::Widget* page, guint index);
   CBrowserPageDlg* OnWindowTarget(CBrowserPageDlg& opener);
   // Closes the tab with `id` after the current event has returned (a

@@ -82,4 +82,38 @@ TEST(SessionProgramTest, AKilledBrowserGivesItsTabsBackInOrderWithTheSameOneCurr
   }
 }
 
+// A logout or `kill` ends the browser as closing its window does: it ends
+// at once with success, keeps its tabs as the session, and the next start
+// does not say it closed badly.
+TEST(SessionProgramTest, ABrowserAskedToEndByTheSystemEndsNormally) {
+  test::Desktop desktop;
+  ASSERT_TRUE(desktop.ok()) << desktop.error();
+  webtest::TestServer server;
+  const std::vector<std::string> addresses = {server.Url("/title/T0"), server.Url("/title/T1")};
+  test::Program& first = desktop.Start(addresses);
+  ASSERT_TRUE(desktop.WaitForWindow(first));
+  session::Saved expected;
+  expected.tabs = {{addresses[0], "T0", "", 0, ""}, {addresses[1], "T1", "", 0, ""}};
+  expected.current = 1;
+  ASSERT_TRUE(test::Desktop::WaitUntil([&] { return StoredSession() == expected; }, 20000))
+      << desktop.Outline();
+
+  ASSERT_EQ(kill(first.pid, SIGTERM), 0);
+  ASSERT_TRUE(desktop.WaitEnded(first));
+  EXPECT_EQ(first.exit_code, 0);
+  EXPECT_EQ(StoredSession(), expected);
+  {
+    auto store = platform::Registry::Open(platform::StoreFile());
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(session::WasRunning(*store));
+  }
+
+  // The next start has only its start tab and no offer.
+  test::Program& second = desktop.Start({});
+  ASSERT_TRUE(desktop.WaitForWindow(second));
+  ASSERT_TRUE(test::Desktop::WaitUntil([&] { return desktop.TabCount() == 1; })) << desktop.Outline();
+  test::Accessible restore = desktop.Window().Find(ATSPI_ROLE_PUSH_BUTTON, "恢复标签页");
+  EXPECT_FALSE(restore && restore.showing()) << desktop.Outline();
+}
+
 }  // namespace

@@ -68,6 +68,30 @@ TEST_F(TabStripWebTest, AWindowOpenedByAPageLandsInANewBackgroundTab) {
   ASSERT_TRUE(WaitCaption(2, "    popup opener:true"));
 }
 
+TEST_F(TabStripWebTest, TheKeysFollowFromAHiddenOrClosedPageToTheShownOne) {
+  strip_.AddTab("", server_.Url("/title/First"), true);
+  ASSERT_TRUE(WaitCaption(1, "    First"));
+  strip_.AddTab("", server_.Url("/title/Other"), true);
+  ASSERT_TRUE(WaitCaption(2, "    Other"));
+  // Whether the keys are in the page of a tab.
+  auto in_page = [&](int tab) {
+    Gtk::Widget* focus = window_.get_focus();
+    return focus && focus->is_ancestor(*strip_.page(tab));
+  };
+  // The keys are in the page of the current tab, as after a click in it.
+  strip_.page(2)->child_focus(Gtk::DIR_TAB_FORWARD);
+  ASSERT_TRUE(test::PumpUntil([&] { return in_page(2); }));
+  // Ctrl+Tab and Ctrl+Shift+Tab: the page shown next has them.
+  strip_.SelectPreviousTab();
+  EXPECT_TRUE(test::PumpUntil([&] { return in_page(1); }));
+  strip_.SelectNextTab();
+  EXPECT_TRUE(test::PumpUntil([&] { return in_page(2); }));
+  // Ctrl+W: the left neighbour, now shown, has them.
+  strip_.CloseCurrentTab();
+  ASSERT_EQ(strip_.current_tab(), 1);
+  EXPECT_TRUE(test::PumpUntil([&] { return in_page(1); }));
+}
+
 TEST_F(TabStripWebTest, AWindowOpenedByAPageReusesABlankTab) {
   // A page without a title is captioned with its address.
   ASSERT_TRUE(WaitCaption(0, "    about:blank")) << "[" << strip_.caption(0) << "]";

@@ -291,7 +291,7 @@ TEST_F(CommandTableTest, PageCommandsReachTheCurrentOrTheContextPage) {
   }
 }
 
-TEST_F(CommandTableTest, PageCommandsPassATabNotLoadedYetByExceptRefreshWhichLoadsIt) {
+TEST_F(CommandTableTest, PageCommandsPassATabNotLoadedYetByExceptRefreshAndSourceWhichLoadIt) {
   // Tabs 1 and 2 wait in the background, each put right of tab 0, the
   // current one.
   Reopen();
@@ -301,7 +301,7 @@ TEST_F(CommandTableTest, PageCommandsPassATabNotLoadedYetByExceptRefreshWhichLoa
   ASSERT_EQ(strip().page(1), nullptr);
   ASSERT_EQ(strip().page(2), nullptr);
   strip().model().set_context(1);
-  for (int id : {ID_TAB_STOP, ID_TAB_VIEW_SOURCE, ID_VIEW_STOP_ALL}) frame_->OnCommand(id);
+  for (int id : {ID_TAB_STOP, ID_VIEW_STOP_ALL}) frame_->OnCommand(id);
   EXPECT_EQ(strip().page(1), nullptr);
   // Refreshing the context tab loads it; Refresh All loads every other one.
   frame_->OnCommand(ID_TAB_REFRESH);
@@ -314,6 +314,46 @@ TEST_F(CommandTableTest, PageCommandsPassATabNotLoadedYetByExceptRefreshWhichLoa
   EXPECT_EQ(Fake(strip().page(1))->calls,
             (std::vector<std::string>{"Navigate http://bg1.test/", "Refresh"}));
   EXPECT_EQ(strip().current_tab(), 0);
+}
+
+TEST_F(CommandTableTest, TheSourceOfATabNotLoadedYetShowsOnceItHasLoaded) {
+  Reopen();
+  strip().model().Select(0);
+  strip().AddTab("", "http://bg.test/", false);
+  ASSERT_EQ(strip().page(1), nullptr);
+  strip().model().set_context(1);
+  frame_->OnCommand(ID_TAB_VIEW_SOURCE);
+  ASSERT_NE(strip().page(1), nullptr) << "the tab loads in the background";
+  EXPECT_EQ(strip().current_tab(), 0);
+  FakeWebControl* page = Fake(strip().page(1));
+  EXPECT_EQ(page->calls, std::vector<std::string>{"Navigate http://bg.test/"});
+  // A frame's document is not the page.
+  page->FireDocumentComplete("http://bg.test/frame");
+  EXPECT_EQ(page->calls, std::vector<std::string>{"Navigate http://bg.test/"});
+  page->FireDocumentComplete("http://bg.test/");
+  EXPECT_EQ(page->calls,
+            (std::vector<std::string>{"Navigate http://bg.test/", "Exec ViewSource"}));
+  // Once only: the page's next load shows no source of its own accord.
+  page->FireDocumentComplete("http://bg.test/");
+  EXPECT_EQ(page->calls.size(), 2u);
+
+  // A load stopped, or ending on an error page, drops it.
+  strip().AddTab("", "http://stopped.test/", false);
+  strip().AddTab("", "http://failed.test/", false);
+  strip().model().set_context(2);
+  frame_->OnCommand(ID_TAB_VIEW_SOURCE);
+  frame_->OnCommand(ID_TAB_STOP);
+  strip().model().set_context(1);
+  frame_->OnCommand(ID_TAB_VIEW_SOURCE);
+  FakeWebControl* stopped = Fake(strip().page(2));
+  stopped->FireDocumentComplete("http://stopped.test/");
+  EXPECT_EQ(stopped->calls, (std::vector<std::string>{"Navigate http://stopped.test/", "Stop"}));
+  FakeWebControl* failed = Fake(strip().page(1));
+  failed->own_page = true;
+  failed->FireDocumentComplete("http://failed.test/");
+  failed->own_page = false;
+  failed->FireDocumentComplete("http://failed.test/");
+  EXPECT_EQ(failed->calls, std::vector<std::string>{"Navigate http://failed.test/"});
 }
 
 TEST_F(CommandTableTest, TabCommandsCloseAndSwitchByTheirRules) {

@@ -208,6 +208,89 @@ TEST_F(GroupDragTest, ATabLetGoWhereNothingTakesItStaysWhereItWas) {
   EXPECT_EQ(strip().tab_count(), 2);
 }
 
+// A drag of a row as the pointer begins it: pressed, and moved on with the
+// button held past the drag threshold. Returns the drag, null when none.
+Glib::RefPtr<Gdk::DragContext> BeginRowDrag(Gtk::TreeView& tree, const Gtk::TreeModel::Path& row) {
+  Glib::RefPtr<Gdk::DragContext> begun;
+  sigc::connection watch = tree.signal_drag_begin().connect(
+      [&](const Glib::RefPtr<Gdk::DragContext>& context) { begun = context; });
+  // On the row's picture and the start of its name.
+  Gdk::Rectangle cell;
+  tree.get_cell_area(row, *tree.get_column(0), cell);
+  double x = cell.get_x() + 10, y = cell.get_y() + cell.get_height() / 2.0;
+  GdkWindow* bin = tree.get_bin_window()->gobj();
+  guint32 time = NextEventTime();
+  SendButton(bin, x, y, 1, GDK_BUTTON_PRESS, time);
+  Pump();
+  GdkEvent* motion = gdk_event_new(GDK_MOTION_NOTIFY);
+  motion->motion.window = GDK_WINDOW(g_object_ref(bin));
+  motion->motion.send_event = TRUE;
+  motion->motion.time = time + 50;
+  motion->motion.x = x + 40;
+  motion->motion.y = y + 40;
+  motion->motion.state = GDK_BUTTON1_MASK;
+  gdk_event_set_device(motion, Pointer());
+  gtk_main_do_event(motion);
+  gdk_event_free(motion);
+  Pump();
+  watch.disconnect();
+  return begun;
+}
+
+// The button let go after BeginRowDrag, where nothing takes the drag.
+void LetGoOverNothing(Gtk::TreeView& tree, const Glib::RefPtr<Gdk::DragContext>& drag) {
+  gtk_drag_cancel(drag->gobj());
+  SendButton(tree.get_bin_window()->gobj(), 0, 0, 1, GDK_BUTTON_RELEASE, NextEventTime());
+  Pump();
+}
+
+// A group or a page dragged off and let go where nothing takes it: the
+// drag ends and its picture leaves the screen.
+TEST_F(GroupDragTest, ARowLetGoWhereNothingTakesItLeavesNoPictureBehind) {
+  StoreTitled();
+  Open();
+  Expand(0);
+  for (const Gtk::TreeModel::Path& row : {GroupPath(0), ItemPath(0, 1)}) {
+    SCOPED_TRACE(row.to_string());
+    Glib::RefPtr<Gdk::DragContext> drag = BeginRowDrag(tree(), row);
+    ASSERT_TRUE(drag);
+    GdkWindow* picture = gdk_drag_context_get_drag_window(drag->gobj());
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return gdk_window_is_visible(picture); }, 2000));
+    gtk_drag_cancel(drag->gobj());
+    EXPECT_TRUE(PumpUntil([&] { return !gdk_window_is_visible(picture); }, 3000));
+    SendButton(tree().get_bin_window()->gobj(), 0, 0, 1, GDK_BUTTON_RELEASE, NextEventTime());
+    Pump();
+  }
+  // Nothing moved, and nothing opened.
+  EXPECT_EQ(strip().tab_count(), 1);
+  EXPECT_EQ(groups::ReadGroupItems("Alpha").size(), 2u);
+}
+
+// A page with a very long title in sight makes the tree's rows far wider
+// than the screen; a drag from the tree still begins, and the program goes
+// on (the display cannot make a picture that wide).
+TEST_F(GroupDragTest, ARowDragsWhileAVeryLongTitleIsInSight) {
+  std::string title;
+  for (int i = 0; i < 3000; ++i) title += "长";
+  ASSERT_EQ(groups::SaveTabPagesToGroup("Alpha", {{"http://long.test/", title},
+                                                  {"http://short.test/", "short"}}),
+            0);
+  Open();
+  Expand(0);
+  ASSERT_GT(tree().get_bin_window()->get_width(), 32767);
+  for (const Gtk::TreeModel::Path& row : {GroupPath(0), ItemPath(0, 1)}) {
+    SCOPED_TRACE(row.to_string());
+    Glib::RefPtr<Gdk::DragContext> drag = BeginRowDrag(tree(), row);
+    ASSERT_TRUE(drag);
+    // The display has answered everything asked of it so far.
+    gdk_display_sync(gdk_display_get_default());
+    Pump();
+    LetGoOverNothing(tree(), drag);
+  }
+  EXPECT_EQ(groups::ReadGroupItems("Alpha").size(), 2u);
+}
+
 // A tab let go on the tab row takes the place of the tab there, or the last
 // place right of the last tab; it stays current, its page goes along, and
 // the session keeps the new order.

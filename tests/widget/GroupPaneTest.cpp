@@ -42,6 +42,62 @@ TEST_F(GroupPaneTest, AnExpandedGroupListsItsItemsAndAClickOpensOne) {
   EXPECT_EQ(Addresses(), (Names{"http://a0.test/", "http://a1.test/"}));
 }
 
+// The triangle of the group just opened shows and hides its pages and
+// opens none of them again.
+TEST_F(GroupPaneTest, TheTriangleOfTheSelectedGroupOnlyShowsOrHidesItsItems) {
+  StoreTitled();
+  SetOption(key::kClose, "0");
+  Open();
+  ClickRow(tree(), GroupPath(0));
+  ASSERT_EQ(Selected(), "Alpha");
+  const Names opened = Addresses();
+  ASSERT_EQ(opened, (Names{"about:blank", "http://a0.test/", "http://a1.test/"}));
+  // The triangle sits just before the row's picture.
+  Gdk::Rectangle cell;
+  tree().get_cell_area(GroupPath(0), *tree().get_column(0), cell);
+  double x = cell.get_x() - 8, y = cell.get_y() + cell.get_height() / 2.0;
+  ClickAt(tree(), x, y);
+  EXPECT_TRUE(tree().row_expanded(GroupPath(0)));
+  EXPECT_EQ(pane().ItemTexts("Alpha"), (Names{"首页 Alpha", "http://a1.test/"}));
+  EXPECT_EQ(Addresses(), opened);
+  ClickAt(tree(), x, y);
+  EXPECT_FALSE(tree().row_expanded(GroupPath(0)));
+  EXPECT_EQ(Addresses(), opened);
+  EXPECT_EQ(Selected(), "Alpha");
+}
+
+TEST_F(GroupPaneTest, EnterOpensTheSelectedGroupOrItemAndTheArrowsOpenNothing) {
+  StoreTitled();
+  Open();
+  SetOption(key::kClose, "1");
+  Expand(0);
+  Pump();
+  tree().grab_focus();
+  auto press = [&](guint key) {
+    SendKey(*frame_, key);
+    Pump();
+  };
+  // The keyboard walks from the group to its items: nothing opens.
+  tree().set_cursor(GroupPath(0));
+  Pump();
+  auto selected = [&] { return pane().model()->get_path(tree().get_selection()->get_selected()); };
+  press(GDK_KEY_Down);
+  ASSERT_EQ(selected(), ItemPath(0, 0));
+  press(GDK_KEY_Down);
+  ASSERT_EQ(selected(), ItemPath(0, 1));
+  EXPECT_EQ(Addresses(), (Names{"about:blank"}));
+  press(GDK_KEY_Return);
+  EXPECT_EQ(Addresses(), (Names{"about:blank", "http://a1.test/"}));
+  // Enter on the group's own row opens the whole group. (The new tab's
+  // page took the keys; the user comes back to the tree.)
+  tree().grab_focus();
+  press(GDK_KEY_Up);
+  press(GDK_KEY_Up);
+  ASSERT_EQ(selected(), GroupPath(0));
+  press(GDK_KEY_KP_Enter);
+  EXPECT_EQ(Addresses(), (Names{"http://a0.test/", "http://a1.test/"}));
+}
+
 TEST_F(GroupPaneTest, TheItemsFollowChangesFromTheMenuTheRenameAndTheUndo) {
   StoreTitled();
   Open();
@@ -68,7 +124,8 @@ TEST_F(GroupPaneTest, TheItemsFollowChangesFromTheMenuTheRenameAndTheUndo) {
   EXPECT_EQ(pane().ItemTexts("Alpha"), (Names{"about:blank", "http://added.test/"}));
   EXPECT_TRUE(pane().undo_bar().get_visible());
   // The old version comes back under a name the user gives, as "Alpha" is
-  // taken by the tabs.
+  // taken by the tabs: told so first.
+  script.Box();
   script.Then([](Gtk::Dialog& d) {
     auto& rename = dynamic_cast<CRenameGroupDlg&>(d);
     Retype(rename.name_edit(), "Alpha old");
@@ -120,14 +177,27 @@ TEST_F(GroupPaneTest, ADeletedGroupComesBackWithTheUndoBarUnderItsNameOrAnother)
     EXPECT_EQ(list.rows()->children().size(), 0u);
     list.close_button().clicked();
   });
+  // Told why, asked for a name, and told again when the name given is
+  // taken too (letter case aside).
+  script.Box();
   script.Then([](Gtk::Dialog& d) {
     auto& rename = dynamic_cast<CRenameGroupDlg&>(d);
     EXPECT_EQ(rename.name_edit().get_text(), "Alpha");
+    Retype(rename.name_edit(), "ALPHA");
+    rename.ok_button().clicked();
+  });
+  script.Box();
+  script.Then([](Gtk::Dialog& d) {
+    auto& rename = dynamic_cast<CRenameGroupDlg&>(d);
+    EXPECT_EQ(rename.name_edit().get_text(), "ALPHA");
     Retype(rename.name_edit(), "Alpha 2");
     rename.ok_button().clicked();
   });
   frame_->OnCommand(res::ID_GROUP_RECENTLY_DELETED);
   EXPECT_EQ(script.left(), 0u);
+  ASSERT_EQ(script.boxes().size(), 2u);
+  EXPECT_EQ(script.boxes()[0].text, "已有名为“Alpha”的分组。请换一个名称。");
+  EXPECT_EQ(script.boxes()[1].text, "已有名为“ALPHA”的分组。请换一个名称。");
   EXPECT_EQ(groups::ListGroups(), (Names{"alpha", "Alpha 2", "新闻"}));
   EXPECT_EQ(groups::ReadGroupItems("Alpha 2"),
             (Items{{"0", "http://a0.test/"}, {"1", "http://a1.test/"}}));
@@ -209,7 +279,8 @@ TEST_F(GroupPaneTest, RepeatedItemsGoFromTheTreesMenuAndComeBackWithUndo) {
   EXPECT_EQ(pane().ItemTexts("G"), (Names{"http://Dup.test/", "http://other.test/"}));
   ASSERT_TRUE(pane().undo_bar().get_visible());
   DialogScript script;
-  script.Then([](Gtk::Dialog& d) {  // "G" is taken by the group itself
+  script.Box();  // "G" is taken by the group itself
+  script.Then([](Gtk::Dialog& d) {
     auto& rename = dynamic_cast<CRenameGroupDlg&>(d);
     rename.cancel_button().clicked();
   });

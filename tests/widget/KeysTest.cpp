@@ -122,6 +122,47 @@ TEST_F(KeysTest, EachKeyRunsItsCommandWhereverTheFocusIs) {
   }
 }
 
+// Closing or leaving the tab whose page holds the keys hands them to the
+// page shown next; keys typed elsewhere stay where they were.
+TEST_F(KeysTest, TheFocusFollowsFromAClosedOrHiddenPageToTheShownOne) {
+  struct Case {
+    guint key;
+    unsigned mods;
+  };
+  const Case cases[] = {
+      {GDK_KEY_w, kCtrl}, {GDK_KEY_Tab, kCtrl}, {GDK_KEY_ISO_Left_Tab, kCtrl | kShift},
+      {GDK_KEY_F3, 0},    {GDK_KEY_1, kAlt},    {GDK_KEY_4, kAlt},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(gdk_keyval_name(c.key)) + " mods " + std::to_string(c.mods);
+    Reopen();
+    // The fourth tab has not loaded yet: showing it loads it.
+    FocusOn(Focus::kPage);
+    Press(c.key, c.mods);
+    test::Pump(10);
+    ASSERT_NE(strip().current_tab(), 2) << what;
+    ASSERT_NE(Current(), nullptr) << what;
+    EXPECT_TRUE(Current()->widget().has_focus()) << what;
+
+    Reopen();
+    FocusOn(Focus::kAddress);
+    Press(c.key, c.mods);
+    test::Pump(10);
+    EXPECT_TRUE(AddressEntry().has_focus()) << what;
+  }
+}
+
+TEST_F(KeysTest, TheWindowOpensWithTheKeysInTheStartPageNotOnAButton) {
+  frame_.reset();
+  frame_ = std::make_unique<CMainFrame>();
+  frame_->show();
+  test::Pump(10);
+  Gtk::Widget* focus = frame_->get_focus();
+  ASSERT_NE(focus, nullptr);
+  ASSERT_NE(strip().current_page(), nullptr);
+  EXPECT_TRUE(focus->is_ancestor(*strip().current_page())) << G_OBJECT_TYPE_NAME(focus->gobj());
+}
+
 TEST_F(KeysTest, ShiftKeysActOnEveryTab) {
   struct Case {
     guint key;
@@ -235,8 +276,34 @@ TEST_F(KeysTest, EscClosesTheCompletionListBeforeItStopsThePage) {
   Press(GDK_KEY_Escape, 0);
   EXPECT_FALSE(popup.showing());
   EXPECT_TRUE(page->calls.empty());
+  EXPECT_EQ(AddressEntry().get_text(), "ex");
+  // The next Esc undoes the typing; the one after stops the page.
+  Press(GDK_KEY_Escape, 0);
+  EXPECT_EQ(AddressEntry().get_text(), "");
+  EXPECT_TRUE(page->calls.empty());
   Press(GDK_KEY_Escape, 0);
   EXPECT_EQ(page->calls, std::vector<std::string>{"Stop"});
+}
+
+TEST_F(KeysTest, EscInTheAddressBoxPutsThePageAddressBackOverWhatWasTyped) {
+  frame_->OnAddressReport("http://three.test/");
+  FocusOn(Focus::kAddress);
+  AddressEntry().set_position(0);
+  for (guint ch : {GDK_KEY_z, GDK_KEY_z}) Press(ch, 0);
+  ASSERT_EQ(AddressEntry().get_text(), "zzhttp://three.test/");
+  // The page moves on while the user types: Esc shows where it is now.
+  frame_->OnAddressReport("http://three.test/next");
+  FakeWebControl* page = Current();
+  Press(GDK_KEY_Escape, 0);
+  EXPECT_EQ(AddressEntry().get_text(), "http://three.test/next");
+  int start = 0, end = 0;
+  EXPECT_TRUE(AddressEntry().get_selection_bounds(start, end));
+  EXPECT_EQ(end - start, static_cast<int>(AddressEntry().get_text_length()));
+  EXPECT_TRUE(page->calls.empty()) << "the page is not stopped";
+  EXPECT_TRUE(AddressEntry().has_focus());
+  // Enter now opens the page's address, not the typed text.
+  Press(GDK_KEY_Return, 0);
+  EXPECT_EQ(page->calls, std::vector<std::string>{"Navigate http://three.test/next"});
 }
 
 TEST_F(KeysTest, F11TakesTheScreenAndGivesItBack) {

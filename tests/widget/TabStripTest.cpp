@@ -1,5 +1,7 @@
 #include "tabs/BrowserTabCtrl.h"
 
+#include <functional>
+
 #include "res/resource.h"
 #include "tests/fakes/FakeWebControl.h"
 #include "tests/widget/WidgetTest.h"
@@ -331,6 +333,31 @@ TEST_F(TabStripTest, AUserSwitchResetsProgressBeforeTheAddress) {
   EXPECT_EQ(reports_, (std::vector<std::string>{"progress 0/1", "address about:blank"}));
   EXPECT_EQ(strip_.current_tab(), 0);
   ExpectConsistent();
+}
+
+TEST_F(TabStripTest, LeavingOrClosingALoadingTabEmptiesTheProgressBar) {
+  struct Case {
+    const char* what;
+    std::function<void(CBrowserTabCtrl&)> act;
+  };
+  const Case cases[] = {
+      {"close", [](CBrowserTabCtrl& s) { s.CloseCurrentTab(); }},
+      {"close others of tab 0", [](CBrowserTabCtrl& s) { s.KeepOnlyTab(0); }},
+      {"next tab", [](CBrowserTabCtrl& s) { s.SelectNextTab(); }},
+      {"previous tab", [](CBrowserTabCtrl& s) { s.SelectPreviousTab(); }},
+  };
+  for (const Case& c : cases) {
+    Open(3);  // tab 2 is current and loading
+    Fake(strip_.page(2))->FireProgress(5, 10);
+    c.act(strip_);
+    ASSERT_NE(strip_.current_tab(), -1) << c.what;
+    std::vector<std::string> progress;
+    for (const std::string& r : reports_) {
+      if (r.rfind("progress ", 0) == 0) progress.push_back(r);
+    }
+    ASSERT_FALSE(progress.empty()) << c.what;
+    EXPECT_EQ(progress.back(), "progress 0/1") << c.what;
+  }
 }
 
 TEST_F(TabStripTest, ABurstOfNavigationsReportsOnceAndEachDocumentAgain) {
