@@ -152,11 +152,8 @@ void CAddressControls::Send(int command) {
 bool CAddressControls::typing() const { return edited_ && box_.get_entry()->is_focus(); }
 
 void CAddressControls::ShowPageAddress(const std::string& text) {
-  if (!typing()) {
-    SetAddressText(text);
-  } else {
-    shown_ = text;  // what Esc puts back
-  }
+  shown_ = text;  // what Esc puts back
+  if (!typing()) SetAddressText(text);
 }
 
 void CAddressControls::SetAddressText(const std::string& text) {

@@ -715,20 +715,27 @@ void COneView::UndoLastDeletion() {
   }
 }
 
+void COneView::TellNameRefused(const std::string& name, int empty_box) {
+  namespace mb = platform::mb;
+  if (name.empty()) {
+    platform::MessageBox(Owner(), _("请输入有效的名称         "), _(kRenameCaption), empty_box);
+  } else if (!groups::IsValidGroupName(name)) {
+    // A backslash would name a key below another group.
+    platform::MessageBox(Owner(), _("分组名称中不能含有 \\ 字符."), _(kRenameCaption),
+                         mb::kOk | mb::kIconInformation);
+  } else {
+    platform::MessageBox(Owner(), platform::Compose(_("已有名为“%1”的分组。请换一个名称。"), {name}),
+                         _(kRenameCaption), mb::kOk | mb::kIconInformation);
+  }
+}
+
 bool COneView::RestoreDeleted(const groups::DeletedGroup& version) {
   // A group that holds the name now (in any letter case, as the store
   // compares names) is not overwritten: the user names the restored one.
   std::string name = version.name;
   while (groups::GroupNameTaken(name) || !groups::IsValidGroupName(name)) {
     // Told why the name is asked for, as a rename onto a taken name is.
-    namespace mb = platform::mb;
-    if (!groups::IsValidGroupName(name)) {
-      platform::MessageBox(Owner(), name.empty() ? _("请输入有效的名称         ") : _("分组名称中不能含有 \\ 字符."),
-                           _(kRenameCaption), mb::kOk | mb::kIconInformation);
-    } else {
-      platform::MessageBox(Owner(), platform::Compose(_("已有名为“%1”的分组。请换一个名称。"), {name}),
-                           _(kRenameCaption), mb::kOk | mb::kIconInformation);
-    }
+    TellNameRefused(name, platform::mb::kOk | platform::mb::kIconInformation);
     rename_dialog().name = name;
     if (rename_dialog().DoModal(Owner()) != platform::id::kOk) return false;
     name = rename_dialog().name;
@@ -763,19 +770,7 @@ void COneView::OnRename() {
            groups::GroupNameTaken(new_name);
   };
   while (!groups::IsValidGroupName(new_name) || taken_by_another()) {
-    namespace mb = platform::mb;
-    if (new_name.empty()) {
-      platform::MessageBox(Owner(), _("请输入有效的名称         "), _(kRenameCaption),
-                           mb::kOkCancel | mb::kIconQuestion);
-    } else if (!groups::IsValidGroupName(new_name)) {
-      // A backslash would name a key below another group.
-      platform::MessageBox(Owner(), _("分组名称中不能含有 \\ 字符."), _(kRenameCaption),
-                           mb::kOk | mb::kIconInformation);
-    } else {
-      platform::MessageBox(Owner(),
-                           platform::Compose(_("已有名为“%1”的分组。请换一个名称。"), {new_name}),
-                           _(kRenameCaption), mb::kOk | mb::kIconInformation);
-    }
+    TellNameRefused(new_name, platform::mb::kOkCancel | platform::mb::kIconQuestion);
     if (rename_dialog().DoModal(Owner()) != platform::id::kOk) return;
     new_name = rename_dialog().name;
   }

@@ -92,6 +92,9 @@ class COneView : public Gtk::Box {
   // Brings back a deleted version, asking for another name when a group of
   // its name exists now. Returns whether it was restored.
   bool RestoreDeleted(const groups::DeletedGroup& version);
+  // Tells why `name` cannot name a group (empty, a backslash, another
+  // group's); `empty_box` is the box type for an empty name.
+  void TellNameRefused(const std::string& name, int empty_box);
 
   // For the frame's commands. Each returns the name chosen, or "" when the
   // dialog was cancelled.

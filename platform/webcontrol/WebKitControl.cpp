@@ -513,6 +513,12 @@ Gtk::Window* WebKitControl::Owner() {
 
 // ---- The control's own pages ----
 
+void WebKitControl::RenewActionToken() {
+  gchar* token = g_uuid_string_random();
+  action_token_ = token;
+  g_free(token);
+}
+
 std::string WebKitControl::ActionLink(const char* action) {
   return std::string(kActionScheme) + action + "?" + action_token_;
 }
@@ -565,9 +571,7 @@ void WebKitControl::ShowCertificateWarning(const std::string& uri, GTlsCertifica
     g_uri_unref(parsed);
   }
   location_ = uri;
-  gchar* token = g_uuid_string_random();
-  action_token_ = token;
-  g_free(token);
+  RenewActionToken();
   ShowPage(ErrorPage::CertificateWarning(uri, errors, ActionLink("continue")));
 }
 
@@ -814,13 +818,7 @@ gboolean WebKitControl::OnLoadFailed(WebKitWebView*, WebKitLoadEvent event, gcha
   // After the commit the partly shown document stays.
   if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) return TRUE;
   c->location_ = Text(uri);
-  gchar* token = g_uuid_string_random();
-  c->action_token_ = token;
-  g_free(token);
-  c->ShowPage(
-      ErrorPage::LoadFailed(c->location_,
-                            ErrorPage::LoadFailureText(error ? error->domain : 0, error ? error->code : 0),
-                            error ? error->message : "", c->ActionLink("reload")));
+  c->ShowLoadFailed(error ? error->domain : 0, error ? error->code : 0, error ? error->message : "");
   return TRUE;
 }
 
@@ -832,12 +830,13 @@ void WebKitControl::ShowRefusedLoad() {
     port = g_uri_get_port(parsed);
     g_uri_unref(parsed);
   }
-  int code = port > 0 ? WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT : 0;
-  gchar* token = g_uuid_string_random();
-  action_token_ = token;
-  g_free(token);
-  ShowPage(ErrorPage::LoadFailed(location_, ErrorPage::LoadFailureText(WEBKIT_POLICY_ERROR, code),
-                                 "", ActionLink("reload")));
+  ShowLoadFailed(WEBKIT_POLICY_ERROR, port > 0 ? WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT : 0, "");
+}
+
+void WebKitControl::ShowLoadFailed(GQuark domain, int code, const std::string& message) {
+  RenewActionToken();
+  ShowPage(ErrorPage::LoadFailed(location_, ErrorPage::LoadFailureText(domain, code), message,
+                                 ActionLink("reload")));
 }
 
 gboolean WebKitControl::OnTlsErrors(WebKitWebView*, gchar* uri, GTlsCertificate* certificate,
@@ -1010,9 +1009,7 @@ void WebKitControl::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminat
       [c, alive, why, crash_page_ended](int group, int others) {
         if (alive.expired() || crash_page_ended) return;
         c->crash_group_ = group;
-        gchar* token = g_uuid_string_random();
-        c->action_token_ = token;
-        g_free(token);
+        c->RenewActionToken();
         c->ShowPage(ErrorPage::ProcessEnded(c->location_, why, c->ActionLink("reload"), others,
                                             c->ActionLink("reload-all")));
         c->crash_page_ = true;

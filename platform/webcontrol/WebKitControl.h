@@ -92,6 +92,11 @@ class WebKitControl : public WebControl {
   void ShowPage(const std::string& html);
   // The error page for a load the engine refused without a failure.
   void ShowRefusedLoad();
+  // The error page for a load of location_ that failed.
+  void ShowLoadFailed(GQuark domain, int code, const std::string& message);
+  // A new token for the links of the next page of the control's own; the
+  // links of the page before stop working.
+  void RenewActionToken();
   std::string ActionLink(const char* action);
   void RunAction(const std::string& uri);
   void ShowCertificateWarning(const std::string& uri, GTlsCertificate* certificate,

@@ -278,7 +278,9 @@ TEST_F(GroupDragTest, ARowDragsWhileAVeryLongTitleIsInSight) {
             0);
   Open();
   Expand(0);
-  ASSERT_GT(tree().get_bin_window()->get_width(), 32767);
+  // The rows are laid out once the main loop has measured the long title.
+  ASSERT_TRUE(PumpUntil([&] { return tree().get_bin_window()->get_width() > 32767; }, 5000))
+      << tree().get_bin_window()->get_width();
   for (const Gtk::TreeModel::Path& row : {GroupPath(0), ItemPath(0, 1)}) {
     SCOPED_TRACE(row.to_string());
     Glib::RefPtr<Gdk::DragContext> drag = BeginRowDrag(tree(), row);
